@@ -238,8 +238,8 @@ QString openSession(Database& db, const QString& UserName, const QString& Passwo
     if (marked != 1)
         raise(Err::ERR_ALREADY_LOGGED_IN);
     // A session the account still holds was never closed (its LoggedIn cleared by hand): its row, still open, keeps
-    // where it was booked to.
-    keepSessionMarksOfAccounts(db, QStringLiteral("ID = ?"), {accountId});
+    // where it was booked to. The update above holds the account's row to the end of the transaction.
+    keepSessionMarksOfLockedAccounts(db, QStringLiteral("ID = ?"), {accountId});
     const qint64 sessionRow = SessionClock::insert(db,
         QStringLiteral("INSERT INTO Tbl_ComputerLog (ComputerID, AccountID, DateLoggedIn) VALUES (?, ?, ?)"),
         {computerId, accountId, clock.now()});
@@ -337,13 +337,18 @@ const QString forgetSession = QStringLiteral(
     "UPDATE Tbl_Accounts SET SessionLogID = NULL, SessionComputerID = NULL, SessionLastBooked = NULL, "
     "SessionBookingKey = NULL WHERE ID = ? AND SessionLogID = ?");
 
+// Whether the transaction holds the rows of the accounts a close is about.
+enum class AccountsHeld { No, Already };
+
 // Ends the open rows `where` selects (SQL on Tbl_ComputerLog's columns) as endOpenRow says, their accounts locked
-// first; an account whose open session was one of them holds no marks of it any more. Answers the rows ended.
-int endOpenRows(Database& db, const QString& where, const QVariantList& values)
+// first unless the transaction holds them already; an account whose open session was one of them holds no marks of
+// it any more. Answers the rows ended.
+int endOpenRows(Database& db, const QString& where, const QVariantList& values, AccountsHeld held = AccountsHeld::No)
 {
-    lockAccountRows(db,
-        QStringLiteral("ID IN (SELECT AccountID FROM Tbl_ComputerLog WHERE DateLoggedOut IS NULL AND %1)").arg(where),
-        values);
+    if (held == AccountsHeld::No)
+        lockAccountRows(db,
+            QStringLiteral("ID IN (SELECT AccountID FROM Tbl_ComputerLog WHERE DateLoggedOut IS NULL AND %1)").arg(where),
+            values);
     const ResultTable ended = db.query(endOpenRow() + where + QStringLiteral(" RETURNING ID, AccountID"), values);
     for (int i = 0; i < ended.rowCount(); ++i)
         db.exec(forgetSession, {ended.value(i, 1), ended.value(i, 0)});
@@ -489,11 +494,12 @@ void closeSessionRow(Database& db, int AccountID, int ComputerID, int SessionRow
     const QString row = QStringLiteral("ID = ? AND AccountID = ? AND ComputerID = ?");
     const QVariantList rowValues{SessionRow, AccountID, ComputerID};
     Transaction tx(db);
-    SessionClock::exec(db,
+    // The rows ended are the account's: logged out here, it is held already.
+    const bool loggedOut = SessionClock::exec(db,
         logOutAccount + QStringLiteral("EXISTS (SELECT 1 FROM Tbl_ComputerLog WHERE DateLoggedOut IS NULL AND %1)")
                             .arg(row),
-        QVariantList{false, clock.now(), true, AccountID} + rowValues);
-    endOpenRows(db, row, rowValues);
+        QVariantList{false, clock.now(), true, AccountID} + rowValues) == 1;
+    endOpenRows(db, row, rowValues, loggedOut ? AccountsHeld::Already : AccountsHeld::No);
     tx.commit();
 }
 
@@ -503,15 +509,20 @@ void closeSession(Database& db, int AccountID, int ComputerID, const std::option
     const SessionClock& clock)
 {
     Transaction tx(db);
-    // An account logged in elsewhere since the counter closed this row stays so.
-    SessionClock::exec(db, logOutAccount + openSessionOn, {false, clock.now(), true, AccountID, AccountID, ComputerID});
+    // An account logged in elsewhere since the counter closed this row stays so. The rows ended are the account's:
+    // logged out here, it is held already.
+    const AccountsHeld held =
+        SessionClock::exec(db, logOutAccount + openSessionOn, {false, clock.now(), true, AccountID, AccountID, ComputerID})
+            == 1
+        ? AccountsHeld::Already
+        : AccountsHeld::No;
     if (loginTime) {
         endOpenRows(db, QStringLiteral("DateLoggedIn = ? AND ComputerID = ? AND AccountID = ?"),
-            {*loginTime, ComputerID, AccountID});
+            {*loginTime, ComputerID, AccountID}, held);
     } else {
         endOpenRows(db,
             QStringLiteral("ID = (SELECT MAX(ID) FROM Tbl_ComputerLog WHERE AccountID = ? AND ComputerID = ?)"),
-            {AccountID, ComputerID});
+            {AccountID, ComputerID}, held);
     }
     tx.commit();
 }

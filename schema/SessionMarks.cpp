@@ -22,6 +22,11 @@ void keepSessionMarksOfAccounts(Database& db, const QString& accountWhere, const
     if (db.backend() == Database::Backend::PostgreSQL)
         db.query(QStringLiteral("SELECT ID FROM Tbl_Accounts WHERE ") + accountWhere + QStringLiteral(" FOR UPDATE"),
             values);
+    keepSessionMarksOfLockedAccounts(db, accountWhere, values);
+}
+
+void keepSessionMarksOfLockedAccounts(Database& db, const QString& accountWhere, const QVariantList& values)
+{
     db.exec(keepSessionMarksOnRows()
             + QStringLiteral("DateLoggedOut IS NULL AND ID IN (SELECT SessionLogID FROM Tbl_Accounts WHERE %1)")
                   .arg(accountWhere),

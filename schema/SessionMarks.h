@@ -24,5 +24,8 @@ const QString& keepSessionMarksOnRows();
 // what they left ends where they were booked. The accounts are locked first on PostgreSQL, so that a booking of theirs
 // lands before or finds them gone.
 void keepSessionMarksOfAccounts(Database& db, const QString& accountWhere, const QVariantList& values);
+// The same for accounts whose rows this transaction has written or locked already: a second lock of a row it holds
+// is a round trip for nothing.
+void keepSessionMarksOfLockedAccounts(Database& db, const QString& accountWhere, const QVariantList& values);
 
 } // namespace cafe::engine

@@ -1047,6 +1047,55 @@ TEST_P(LoginTest, ATryAndItsRetryAtOnceBookTheMinuteOnce)
     EXPECT_NEAR(accountValue(id, QStringLiteral("AccountAmount")).toDouble(), 4.95, 1e-9);
 }
 
+// Two logins of one account at once, at two computers, both held behind the account's row: one opens the session,
+// the other is refused, and the session the account still held (its LoggedIn cleared by hand) keeps its last booked
+// minute and key on its row.
+TEST_P(LoginTest, TwoLoginsOfOneAccountAtOnceOpenOneSession)
+{
+    if (!isPostgreSQL())
+        GTEST_SKIP() << "SQLite's writers take turns at the file's lock";
+    addComputer(QStringLiteral("PC2"));
+    Account anna;
+    const qint64 id = addAccount(anna);
+    const QDateTime loggedIn(QDate(2026, 3, 2), QTime(9, 0, 0));
+    const qint64 left = db().insert(
+        QStringLiteral("INSERT INTO Tbl_ComputerLog (ComputerID, AccountID, DateLoggedIn) VALUES (?, ?, ?)"),
+        {computerId, id, loggedIn});
+    db().exec(QStringLiteral("UPDATE Tbl_Accounts SET SessionLogID = ?, SessionComputerID = ?, SessionLastBooked = ?, "
+                             "SessionBookingKey = ? WHERE ID = ?"),
+        {left, computerId, loggedIn.addSecs(180), 3, id});
+    clock().set(loggedIn.addSecs(600));
+    Database holder = Database::open(locator());
+    Transaction held(holder);
+    holder.query(QStringLiteral("SELECT ID FROM Tbl_Accounts WHERE ID = ? FOR UPDATE"), {id});
+    std::atomic<int> opened{0};
+    std::atomic<int> refused{0};
+    const auto loginAt = [&](const QString& computer) {
+        if (raisedBy([&] { EXPECT_FALSE(login(anna.userName, anna.password, computer).isEmpty()); }) == 253)
+            ++refused;
+        else
+            ++opened;
+    };
+    std::thread first(loginAt, QStringLiteral("PC1"));
+    std::thread second(loginAt, QStringLiteral("PC2"));
+    EXPECT_TRUE(waitFor([&] { return pgLockWaiters(db()) >= 2; }, ProgramWaitMs));
+    held.rollback();
+    first.join();
+    second.join();
+    EXPECT_EQ(opened.load(), 1);
+    EXPECT_EQ(refused.load(), 1);
+    const ResultTable open = db().query(
+        QStringLiteral("SELECT ID, ComputerID FROM Tbl_ComputerLog WHERE DateLoggedOut IS NULL AND ID <> ?"), {left});
+    ASSERT_EQ(open.rowCount(), 1);
+    EXPECT_EQ(accountValue(id, QStringLiteral("SessionLogID")).toLongLong(), open.value(0, 0).toLongLong());
+    EXPECT_EQ(accountValue(id, QStringLiteral("SessionComputerID")).toLongLong(), open.value(0, 1).toLongLong());
+    EXPECT_TRUE(accountValue(id, QStringLiteral("LoggedIn")).toBool());
+    const ResultTable kept = db().query(
+        QStringLiteral("SELECT DateLastBooked, LastBookingKey FROM Tbl_ComputerLog WHERE ID = ?"), {left});
+    EXPECT_EQ(kept.value(0, 0).toDateTime(), loggedIn.addSecs(180));
+    EXPECT_EQ(kept.value(0, 1).toInt(), 3);
+}
+
 // An account deleted while its session runs (the counter deletes the account, or its customer) takes its last booked
 // minute with it no more: the session's row, still open, keeps it, and the start of the killed workstation ends the
 // row there.
