@@ -24,6 +24,9 @@ struct BookingMedians {
     // The faster of the bare forms (SQLite: the UPDATE in autocommit, or BEGIN IMMEDIATE, UPDATE, COMMIT).
     double bareMs = 0;
     Bare::SqliteBooking bareForm = Bare::SqliteBooking::Autocommit;
+    // SQLite: each bare form's own median.
+    double autocommitMs = 0;
+    double immediateMs = 0;
     // SQLite: the engine's own statement on a kept connection (Bare::bookKeyed); 0 on PostgreSQL.
     double sameStatementsMs = 0;
 };
@@ -105,7 +108,8 @@ inline BookingMedians bookingMedians(const QString& locator, bool pg, qint64 acc
     const double autocommit = median(medians[1]);
     const double immediate = median(medians[3]);
     return {median(medians[0]), std::min(autocommit, immediate),
-        immediate < autocommit ? Bare::SqliteBooking::Immediate : Bare::SqliteBooking::Autocommit, median(medians[2])};
+        immediate < autocommit ? Bare::SqliteBooking::Immediate : Bare::SqliteBooking::Autocommit, autocommit,
+        immediate, median(medians[2])};
 }
 
 } // namespace cafe::bench

@@ -577,6 +577,9 @@ public:
             percentile(freshTimes, 0.5));
         std::printf("           anchor (the faster bare form): %s\n",
             cafe::bench::Bare::bookingAnchorText(m_backend.postgres, m.bareForm));
+        if (!m_backend.postgres)
+            std::printf("           bare forms: UPDATE in autocommit %.3f ms, BEGIN IMMEDIATE; UPDATE; COMMIT %.3f ms\n",
+                m.autocommitMs, m.immediateMs);
         if (!m_backend.postgres) {
             std::printf("           the same statement on a kept connection %.3f ms: %s\n", m.sameStatementsMs,
                 qPrintable(cafe::bench::ratioText(m.engineMs, m.sameStatementsMs, QStringLiteral("<= 1.3x"))));
