@@ -18,6 +18,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <map>
 #include <memory>
 #include <stdexcept>
@@ -440,8 +441,15 @@ public:
                 nullptr, nullptr);
             m_bookedFunction = true;
         }
-        const std::string now = QDateTime::currentDateTime().toString(Qt::ISODateWithMs).toStdString();
-        if (m_sqlite->exec({keyedBookStatement, {now, key, 0.01, 0.01, now, 1LL, account, computer, key}}) != 1)
+        // The time as the engine stores it, made with the C library: Qt's text of a date took more instructions than
+        // the statement's own difference from the bare UPDATE.
+        const std::time_t seconds = std::time(nullptr);
+        std::tm local {};
+        localtime_r(&seconds, &local);
+        char now[32];
+        const std::size_t length = std::strftime(now, sizeof now, "%Y-%m-%d %H:%M:%S", &local);
+        const std::string at(now, length);
+        if (m_sqlite->exec({keyedBookStatement, {at, key, 0.01, 0.01, at, 1LL, account, computer, key}}) != 1)
             throw std::runtime_error("the bare keyed booking booked nothing");
         return m_booked;
     }
