@@ -50,6 +50,8 @@ public:
     // twice the one before.
     static constexpr std::chrono::milliseconds putBackRetryFirst = KeptWrites::firstWait;
     static constexpr std::chrono::milliseconds putBackRetryLongest = KeptWrites::longestWait;
+    // Print prices the login could not read are read again after this wait, until they are read or the session ends.
+    static constexpr std::chrono::milliseconds printManagementRetry{15000};
 
     // `dataFolder` holds Local.mdb.
     ClientSession(ClientServices services, QString dataFolder);
@@ -190,6 +192,9 @@ private:
     void loginContinue(quint64 serial, const LoginValues& login, std::function<void()> step);
     void loginAfterDisclaimer(quint64 serial, const LoginValues& login, bool offerApplied);
     void loginFinish(quint64 serial, const LoginValues& login);
+    // Reads the print prices for the session and hands them to print control; at the login, a read that fails holds
+    // the customer's jobs and is told, and every failed read is tried again.
+    void readPrintManagement(quint64 serial, bool atLogin);
     void loginFailed(const LoginValues& login);
     // The log-out of the running session; `then` gets whether it landed. False when no session runs.
     bool logOut(std::function<void(bool landed)> then);

@@ -1,5 +1,6 @@
 #include "client/session/MinuteBooking.h"
 
+#include "client/session/ClientEngine.h"
 #include "client/session/SessionSettings.h"
 #include "common/Duration.h"
 #include "common/Regional.h"
@@ -263,11 +264,13 @@ void MinuteBooking::minuteBooked(double rate, bool dynamic, int attempt, quint64
                 });
                 return;
             }
-            // The server does not answer: the session ends, and the customer learns why.
-            if (!m_hooks.logOut([this, then](bool landed) {
+            // The booking cannot be made: the session ends, and the customer learns why (the log-out clears the
+            // failure it met).
+            const QString why = ClientEngine::sessionEndedKey(m_state.getEngineFailure());
+            if (!m_hooks.logOut([this, then, why](bool landed) {
                     // One that did not land said so itself.
                     if (landed)
-                        message(m_hooks.builtInText(QStringLiteral("MSG_SERVER_NOT_ANSWERING")));
+                        message(m_hooks.builtInText(why));
                     then();
                 }))
                 then();
@@ -328,7 +331,7 @@ void MinuteBooking::updateAccount(double amount, bool retry, std::function<void(
         m_bookingRunning = false;
         if (failure) {
             // The call money stays with the booking, so the retry or the logout books it once.
-            m_state.setEngineError(true);
+            m_state.setEngineFailure(ClientEngine::failureOf(failure));
             m_unanswered = Unanswered{key, cost};
         } else {
             if (cost != 0)
