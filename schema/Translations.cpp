@@ -87,6 +87,11 @@ constexpr TranslationText texts[] = {
     {"MSG_PRICE_LIST_UNREAD",
      "The price list could not be read. Please try again later.",
      "Die Preisliste konnte nicht gelesen werden. Bitte versuchen Sie es später noch einmal."},
+    {"MSG_LANGUAGES_UNREAD",
+     "The list of languages could not be read, so only the language in use can be chosen. Please try again later "
+     "or ask at the counter.",
+     "Die Liste der Sprachen konnte nicht gelesen werden, daher kann nur die eingestellte Sprache gewählt werden. "
+     "Bitte versuchen Sie es später noch einmal oder fragen Sie an der Theke."},
     {"MSG_PRINT_PRICES_UNREAD",
      "The print prices could not be read, so your print jobs are held until they can be read. Please try again "
      "later or ask at the counter.",

@@ -26,17 +26,7 @@ void LoginPresenter::load()
 {
     SessionState& state = m_session.state();
     state.setDataBaseName(getDataBaseNameSetting());
-    // Read beside the windows: a server that does not answer holds up neither the lock nor its keys.
-    auto languages = std::make_shared<QStringList>();
-    QPointer<LoginPresenter> self(this);
-    m_session.engineCall([languages](WorkstationDataAccess& engine, const QString& db) {
-        *languages = engine.getAvailableLanguages(db);
-    }, [self, languages](std::exception_ptr) {
-        if (!self)
-            return;
-        self->m_languages = *languages;
-        Q_EMIT self->languagesChanged();
-    });
+    readLanguages(true);
     chooseLanguage(QStringLiteral("Deutsch"));
     state.setIdleMinutes(0);
     m_captionTimer = m_clock.every(1000ms, [this] {
@@ -56,8 +46,49 @@ void LoginPresenter::unload()
     m_loaded = false;
 }
 
+void LoginPresenter::readLanguages(bool tell)
+{
+    // Read beside the windows: a server that does not answer holds up neither the lock nor its keys.
+    auto languages = std::make_shared<QStringList>();
+    QPointer<LoginPresenter> self(this);
+    m_session.engineCall([languages](WorkstationDataAccess& engine, const QString& db) {
+        *languages = engine.getAvailableLanguages(db);
+    }, [self, languages, tell](std::exception_ptr failure) {
+        if (!self)
+            return;
+        if (failure) {
+            self->languagesUnread(failure, tell);
+            return;
+        }
+        self->m_languagesRead = true;
+        self->m_languages = *languages;
+        Q_EMIT self->languagesChanged();
+    });
+}
+
+void LoginPresenter::languagesUnread(const std::exception_ptr& failure, bool tell)
+{
+    // An empty box would leave no language to choose: the one in use stays, and the list is read again with the
+    // minute's check.
+    if (m_languages.isEmpty()) {
+        m_languages = QStringList{m_language};
+        Q_EMIT languagesChanged();
+    }
+    if (!tell)
+        return;
+    try {
+        std::rethrow_exception(failure);
+    } catch (const std::exception& e) {
+        const QString shown =
+            m_session.engine().failureText(e, m_session.builtInText(QStringLiteral("MSG_LANGUAGES_UNREAD")));
+        m_screens.showError(ErrorRequest{shown, false, false, false}, [] {});
+    } catch (...) {
+    }
+}
+
 void LoginPresenter::chooseLanguage(const QString& language)
 {
+    m_language = language;
     QPointer<LoginPresenter> self(this);
     m_session.loadLanguage(language, [self] {
         if (self)
@@ -132,6 +163,8 @@ QString LoginPresenter::clockCaption() const
 void LoginPresenter::minuteCheck()
 {
     m_session.setTopMost(ClientWindow::LoginWindow, true);
+    if (!m_languagesRead)
+        readLanguages(false);
     SessionState& state = m_session.state();
     state.setIdleMinutes(state.getIdleMinutes() + 1);
     if (state.getIdleMinutes() >= getBrowserCloseIdleTimeSetting()) {

@@ -9,6 +9,7 @@
 #include <QSize>
 #include <QStringList>
 
+#include <exception>
 #include <functional>
 #include <utility>
 #include <memory>
@@ -62,6 +63,9 @@ Q_SIGNALS:
 private:
     // The client's own text in the chosen language; the English one where the cafe database has none.
     QString ownText(const char* key) const;
+    // The list of languages for the box; `tell`: a read that fails is told.
+    void readLanguages(bool tell);
+    void languagesUnread(const std::exception_ptr& failure, bool tell);
 
     ClientSession& m_session;
     ClientScreens& m_screens;
@@ -69,6 +73,8 @@ private:
     QString m_hostName;
     std::function<void()> m_openOptions;
     QStringList m_languages;
+    bool m_languagesRead = false;
+    QString m_language = QStringLiteral("Deutsch"); // the language last chosen
     std::unique_ptr<Timer> m_captionTimer;
     std::unique_ptr<Timer> m_minuteTimer;
     // The try that waits for the door: user name and password.

@@ -1,4 +1,5 @@
 #include "client/session/tests/SessionFixture.h"
+#include "client/windows/LoginPresenter.h"
 #include "client/windows/OrderPresenter.h"
 
 #include <gtest/gtest.h>
@@ -46,6 +47,32 @@ TEST_P(FailedReadTest, AnItemListThatCannotBeReadIsToldAndTheOrderWindowGoes)
     again.load();
     EXPECT_EQ(again.items().size(), 1u);
     EXPECT_EQ(screens.errors.size(), 1);
+}
+
+// The login window's list of languages cannot be read: the failure is told, by what failed, and the box keeps the
+// language in use instead of standing empty; the list is read again with the minute's check, silently.
+TEST_P(FailedReadTest, ALanguageListThatCannotBeReadIsToldAndTheLanguageInUseStays)
+{
+    setDataBaseNameSetting(unreadableLocator());
+    LoginPresenter login(session(), screens, clock(), QStringLiteral("PC1"), [] {});
+    int changed = 0;
+    QObject::connect(&login, &LoginPresenter::languagesChanged, [&] { ++changed; });
+    login.load();
+    EXPECT_EQ(login.languages(), QStringList{QStringLiteral("Deutsch")});
+    EXPECT_EQ(changed, 1);
+    ASSERT_EQ(screens.errors.size(), 1);
+    const QString whatFailed = engine::builtInText(QStringLiteral("MSG_LANGUAGES_UNREAD"), true);
+    const QString told = screens.errors.first().text;
+    EXPECT_TRUE(told.startsWith(whatFailed + QStringLiteral("\r\n\r\n"))) << told.toStdString();
+    EXPECT_GT(told.size(), whatFailed.size() + 4) << "the cause follows what failed";
+
+    clock().advance(60s);
+    EXPECT_EQ(login.languages(), QStringList{QStringLiteral("Deutsch")});
+    state().setDataBaseName(locator());
+    clock().advance(60s);
+    EXPECT_TRUE(login.languages().contains(QStringLiteral("English"))) << login.languages().join(',').toStdString();
+    EXPECT_EQ(screens.errors.size(), 1);
+    login.unload();
 }
 
 } // namespace
