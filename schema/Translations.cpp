@@ -92,6 +92,10 @@ constexpr TranslationText texts[] = {
      "or ask at the counter.",
      "Die Liste der Sprachen konnte nicht gelesen werden, daher kann nur die eingestellte Sprache gewählt werden. "
      "Bitte versuchen Sie es später noch einmal oder fragen Sie an der Theke."},
+    {"MSG_LANGUAGE_UNREAD",
+     "The texts of this language could not be read, so the language in use stays. Please try again later.",
+     "Die Texte dieser Sprache konnten nicht gelesen werden, daher bleibt die eingestellte Sprache. Bitte versuchen "
+     "Sie es später noch einmal."},
     {"MSG_PRINT_PRICES_UNREAD",
      "The print prices could not be read, so your print jobs are held until they can be read. Please try again "
      "later or ask at the counter.",

@@ -410,7 +410,7 @@ void ClientSession::setTopMost(ClientWindow window, bool onTop)
     guarded([&] { m_services.screens.setTopMost(window, onTop); });
 }
 
-void ClientSession::loadLanguage(const QString& language, std::function<void()> then)
+void ClientSession::loadLanguage(const QString& language, std::function<void(std::exception_ptr)> then)
 {
     auto table = std::make_shared<QStringList>();
     engineCall([table, language](WorkstationDataAccess& engine, const QString& db) {
@@ -423,7 +423,7 @@ void ClientSession::loadLanguage(const QString& language, std::function<void()> 
         if (!table->isEmpty())
             m_state.setLanguageTable(std::move(*table));
         if (then)
-            then();
+            then(failure);
     });
 }
 

@@ -84,8 +84,9 @@ public:
     void setTopMost(ClientWindow window, bool onTop);
     // Ends every process of the configured browser, a pass at a time; `done` runs after the last pass.
     void endAllBrowserInstances(std::function<void()> done = {});
-    // The table is read beside the windows; `then` runs once it is taken (or kept, when the read failed).
-    void loadLanguage(const QString& language, std::function<void()> then = {});
+    // The table is read beside the windows; `then` runs once it is taken (or kept, when the read failed), with the
+    // read's failure (none when it went through).
+    void loadLanguage(const QString& language, std::function<void(std::exception_ptr failure)> then = {});
     void showPrefixList();
     // The plain text of a message key in the chosen language; a cafe database made before the text has none for
     // it, and the English one an installation writes is taken; without a table read, the German one.

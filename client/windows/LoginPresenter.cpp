@@ -27,7 +27,8 @@ void LoginPresenter::load()
     SessionState& state = m_session.state();
     state.setDataBaseName(getDataBaseNameSetting());
     readLanguages(true);
-    chooseLanguage(QStringLiteral("Deutsch"));
+    // A failure here has the cause the list's read tells.
+    loadTexts(QStringLiteral("Deutsch"), false);
     state.setIdleMinutes(0);
     m_captionTimer = m_clock.every(1000ms, [this] {
         Q_EMIT captionChanged(clockCaption());
@@ -74,13 +75,16 @@ void LoginPresenter::languagesUnread(const std::exception_ptr& failure, bool tel
         m_languages = QStringList{m_language};
         Q_EMIT languagesChanged();
     }
-    if (!tell)
-        return;
+    if (tell)
+        tellUnread(failure, QStringLiteral("MSG_LANGUAGES_UNREAD"));
+}
+
+void LoginPresenter::tellUnread(const std::exception_ptr& failure, const QString& whatFailedKey)
+{
     try {
         std::rethrow_exception(failure);
     } catch (const std::exception& e) {
-        const QString shown =
-            m_session.engine().failureText(e, m_session.builtInText(QStringLiteral("MSG_LANGUAGES_UNREAD")));
+        const QString shown = m_session.engine().failureText(e, m_session.builtInText(whatFailedKey));
         m_screens.showError(ErrorRequest{shown, false, false, false}, [] {});
     } catch (...) {
     }
@@ -88,11 +92,21 @@ void LoginPresenter::languagesUnread(const std::exception_ptr& failure, bool tel
 
 void LoginPresenter::chooseLanguage(const QString& language)
 {
-    m_language = language;
+    loadTexts(language, true);
+}
+
+void LoginPresenter::loadTexts(const QString& language, bool tell)
+{
     QPointer<LoginPresenter> self(this);
-    m_session.loadLanguage(language, [self] {
-        if (self)
-            Q_EMIT self->textsChanged();
+    m_session.loadLanguage(language, [self, language, tell](std::exception_ptr failure) {
+        if (!self)
+            return;
+        // Texts that could not be read leave those in use, and the box shows their language again.
+        if (!failure)
+            self->m_language = language;
+        else if (tell)
+            self->tellUnread(failure, QStringLiteral("MSG_LANGUAGE_UNREAD"));
+        Q_EMIT self->textsChanged();
     });
 }
 

@@ -75,5 +75,36 @@ TEST_P(FailedReadTest, ALanguageListThatCannotBeReadIsToldAndTheLanguageInUseSta
     login.unload();
 }
 
+// The texts of a language chosen in the box cannot be read: the customer is told so, by what failed, and the texts
+// and the language in use stay.
+TEST_P(FailedReadTest, TextsOfAChosenLanguageThatCannotBeReadAreToldAndTheLanguageInUseStays)
+{
+    LoginPresenter login(session(), screens, clock(), QStringLiteral("PC1"), [] {});
+    int rendered = 0;
+    QObject::connect(&login, &LoginPresenter::textsChanged, [&] { ++rendered; });
+    login.load();
+    ASSERT_TRUE(login.languages().contains(QStringLiteral("English")));
+    const QStringList german = state().getLanguageTable();
+    ASSERT_FALSE(german.isEmpty());
+    const QString whatFailed = session().builtInText(QStringLiteral("MSG_LANGUAGE_UNREAD"));
+    ASSERT_TRUE(whatFailed.startsWith(QStringLiteral("Die Texte dieser Sprache")));
+
+    state().setDataBaseName(unreadableLocator());
+    rendered = 0;
+    login.chooseLanguage(QStringLiteral("English"));
+    EXPECT_EQ(rendered, 1);
+    EXPECT_EQ(login.language(), QStringLiteral("Deutsch"));
+    EXPECT_EQ(state().getLanguageTable(), german);
+    ASSERT_EQ(screens.errors.size(), 1);
+    const QString told = screens.errors.first().text;
+    EXPECT_TRUE(told.startsWith(whatFailed + QStringLiteral("\r\n\r\n"))) << told.toStdString();
+
+    state().setDataBaseName(locator());
+    login.chooseLanguage(QStringLiteral("English"));
+    EXPECT_EQ(login.language(), QStringLiteral("English"));
+    EXPECT_EQ(screens.errors.size(), 1);
+    login.unload();
+}
+
 } // namespace
 } // namespace cafe::client::test
