@@ -63,12 +63,13 @@ bool ClientEngine::isLockWait(const std::exception& error)
 
 namespace {
 
-// The server cannot be reached, or did not answer in time.
+// The server cannot be reached, or did not answer in time (a file on its share that went away counts).
 bool notAnswering(FailureKind kind)
 {
     switch (kind) {
     case FailureKind::NoDatabase:
     case FailureKind::CannotOpen:
+    case FailureKind::IoError:
     case FailureKind::NoConnection:
     case FailureKind::NoAnswer:
     case FailureKind::ConnectionLost:
