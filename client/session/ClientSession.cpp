@@ -458,12 +458,12 @@ void ClientSession::engineUserLogin(const QString& userName, const QString& pass
             // could not be checked (or, for a lock wait, that a try in a moment may work), never where the
             // database is: that goes to the log.
             if (ClientEngine::isLockWait(e)) {
-                loginNotChecked(m_engine.failureText(e), done);
+                loginNotChecked(m_engine.failureText(e));
             } else if (ClientEngine::isDatabaseFailure(e)) {
                 qWarning("The login could not be checked: %s", qPrintable(m_engine.loggedText(e)));
-                loginNotChecked(builtInText(QStringLiteral("MSG_LOGIN_NOT_CHECKED")), done);
+                loginNotChecked(builtInText(QStringLiteral("MSG_LOGIN_NOT_CHECKED")));
             } else {
-                loginNotChecked(m_engine.failureText(e), done);
+                loginNotChecked(m_engine.failureText(e));
             }
             return;
         } catch (...) {
@@ -474,13 +474,29 @@ void ClientSession::engineUserLogin(const QString& userName, const QString& pass
     });
 }
 
-void ClientSession::loginNotChecked(const QString& shown, std::function<void(const QString&)> done)
+void ClientSession::loginNotChecked(const QString& shown)
 {
     guarded([&] { m_services.screens.setPointerBusy(false); });
-    m_services.screens.showError(ErrorRequest{shown, true, false, false}, [this, done] {
+    m_services.screens.showError(ErrorRequest{shown, true, false, false}, [this] {
         m_state.setEngineError(true);
-        done(QString());
+        loginEnded(false);
     });
+}
+
+void ClientSession::loginEnded(bool refused)
+{
+    enter(Phase::Locked);
+    if (refused) {
+        // Every refusal makes the next try wait, whatever failure of another call is still flagged: else a failure
+        // left from before would open the door to guessing. Only its message is left out then, as that failure
+        // told itself.
+        m_door.failed();
+        guarded([&] {
+            if (!m_state.getEngineError())
+                message(QStringLiteral("MSG_LOGIN_FAILURE"));
+        });
+    }
+    guarded([&] { m_services.screens.clearLoginPassword(); });
 }
 
 void ClientSession::doLogin(const QString& userName, const QString& password)
@@ -498,7 +514,7 @@ void ClientSession::doLogin(const QString& userName, const QString& password)
         m_kept.close(mayClose(), [this, userName, password, computer, answered](bool closed, EngineFailure failure) {
             if (!closed) {
                 const char* key = failure == EngineFailure::DataBusy ? "MSG_DATA_BUSY" : "MSG_LOGIN_NOT_CHECKED";
-                loginNotChecked(builtInText(QString::fromLatin1(key)), answered);
+                loginNotChecked(builtInText(QString::fromLatin1(key)));
                 return;
             }
             try {
@@ -515,15 +531,7 @@ void ClientSession::doLogin(const QString& userName, const QString& password)
 void ClientSession::loginAnswered(const QString& userName, const QString& result)
 {
     if (result.isEmpty()) {
-        enter(Phase::Locked);
-        // A refusal, not a database that could not answer: the next try waits.
-        if (!m_state.getEngineError())
-            m_door.failed();
-        guarded([&] {
-            if (!m_state.getEngineError())
-                message(QStringLiteral("MSG_LOGIN_FAILURE"));
-        });
-        guarded([&] { m_services.screens.clearLoginPassword(); });
+        loginEnded(true);
         return;
     }
     LoginValues login;

@@ -179,7 +179,9 @@ private:
     // Whether what this computer left open may be closed now: no session runs and no log-out is on its way.
     bool mayClose() const;
     // A login that cannot be checked now: the customer is told so and may try again.
-    void loginNotChecked(const QString& shown, std::function<void(const QString&)> done);
+    void loginNotChecked(const QString& shown);
+    // The login ends without a session: refused (a wrong name or password), or not checked.
+    void loginEnded(bool refused);
     void message(const QString& key);
     void engineUserLogin(const QString& userName, const QString& password, const QString& computerName,
         std::function<void(const QString&)> done);
