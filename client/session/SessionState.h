@@ -10,7 +10,7 @@ enum class EngineFailure {
     None,
     NoAnswer, // the server cannot be reached or did not answer
     DataBusy, // another program held the data past the lock wait
-    Other,    // the server answered with a fault or a refusal
+    Other,    // a fault the server reported, or one of the client's own
 };
 
 // The client's process-wide state items (gAccountID ...): one getter and one setter each, nothing else touches

@@ -78,7 +78,7 @@ private:
     QString m_hostName;
     std::function<void()> m_openOptions;
     QStringList m_languages;
-    bool m_languagesRead = false;
+    bool m_languagesRead = false; // else the list is read again with each minute's check
     QString m_language = QStringLiteral("Deutsch"); // the language whose texts are in use
     std::unique_ptr<Timer> m_captionTimer;
     std::unique_ptr<Timer> m_minuteTimer;
