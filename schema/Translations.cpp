@@ -87,11 +87,33 @@ constexpr TranslationText texts[] = {
     {"MSG_PRICE_LIST_UNREAD",
      "The price list could not be read. Please try again later.",
      "Die Preisliste konnte nicht gelesen werden. Bitte versuchen Sie es später noch einmal."},
+    {"MSG_LANGUAGES_UNREAD",
+     "The list of languages could not be read, so only the language in use can be chosen. Please try again later "
+     "or ask at the counter.",
+     "Die Liste der Sprachen konnte nicht gelesen werden, daher kann nur die eingestellte Sprache gewählt werden. "
+     "Bitte versuchen Sie es später noch einmal oder fragen Sie an der Theke."},
+    {"MSG_LANGUAGE_UNREAD",
+     "The texts of this language could not be read, so the language in use stays. Please try again later.",
+     "Die Texte dieser Sprache konnten nicht gelesen werden, daher bleibt die eingestellte Sprache. Bitte versuchen "
+     "Sie es später noch einmal."},
+    {"MSG_PRINT_PRICES_UNREAD",
+     "The print prices could not be read, so your print jobs are held until they can be read. Please try again "
+     "later or ask at the counter.",
+     "Die Druckpreise konnten nicht gelesen werden, daher werden Ihre Druckaufträge angehalten, bis sie gelesen "
+     "werden können. Bitte versuchen Sie es später noch einmal oder fragen Sie an der Theke."},
     {"MSG_DATA_BUSY",
      "The cafe's data is held by another program at the moment, so this could not be done; nothing was stored. "
      "Please try again in a moment.",
      "Die Daten des Cafés sind gerade von einem anderen Programm belegt, daher konnte dies nicht ausgeführt werden; "
      "es wurde nichts gespeichert. Bitte versuchen Sie es gleich noch einmal."},
+    {"MSG_SESSION_DATA_BUSY",
+     "Your session has ended because the cafe's data is held by another program. Please ask at the counter.",
+     "Ihre Sitzung wurde beendet, weil die Daten des Cafés gerade von einem anderen Programm belegt sind. Bitte "
+     "fragen Sie an der Theke."},
+    {"MSG_SESSION_SERVER_FAULT",
+     "Your session has ended because the cafe's server reported a fault. Please ask at the counter.",
+     "Ihre Sitzung wurde beendet, weil der Server des Cafés einen Fehler gemeldet hat. Bitte fragen Sie an der "
+     "Theke."},
     {"MSG_PASSWORD_MISMATCH", "The two passwords do not match.", "Die beiden Passwörter stimmen nicht überein."},
     {"MSG_ORDER_CONFIRM", "Do you want to place this order?", "Möchten Sie diese Bestellung aufgeben?"},
     {"MSG_PRINT_WARNING", "This print job costs $. Do you want to print it?",

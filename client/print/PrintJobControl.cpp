@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <utility>
 
 namespace cafe::client {
 namespace {
@@ -81,11 +82,41 @@ PrintJobControl::~PrintJobControl()
     *m_alive = false;
 }
 
-void PrintJobControl::applyPrintManagement(const QString& printManagement)
+void PrintJobControl::takePrices(const QString& printManagement)
 {
     m_values = PrintManagement::parse(printManagement);
+    m_phase = m_values.active ? Phase::Asking : Phase::Off;
+}
+
+void PrintJobControl::applyPrintManagement(const QString& printManagement)
+{
+    takePrices(printManagement);
+    // Jobs held for prices unknown are leftovers too.
+    m_held.clear();
     for (const QString& printer : m_spooler.printers())
         cancelOwnPrintJobs(printer);
+}
+
+void PrintJobControl::printManagementUnread()
+{
+    // Prices unknown are never taken as print control off: a job would print unasked.
+    m_phase = Phase::Holding;
+    m_held.clear();
+    for (const QString& printer : m_spooler.printers())
+        cancelOwnPrintJobs(printer);
+}
+
+void PrintJobControl::printManagementRead(const QString& printManagement)
+{
+    if (m_phase != Phase::Holding)
+        return;
+    takePrices(printManagement);
+    for (const auto& [printer, id] : std::exchange(m_held, {})) {
+        if (m_phase == Phase::Asking)
+            askWhenSpooled(printer, id);
+        else
+            m_spooler.resume(printer, id);
+    }
 }
 
 void PrintJobControl::cancelOwnPrintJobs(const QString& printer)
@@ -97,7 +128,7 @@ void PrintJobControl::cancelOwnPrintJobs(const QString& printer)
 
 void PrintJobControl::controlAllPrinters()
 {
-    if (!m_values.active)
+    if (m_phase == Phase::Off)
         return;
     for (const QString& printer : m_spooler.printers())
         controlPrintJobs(printer);
@@ -105,7 +136,7 @@ void PrintJobControl::controlAllPrinters()
 
 void PrintJobControl::controlPrintJobs(const QString& printer)
 {
-    if (!m_values.active)
+    if (m_phase == Phase::Off)
         return;
     // Only jobs that came since the last survey of this printer can be new: the older ones were looked at.
     const QList<PrintJob> jobs =
@@ -118,12 +149,20 @@ void PrintJobControl::controlPrintJobs(const QString& printer)
         // A job already printing cannot be held: it is not asked about.
         if (!m_spooler.pause(printer, job.id))
             continue;
-        auto waiting = std::make_shared<Waiting>();
-        waiting->printer = printer;
-        waiting->id = job.id;
-        m_waiting.push_back(waiting);
-        poll(waiting);
+        if (m_phase == Phase::Holding)
+            m_held.append({printer, job.id});
+        else
+            askWhenSpooled(printer, job.id);
     }
+}
+
+void PrintJobControl::askWhenSpooled(const QString& printer, int id)
+{
+    auto waiting = std::make_shared<Waiting>();
+    waiting->printer = printer;
+    waiting->id = id;
+    m_waiting.push_back(waiting);
+    poll(waiting);
 }
 
 // One look at a held job: asked about once its spooling is over; dropped when it vanished or spools too long.

@@ -6,6 +6,7 @@
 
 #include <QHash>
 #include <QList>
+#include <QPair>
 #include <QString>
 #include <QStringList>
 
@@ -60,11 +61,17 @@ public:
     void setContext(PrintContext context) { m_context = std::move(context); }
 
     void applyPrintManagement(const QString& printManagement) override;
+    void printManagementUnread() override;
+    void printManagementRead(const QString& printManagement) override;
     void cancelOwnPrintJobs(const QString& printer);
     void controlPrintJobs(const QString& printer);
     // Both print timers: controlPrintJobs for every installed printer in turn.
     void controlAllPrinters();
 
+    // Off: jobs print unasked; Asking: each new job is held and asked about; Holding: the prices are unknown, and
+    // each new job is held, unasked, until they are read.
+    enum class Phase { Off, Asking, Holding };
+    Phase phase() const { return m_phase; }
     const PrintManagement& printManagement() const { return m_values; }
     const QList<int>& handledPrintJobs() const { return m_handled; }
     // Jobs held and still waiting for the end of their spooling.
@@ -80,12 +87,17 @@ private:
     struct Waiting;
     void poll(const std::shared_ptr<Waiting>& waiting);
     void ask(const QString& printer, int id);
+    // Waits for the job's spooling to end, then asks about it.
+    void askWhenSpooled(const QString& printer, int id);
+    void takePrices(const QString& printManagement);
 
     Clock& m_clock;
     ClientScreens& m_screens;
     PrintSpooler& m_spooler;
     PrintContext m_context;
     PrintManagement m_values;
+    Phase m_phase = Phase::Off;
+    QList<QPair<QString, int>> m_held; // printer and job held while the prices are unknown
     QList<int> m_handled;
     QHash<QString, int> m_surveyedUpTo; // per printer: the highest job identifier a survey has seen
     std::list<std::shared_ptr<Waiting>> m_waiting;

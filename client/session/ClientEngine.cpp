@@ -63,6 +63,61 @@ bool ClientEngine::isLockWait(const std::exception& error)
 
 namespace {
 
+// The server cannot be reached, or did not answer in time (a file on its share that went away counts).
+bool notAnswering(FailureKind kind)
+{
+    switch (kind) {
+    case FailureKind::NoDatabase:
+    case FailureKind::CannotOpen:
+    case FailureKind::IoError:
+    case FailureKind::NoConnection:
+    case FailureKind::NoAnswer:
+    case FailureKind::ConnectionLost:
+        return true;
+    default:
+        return false;
+    }
+}
+
+} // namespace
+
+EngineFailure ClientEngine::failureOf(const std::exception_ptr& failure)
+{
+    if (!failure)
+        return EngineFailure::None;
+    try {
+        std::rethrow_exception(failure);
+    } catch (const EngineError& e) {
+        if (e.kind() == FailureKind::Busy)
+            return EngineFailure::DataBusy;
+        // A database that could not be opened, passed on under the data layer's number without a kind.
+        const bool unopened = e.kind() == FailureKind::Own && e.number() == DbError::ConnectionFailed;
+        return notAnswering(e.kind()) || unopened ? EngineFailure::NoAnswer : EngineFailure::Other;
+    } catch (const DbError& e) {
+        if (e.kind() == FailureKind::Busy)
+            return EngineFailure::DataBusy;
+        return notAnswering(e.kind()) ? EngineFailure::NoAnswer : EngineFailure::Other;
+    } catch (...) {
+        return EngineFailure::Other;
+    }
+}
+
+QString ClientEngine::sessionEndedKey(EngineFailure kind)
+{
+    switch (kind) {
+    case EngineFailure::DataBusy:
+        return QStringLiteral("MSG_SESSION_DATA_BUSY");
+    case EngineFailure::Other:
+        return QStringLiteral("MSG_SESSION_SERVER_FAULT");
+    case EngineFailure::None:
+    case EngineFailure::NoAnswer:
+        break;
+    }
+    return QStringLiteral("MSG_SERVER_NOT_ANSWERING");
+}
+
+namespace {
+
 // A call made apart from a session: its failure answers `failed` and the text for the log.
 template <class T, class F>
 T answered(T failed, QString* error, F&& call)

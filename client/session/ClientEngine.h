@@ -40,6 +40,11 @@ public:
     static bool isDatabaseFailure(const std::exception& error);
     // Another connection held the data past the lock wait: nothing was done, and a try in a moment may work.
     static bool isLockWait(const std::exception& error);
+    // What a failed call met, as the customer is told it: None when there was no failure; a failure that is no
+    // engine's or database's (a fault of the client itself) is Other.
+    static EngineFailure failureOf(const std::exception_ptr& failure);
+    // The message key that tells the customer his session ended on a failure of this kind.
+    static QString sessionEndedKey(EngineFailure kind);
     // An engine text fit for the screen or the log: the database setting never appears in it.
     QString shownText(const QString& text) const;
     // A failure as a person at the workstation is told it, in the cafe's language (German) alone, as the counter

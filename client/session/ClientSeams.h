@@ -128,11 +128,19 @@ class PrintControl {
 public:
     virtual ~PrintControl() = default;
     virtual void applyPrintManagement(const QString& printManagement) = 0;
+    // The login could not read the print prices: the workstation's leftover jobs go as at any login, and every new
+    // job is held, asked about nothing, until printManagementRead gives the prices.
+    virtual void printManagementUnread() = 0;
+    // The prices read after the login failed to: the held jobs are asked about, or let print when print control is
+    // off. No job is deleted.
+    virtual void printManagementRead(const QString& printManagement) = 0;
 };
 
 class NoPrintControl final : public PrintControl {
 public:
     void applyPrintManagement(const QString&) override {}
+    void printManagementUnread() override {}
+    void printManagementRead(const QString&) override {}
 };
 
 // How a Windows session ends: the shut-down modes of the client (0 log off, 2 restart, 1 passed on as 8).

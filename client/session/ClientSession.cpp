@@ -293,7 +293,7 @@ void ClientSession::customerProgramsEnded(quint64 serial, bool putBack)
     if (m_phase.is(Phase::CustomerSession) || serial != m_serial)
         return;
     judge(putBack);
-    m_kept.close(mayClose(), [this, serial, putBack](bool closed) {
+    m_kept.close(mayClose(), [this, serial, putBack](bool closed, EngineFailure) {
         if (!closed)
             m_kept.retryLater();
         if (m_phase.is(Phase::CustomerSession) || serial != m_serial || !putBack)
@@ -410,20 +410,20 @@ void ClientSession::setTopMost(ClientWindow window, bool onTop)
     guarded([&] { m_services.screens.setTopMost(window, onTop); });
 }
 
-void ClientSession::loadLanguage(const QString& language, std::function<void()> then)
+void ClientSession::loadLanguage(const QString& language, std::function<void(std::exception_ptr)> then)
 {
     auto table = std::make_shared<QStringList>();
     engineCall([table, language](WorkstationDataAccess& engine, const QString& db) {
         *table = engine.getLanguage(db, language);
     }, [this, table, then = std::move(then)](std::exception_ptr failure) {
         if (failure)
-            m_state.setEngineError(true);
+            m_state.setEngineFailure(ClientEngine::failureOf(failure));
         // A language the table does not know (a name typed into the box) keeps the texts shown, rather than leave
         // every window and message showing its bare key; so does a read that failed.
         if (!table->isEmpty())
             m_state.setLanguageTable(std::move(*table));
         if (then)
-            then();
+            then(failure);
     });
 }
 
@@ -455,12 +455,15 @@ void ClientSession::engineUserLogin(const QString& userName, const QString& pass
                 std::rethrow_exception(failure);
         } catch (const std::exception& e) {
             // A refusal is the customer's to read; of a database failure the customer learns only that the login
-            // could not be checked, never where the database is: that goes to the log.
-            if (ClientEngine::isDatabaseFailure(e)) {
+            // could not be checked (or, for a lock wait, that a try in a moment may work), never where the
+            // database is: that goes to the log.
+            if (ClientEngine::isLockWait(e)) {
+                loginNotChecked(m_engine.failureText(e));
+            } else if (ClientEngine::isDatabaseFailure(e)) {
                 qWarning("The login could not be checked: %s", qPrintable(m_engine.loggedText(e)));
-                loginNotChecked(builtInText(QStringLiteral("MSG_LOGIN_NOT_CHECKED")), done);
+                loginNotChecked(builtInText(QStringLiteral("MSG_LOGIN_NOT_CHECKED")));
             } else {
-                loginNotChecked(m_engine.failureText(e), done);
+                loginNotChecked(m_engine.failureText(e));
             }
             return;
         } catch (...) {
@@ -471,13 +474,29 @@ void ClientSession::engineUserLogin(const QString& userName, const QString& pass
     });
 }
 
-void ClientSession::loginNotChecked(const QString& shown, std::function<void(const QString&)> done)
+void ClientSession::loginNotChecked(const QString& shown)
 {
     guarded([&] { m_services.screens.setPointerBusy(false); });
-    m_services.screens.showError(ErrorRequest{shown, true, false, false}, [this, done] {
+    m_services.screens.showError(ErrorRequest{shown, true, false, false}, [this] {
         m_state.setEngineError(true);
-        done(QString());
+        loginEnded(false);
     });
+}
+
+void ClientSession::loginEnded(bool refused)
+{
+    enter(Phase::Locked);
+    if (refused) {
+        // Every refusal makes the next try wait, whatever failure of another call is still flagged: else a failure
+        // left from before would open the door to guessing. Only its message is left out then, as that failure
+        // told itself.
+        m_door.failed();
+        guarded([&] {
+            if (!m_state.getEngineError())
+                message(QStringLiteral("MSG_LOGIN_FAILURE"));
+        });
+    }
+    guarded([&] { m_services.screens.clearLoginPassword(); });
 }
 
 void ClientSession::doLogin(const QString& userName, const QString& password)
@@ -492,9 +511,10 @@ void ClientSession::doLogin(const QString& userName, const QString& password)
         // This computer's own session left open (a log-out that did not land, a login whose COMMIT came after its
         // answer was lost) never refuses the login: it is closed first, and while that fails nobody logs in here.
         m_kept.left().owe();
-        m_kept.close(mayClose(), [this, userName, password, computer, answered](bool closed) {
+        m_kept.close(mayClose(), [this, userName, password, computer, answered](bool closed, EngineFailure failure) {
             if (!closed) {
-                loginNotChecked(builtInText(QStringLiteral("MSG_LOGIN_NOT_CHECKED")), answered);
+                const char* key = failure == EngineFailure::DataBusy ? "MSG_DATA_BUSY" : "MSG_LOGIN_NOT_CHECKED";
+                loginNotChecked(builtInText(QString::fromLatin1(key)));
                 return;
             }
             try {
@@ -511,15 +531,7 @@ void ClientSession::doLogin(const QString& userName, const QString& password)
 void ClientSession::loginAnswered(const QString& userName, const QString& result)
 {
     if (result.isEmpty()) {
-        enter(Phase::Locked);
-        // A refusal, not a database that could not answer: the next try waits.
-        if (!m_state.getEngineError())
-            m_door.failed();
-        guarded([&] {
-            if (!m_state.getEngineError())
-                message(QStringLiteral("MSG_LOGIN_FAILURE"));
-        });
-        guarded([&] { m_services.screens.clearLoginPassword(); });
+        loginEnded(true);
         return;
     }
     LoginValues login;
@@ -619,17 +631,43 @@ void ClientSession::loginAfterDisclaimer(quint64 serial, const LoginValues& logi
 
 void ClientSession::loginFinish(quint64 serial, const LoginValues&)
 {
+    readPrintManagement(serial, true);
+    m_state.setComputerIP(m_services.platform.localIpAddress());
+    m_services.platform.setTaskBarVisible(true);
+}
+
+void ClientSession::readPrintManagement(quint64 serial, bool atLogin)
+{
     auto management = std::make_shared<QString>();
     engineCall([management](WorkstationDataAccess& engine, const QString& db) {
         *management = engine.getPrintManagement(db);
-    }, [this, management, serial](std::exception_ptr failure) {
+    }, [this, management, serial, atLogin](std::exception_ptr failure) {
         if (failure)
-            m_state.setEngineError(true);
-        if (sameSession(serial))
-            guarded([&] { m_services.print.applyPrintManagement(*management); });
+            m_state.setEngineFailure(ClientEngine::failureOf(failure));
+        if (!sameSession(serial))
+            return;
+        PrintControl& print = m_services.print;
+        if (!failure) {
+            guarded([&] { atLogin ? print.applyPrintManagement(*management) : print.printManagementRead(*management); });
+            return;
+        }
+        if (atLogin) {
+            // Prices that could not be read are no print control switched off: the customer's jobs wait for them,
+            // and he learns why, once.
+            guarded([&] { print.printManagementUnread(); });
+            try {
+                std::rethrow_exception(failure);
+            } catch (const std::exception& e) {
+                const QString shown = m_engine.failureText(e, builtInText(QStringLiteral("MSG_PRINT_PRICES_UNREAD")));
+                guarded([&] { m_services.screens.showError(ErrorRequest{shown, false, false, false}, [] {}); });
+            } catch (...) {
+            }
+        }
+        after(printManagementRetry, [this, serial] {
+            if (sameSession(serial))
+                readPrintManagement(serial, false);
+        });
     });
-    m_state.setComputerIP(m_services.platform.localIpAddress());
-    m_services.platform.setTaskBarVisible(true);
 }
 
 void ClientSession::loginFailed(const LoginValues& login)
@@ -653,7 +691,7 @@ void ClientSession::logOutAccepted(const LoginValues& login)
     }, [this](std::exception_ptr failure) {
         if (!failure)
             return;
-        m_state.setEngineError(true);
+        m_state.setEngineFailure(ClientEngine::failureOf(failure));
         guarded([&] { m_kept.left().owe(); });
         m_kept.retryLater();
     });
@@ -665,7 +703,7 @@ void ClientSession::setCafeRate()
     engineCall([](WorkstationDataAccess& engine, const QString& db) { engine.setCafeRate(db); },
         [this](std::exception_ptr failure) {
             if (failure)
-                m_state.setEngineError(true);
+                m_state.setEngineFailure(ClientEngine::failureOf(failure));
         });
 }
 
@@ -787,6 +825,8 @@ void ClientSession::logoutFinish(const std::shared_ptr<LogoutJob>& job)
         m_logout.reset();
     if (logOut.landed && job->serial == m_serial)
         m_state.setAccountBalance(logOut.balance);
+    if (!logOut.landed)
+        m_state.setEngineFailure(logOut.failure);
     if (!logOut.landed || logOut.cafeRateFailed)
         m_state.setEngineError(true);
     unlockWorkstation();
@@ -797,7 +837,7 @@ void ClientSession::logoutFinish(const std::shared_ptr<LogoutJob>& job)
     if (!logOut.landed) {
         // From now until the log-out lands the lock says the computer is out of order, and the customer learns why.
         judge(true);
-        guarded([&] { message(builtInText(QStringLiteral("MSG_SERVER_NOT_ANSWERING"))); });
+        guarded([&] { message(builtInText(ClientEngine::sessionEndedKey(m_state.getEngineFailure()))); });
     }
     // Writing the keys may have started programs of the desktop user (its settings service); they end too.
     endCustomerPrograms();

@@ -50,6 +50,8 @@ public:
     // twice the one before.
     static constexpr std::chrono::milliseconds putBackRetryFirst = KeptWrites::firstWait;
     static constexpr std::chrono::milliseconds putBackRetryLongest = KeptWrites::longestWait;
+    // Print prices the login could not read are read again after this wait, until they are read or the session ends.
+    static constexpr std::chrono::milliseconds printManagementRetry{15000};
 
     // `dataFolder` holds Local.mdb.
     ClientSession(ClientServices services, QString dataFolder);
@@ -82,8 +84,9 @@ public:
     void setTopMost(ClientWindow window, bool onTop);
     // Ends every process of the configured browser, a pass at a time; `done` runs after the last pass.
     void endAllBrowserInstances(std::function<void()> done = {});
-    // The table is read beside the windows; `then` runs once it is taken (or kept, when the read failed).
-    void loadLanguage(const QString& language, std::function<void()> then = {});
+    // The table is read beside the windows; `then` runs once it is taken (or kept, when the read failed), with the
+    // read's failure (none when it went through).
+    void loadLanguage(const QString& language, std::function<void(std::exception_ptr failure)> then = {});
     void showPrefixList();
     // The plain text of a message key in the chosen language; a cafe database made before the text has none for
     // it, and the English one an installation writes is taken; without a table read, the German one.
@@ -176,7 +179,9 @@ private:
     // Whether what this computer left open may be closed now: no session runs and no log-out is on its way.
     bool mayClose() const;
     // A login that cannot be checked now: the customer is told so and may try again.
-    void loginNotChecked(const QString& shown, std::function<void(const QString&)> done);
+    void loginNotChecked(const QString& shown);
+    // The login ends without a session: refused (a wrong name or password), or not checked.
+    void loginEnded(bool refused);
     void message(const QString& key);
     void engineUserLogin(const QString& userName, const QString& password, const QString& computerName,
         std::function<void(const QString&)> done);
@@ -190,6 +195,9 @@ private:
     void loginContinue(quint64 serial, const LoginValues& login, std::function<void()> step);
     void loginAfterDisclaimer(quint64 serial, const LoginValues& login, bool offerApplied);
     void loginFinish(quint64 serial, const LoginValues& login);
+    // Reads the print prices for the session and hands them to print control; at the login, a read that fails holds
+    // the customer's jobs and is told, and every failed read is tried again.
+    void readPrintManagement(quint64 serial, bool atLogin);
     void loginFailed(const LoginValues& login);
     // The log-out of the running session; `then` gets whether it landed. False when no session runs.
     bool logOut(std::function<void(bool landed)> then);

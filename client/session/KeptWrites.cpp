@@ -50,12 +50,12 @@ KeptWrites::KeptWrites(Where where) : m_where(std::move(where))
 
 KeptWrites::~KeptWrites() = default;
 
-void KeptWrites::close(bool mayClose, std::function<void(bool)> done)
+void KeptWrites::close(bool mayClose, Closed done)
 {
     // The close ends every open session of this computer: never the one that runs, nor one whose log-out is still
     // on its way with the money it books.
     if (!mayClose || (!m_left.owed() && !m_left.unsaved())) {
-        done(!m_left.owed());
+        done(!m_left.owed(), EngineFailure::None);
         return;
     }
     m_closeWaiters.push_back(std::move(done));
@@ -63,13 +63,15 @@ void KeptWrites::close(bool mayClose, std::function<void(bool)> done)
         return;
     auto owed = std::make_shared<std::vector<LeftSessionClose::Owed>>(m_left.toBook());
     auto landed = std::make_shared<bool>(false);
-    m_where.calls().run([owed, landed, db = m_where.database(), computer = m_where.computer()] {
+    auto failure = std::make_shared<EngineFailure>(EngineFailure::None);
+    m_where.calls().run([owed, landed, failure, db = m_where.database(), computer = m_where.computer()] {
         try {
             LeftSessionClose::book(*ClientEngine::createEngine(), db, computer, *owed);
             *landed = true;
         } catch (...) {
+            *failure = ClientEngine::failureOf(std::current_exception());
         }
-    }, [this, owed, landed] {
+    }, [this, owed, landed, failure] {
         if (*landed) {
             tryStep([&] { m_left.booked(*owed); });
             // The loop starts from its first wait once nothing is left for it.
@@ -82,7 +84,7 @@ void KeptWrites::close(bool mayClose, std::function<void(bool)> done)
         if (closed && m_left.unsaved())
             retryLater();
         for (auto& waiter : std::exchange(m_closeWaiters, {}))
-            waiter(closed);
+            waiter(closed, *failure);
     });
 }
 
@@ -140,8 +142,10 @@ void KeptWrites::logOutCalls(LogOut& logOut, const QString& db)
         logOut.balance = engine->bookAndLogout(
             db, logOut.accountID, logOut.computerID, logOut.sessionRow, logOut.cost, logOut.key);
         logOut.landed = true;
+        logOut.failure = EngineFailure::None;
     } catch (...) {
         logOut.landed = false;
+        logOut.failure = ClientEngine::failureOf(std::current_exception());
     }
     try {
         ClientEngine::createEngine()->setCafeRate(db);
@@ -224,7 +228,7 @@ bool KeptWrites::retryDue() const
 void KeptWrites::flush(bool mayClose)
 {
     if (m_left.owed() || m_left.unsaved()) {
-        close(mayClose, [this](bool closed) {
+        close(mayClose, [this](bool closed, EngineFailure) {
             if (!closed)
                 retryLater();
             if (closed && m_unsaid)

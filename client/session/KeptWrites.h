@@ -2,6 +2,7 @@
 
 #include "client/session/EngineCalls.h"
 #include "client/session/LeftSessionClose.h"
+#include "client/session/SessionState.h"
 #include "common/Clock.h"
 
 #include <QString>
@@ -39,6 +40,7 @@ public:
         // A minute's booking whose answer was lost: its key and the call money it took, booked first.
         std::optional<LeftSessionClose::Owed> unanswered;
         bool landed = false;
+        EngineFailure failure = EngineFailure::None; // what the last try that did not land met
         double balance = 0; // the account's balance after a log-out that landed
         bool cafeRateFailed = false;
         std::optional<QStringList> screenSaverSites; // as read after the log-out; none when it could not be read
@@ -55,9 +57,10 @@ public:
     LeftSessionClose& left() { return m_left; }
 
     // Books what is owed and ends what this computer left open, unless `mayClose` is false (a session runs, or a
-    // log-out is on its way with the money it books); `done` gets true when nothing is left open. One close at a
-    // time; who asks meanwhile learns how that one ended.
-    void close(bool mayClose, std::function<void(bool closed)> done);
+    // log-out is on its way with the money it books); `done` gets true when nothing is left open, and what the
+    // close's write met when it failed. One close at a time; who asks meanwhile learns how that one ended.
+    using Closed = std::function<void(bool closed, EngineFailure failure)>;
+    void close(bool mayClose, Closed done);
 
     // The client's own word at the counter that the computer is out of order (true) or no longer (false). The words
     // go out in the order asked; the note kept across a restart says the word may stand. A word that did not land is
@@ -93,7 +96,7 @@ private:
 
     Where m_where;
     LeftSessionClose m_left;
-    std::vector<std::function<void(bool)>> m_closeWaiters; // of the close under way
+    std::vector<Closed> m_closeWaiters; // of the close under way
     std::optional<bool> m_toldUnsaved; // the word on the computer's use as the settings should hold it, not yet taken
     std::optional<bool> m_toldCounter; // the word last sent to the counter, until it failed to land
     std::optional<bool> m_unsaid;      // a word that did not land, for the next flush

@@ -1,5 +1,6 @@
 #include "client/session/MinuteBooking.h"
 
+#include "client/session/ClientEngine.h"
 #include "client/session/SessionSettings.h"
 #include "common/Duration.h"
 #include "common/Regional.h"
@@ -251,7 +252,9 @@ void MinuteBooking::minuteBooked(double rate, bool dynamic, int attempt, quint64
             then();
             return;
         }
-        if (m_state.getEngineError()) {
+        // The booking's own answer decides: another call's failure meanwhile (a read at the login that waited on the
+        // same server) must not book a minute that went through again.
+        if (m_unanswered) {
             if (attempt < 3) {
                 m_state.setEngineError(false);
                 m_hooks.after(retryWait, [this, rate, dynamic, attempt, serial, then] {
@@ -263,11 +266,13 @@ void MinuteBooking::minuteBooked(double rate, bool dynamic, int attempt, quint64
                 });
                 return;
             }
-            // The server does not answer: the session ends, and the customer learns why.
-            if (!m_hooks.logOut([this, then](bool landed) {
+            // The booking cannot be made: the session ends, and the customer learns why (the log-out clears the
+            // failure it met).
+            const QString why = ClientEngine::sessionEndedKey(m_unanswered->failure);
+            if (!m_hooks.logOut([this, then, why](bool landed) {
                     // One that did not land said so itself.
                     if (landed)
-                        message(m_hooks.builtInText(QStringLiteral("MSG_SERVER_NOT_ANSWERING")));
+                        message(m_hooks.builtInText(why));
                     then();
                 }))
                 then();
@@ -328,8 +333,9 @@ void MinuteBooking::updateAccount(double amount, bool retry, std::function<void(
         m_bookingRunning = false;
         if (failure) {
             // The call money stays with the booking, so the retry or the logout books it once.
-            m_state.setEngineError(true);
-            m_unanswered = Unanswered{key, cost};
+            const EngineFailure kind = ClientEngine::failureOf(failure);
+            m_state.setEngineFailure(kind);
+            m_unanswered = Unanswered{key, cost, kind};
         } else {
             if (cost != 0)
                 step([&] { m_notes.gone({note}); });

@@ -45,6 +45,7 @@ public:
     struct Unanswered {
         int key = 0;
         double callCost = 0;
+        EngineFailure failure = EngineFailure::None; // what its try met
     };
 
     static constexpr std::chrono::milliseconds accountingInterval{60000};

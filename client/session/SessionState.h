@@ -5,6 +5,14 @@
 
 namespace cafe::client {
 
+// What the last engine call that failed met, as the customer is told it.
+enum class EngineFailure {
+    None,
+    NoAnswer, // the server cannot be reached or did not answer
+    DataBusy, // another program held the data past the lock wait
+    Other,    // a fault the server reported, or one of the client's own
+};
+
 // The client's process-wide state items (gAccountID ...): one getter and one setter each, nothing else touches
 // them. All start empty, zero or false; the logout clears none of them.
 class SessionState {
@@ -34,7 +42,8 @@ private:                                                                        
     CAFE_CLIENT_ITEM(QString, ComputerIP, gComputerIP)
     CAFE_CLIENT_ITEM(QString, DataBaseName, gDataBaseName)
     CAFE_CLIENT_ITEM(QString, LocalDatabasePath, gLocalDatabasePath)
-    CAFE_CLIENT_ITEM(bool, EngineError, gEngineError)
+    // The failure flag's kind, kept with it: the flag is set exactly while the kind is not None.
+    CAFE_CLIENT_ITEM(EngineFailure, EngineFailure, gEngineFailure)
     CAFE_CLIENT_ITEM(double, RemainingMinutes, gRemainingMinutes)
     // The list items hand out the list they were given (shared, not copied).
     CAFE_CLIENT_ITEM(QStringList, LanguageTable, gLanguageTable)
@@ -45,6 +54,17 @@ private:                                                                        
     CAFE_CLIENT_ITEM(qint32, IdleMinutes, gIdleMinutes)
 
 #undef CAFE_CLIENT_ITEM
+
+public:
+    // The failure flag, read through its kind. Set without a kind, it keeps the kind a failure already noted.
+    bool getEngineError() const { return gEngineFailure != EngineFailure::None; }
+    void setEngineError(bool failed)
+    {
+        if (!failed)
+            gEngineFailure = EngineFailure::None;
+        else if (gEngineFailure == EngineFailure::None)
+            gEngineFailure = EngineFailure::Other;
+    }
 };
 
 } // namespace cafe::client

@@ -26,18 +26,9 @@ void LoginPresenter::load()
 {
     SessionState& state = m_session.state();
     state.setDataBaseName(getDataBaseNameSetting());
-    // Read beside the windows: a server that does not answer holds up neither the lock nor its keys.
-    auto languages = std::make_shared<QStringList>();
-    QPointer<LoginPresenter> self(this);
-    m_session.engineCall([languages](WorkstationDataAccess& engine, const QString& db) {
-        *languages = engine.getAvailableLanguages(db);
-    }, [self, languages](std::exception_ptr) {
-        if (!self)
-            return;
-        self->m_languages = *languages;
-        Q_EMIT self->languagesChanged();
-    });
-    chooseLanguage(QStringLiteral("Deutsch"));
+    readLanguages(true);
+    // A failure here has the cause the list's read tells.
+    loadTexts(QStringLiteral("Deutsch"), false);
     state.setIdleMinutes(0);
     m_captionTimer = m_clock.every(1000ms, [this] {
         Q_EMIT captionChanged(clockCaption());
@@ -56,12 +47,66 @@ void LoginPresenter::unload()
     m_loaded = false;
 }
 
+void LoginPresenter::readLanguages(bool tell)
+{
+    // Read beside the windows: a server that does not answer holds up neither the lock nor its keys.
+    auto languages = std::make_shared<QStringList>();
+    QPointer<LoginPresenter> self(this);
+    m_session.engineCall([languages](WorkstationDataAccess& engine, const QString& db) {
+        *languages = engine.getAvailableLanguages(db);
+    }, [self, languages, tell](std::exception_ptr failure) {
+        if (!self)
+            return;
+        if (failure) {
+            self->languagesUnread(failure, tell);
+            return;
+        }
+        self->m_languagesRead = true;
+        self->m_languages = *languages;
+        Q_EMIT self->languagesChanged();
+    });
+}
+
+void LoginPresenter::languagesUnread(const std::exception_ptr& failure, bool tell)
+{
+    // An empty box would leave no language to choose: the one in use stays, and the list is read again with the
+    // minute's check.
+    if (m_languages.isEmpty()) {
+        m_languages = QStringList{m_language};
+        Q_EMIT languagesChanged();
+    }
+    if (tell)
+        tellUnread(failure, QStringLiteral("MSG_LANGUAGES_UNREAD"));
+}
+
+void LoginPresenter::tellUnread(const std::exception_ptr& failure, const QString& whatFailedKey)
+{
+    try {
+        std::rethrow_exception(failure);
+    } catch (const std::exception& e) {
+        const QString shown = m_session.engine().failureText(e, m_session.builtInText(whatFailedKey));
+        m_screens.showError(ErrorRequest{shown, false, false, false}, [] {});
+    } catch (...) {
+    }
+}
+
 void LoginPresenter::chooseLanguage(const QString& language)
 {
+    loadTexts(language, true);
+}
+
+void LoginPresenter::loadTexts(const QString& language, bool tell)
+{
     QPointer<LoginPresenter> self(this);
-    m_session.loadLanguage(language, [self] {
-        if (self)
-            Q_EMIT self->textsChanged();
+    m_session.loadLanguage(language, [self, language, tell](std::exception_ptr failure) {
+        if (!self)
+            return;
+        // Texts that could not be read leave those in use, and the box shows their language again.
+        if (!failure)
+            self->m_language = language;
+        else if (tell)
+            self->tellUnread(failure, QStringLiteral("MSG_LANGUAGE_UNREAD"));
+        Q_EMIT self->textsChanged();
     });
 }
 
@@ -132,6 +177,8 @@ QString LoginPresenter::clockCaption() const
 void LoginPresenter::minuteCheck()
 {
     m_session.setTopMost(ClientWindow::LoginWindow, true);
+    if (!m_languagesRead)
+        readLanguages(false);
     SessionState& state = m_session.state();
     state.setIdleMinutes(state.getIdleMinutes() + 1);
     if (state.getIdleMinutes() >= getBrowserCloseIdleTimeSetting()) {

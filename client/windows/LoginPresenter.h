@@ -9,6 +9,7 @@
 #include <QSize>
 #include <QStringList>
 
+#include <exception>
 #include <functional>
 #include <utility>
 #include <memory>
@@ -31,6 +32,8 @@ public:
     bool isLoaded() const { return m_loaded; }
 
     QStringList languages() const { return m_languages; }
+    // The language whose texts are in use.
+    QString language() const { return m_language; }
     void chooseLanguage(const QString& language);
     // The OK decision: the staff door, else a customer login. After a refused login the next one waits (the
     // session's door): a try during the wait is checked when the wait ends.
@@ -62,6 +65,12 @@ Q_SIGNALS:
 private:
     // The client's own text in the chosen language; the English one where the cafe database has none.
     QString ownText(const char* key) const;
+    // The list of languages for the box; `tell`: a read that fails is told.
+    void readLanguages(bool tell);
+    void languagesUnread(const std::exception_ptr& failure, bool tell);
+    // Reads the texts of `language`; `tell`: a read that fails is told.
+    void loadTexts(const QString& language, bool tell);
+    void tellUnread(const std::exception_ptr& failure, const QString& whatFailedKey);
 
     ClientSession& m_session;
     ClientScreens& m_screens;
@@ -69,6 +78,8 @@ private:
     QString m_hostName;
     std::function<void()> m_openOptions;
     QStringList m_languages;
+    bool m_languagesRead = false; // else the list is read again with each minute's check
+    QString m_language = QStringLiteral("Deutsch"); // the language whose texts are in use
     std::unique_ptr<Timer> m_captionTimer;
     std::unique_ptr<Timer> m_minuteTimer;
     // The try that waits for the door: user name and password.

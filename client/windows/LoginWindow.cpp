@@ -176,6 +176,9 @@ void LoginWindow::renderLoginTexts()
     renderCaptions(this, m_session.state().getLanguageTable(), QString(),
         {QStringLiteral("lblUserName"), QStringLiteral("lblPassword"), QStringLiteral("lblSelectLanguage"),
             QStringLiteral("CmdOK"), QStringLiteral("cmdDelete")});
+    // A language whose texts could not be read is not the one shown.
+    if (m_language->findText(m_presenter.language()) >= 0)
+        m_language->setCurrentText(m_presenter.language());
 }
 
 void LoginWindow::clearPassword()

@@ -132,6 +132,63 @@ TEST_P(AccountingTest, SessionEndedBeforeTheFirstTickHandsBackTheLoginBalance)
     EXPECT_DOUBLE_EQ(state().getAccountBalance(), 2.00);
 }
 
+// The session's calls held until the test lets them run, one at a time in the order asked, as the one engine
+// thread of the program runs them.
+class HeldCalls : public EngineCalls {
+public:
+    void run(std::function<void()> work, std::function<void()> then) override
+    {
+        m_calls.push_back({std::move(work), std::move(then)});
+    }
+    bool runOne()
+    {
+        if (m_calls.empty())
+            return false;
+        auto call = std::move(m_calls.front());
+        m_calls.pop_front();
+        call.first();
+        call.second();
+        return true;
+    }
+    void runAll()
+    {
+        while (runOne()) {
+        }
+    }
+
+private:
+    std::deque<std::pair<std::function<void()>, std::function<void()>>> m_calls;
+};
+
+// Another call of the session fails while a minute's booking waits behind it (the print prices' read at the login,
+// on a server that came back meanwhile): the booking went through, and its minute is not booked again.
+TEST_P(AccountingTest, AnotherCallsFailureBeforeAMinutesAnswerBooksTheMinuteOnce)
+{
+    const qint64 account = addAccount(QStringLiteral("anna"), 2.00);
+    HeldCalls held;
+    engineCalls = &held;
+    makeSession();
+    session().Main();
+    held.runAll();
+    db().exec(QStringLiteral("ALTER TABLE Tbl_PrintManagement RENAME TO Tbl_PrintManagementAway"));
+    session().doLogin(QStringLiteral("anna"), QStringLiteral("Geheim"));
+    while (!session().isSessionRunning())
+        ASSERT_TRUE(held.runOne());
+    clock().advance(60s); // the minute's booking waits behind the login's own calls
+    held.runAll();
+    EXPECT_DOUBLE_EQ(amountOf(account), 1.75);
+    for (int wait = 0; wait < 3; ++wait) {
+        clock().advance(ClientSession::retryWait);
+        held.runAll();
+    }
+    EXPECT_DOUBLE_EQ(amountOf(account), 1.75);
+    EXPECT_TRUE(session().isSessionRunning());
+    db().exec(QStringLiteral("ALTER TABLE Tbl_PrintManagementAway RENAME TO Tbl_PrintManagement"));
+    session().doLogout();
+    held.runAll();
+    engineCalls = nullptr;
+}
+
 TEST_P(AccountingTest, TwoFailedBookingsThenASuccessBookTheMinuteOnce)
 {
     const qint64 account = addAccount(QStringLiteral("anna"), 2.00);

@@ -27,6 +27,23 @@ TEST_P(LoginTest, WrongPasswordShowsTheFailureUnlessAnEngineErrorIsStillSet)
     EXPECT_EQ(screens.events.last(), "clearPassword");
 }
 
+// A login that could not be checked leaves the failure flagged: a wrong password after it is still refused with a
+// wait for the next try, else guessing would go unhindered once the server had failed once.
+TEST_P(LoginTest, AWrongPasswordAfterALoginThatCouldNotBeCheckedMakesTheNextTryWait)
+{
+    addAccount(QStringLiteral("anna"), 2.00);
+    session().Main();
+    breakDatabase(true);
+    session().doLogin(QStringLiteral("anna"), QStringLiteral("Geheim"));
+    screens.closeModal();
+    EXPECT_TRUE(state().getEngineError());
+    EXPECT_EQ(session().door().waitSeconds(), 0);
+    breakDatabase(false);
+    session().doLogin(QStringLiteral("anna"), QStringLiteral("falsch"));
+    EXPECT_FALSE(session().isSessionRunning());
+    EXPECT_GT(session().door().waitSeconds(), 0);
+}
+
 TEST_P(LoginTest, EngineRefusalShowsItsTextInTheErrorWindowOnly)
 {
     addAccount(QStringLiteral("old"), 2.00, QStringLiteral("FLAT"), 0.25, QDateTime(QDate(2026, 1, 31), QTime(12, 0)));

@@ -168,14 +168,14 @@ private:
     {
         if (*m_lose > 0) {
             --*m_lose;
-            throw EngineError(-2147467259, QStringLiteral("The connection was lost"));
+            throw EngineError(-2147467259, QStringLiteral("The connection was lost"), FailureKind::ConnectionLost);
         }
     }
     void refuseIfDue()
     {
         if (*m_refuse > 0) {
             --*m_refuse;
-            throw EngineError(-2147467259, QStringLiteral("The server is not reached"));
+            throw EngineError(-2147467259, QStringLiteral("The server is not reached"), FailureKind::NoConnection);
         }
     }
 

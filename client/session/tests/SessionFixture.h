@@ -154,6 +154,8 @@ class FakePrint : public PrintControl {
 public:
     QStringList applied;
     void applyPrintManagement(const QString& text) override { applied << text; }
+    void printManagementUnread() override { applied << QStringLiteral("(unread)"); }
+    void printManagementRead(const QString& text) override { applied << QStringLiteral("(read late) ") + text; }
 };
 
 class FakePlatform : public SessionPlatform {
@@ -293,7 +295,8 @@ protected:
     {
         m_session.reset();
         m_session.emplace(
-            ClientServices{*m_clock, screens, telephone ? *telephone : m_noPhone, print, platform, engineCalls},
+            ClientServices{*m_clock, screens, telephone ? *telephone : m_noPhone, printControl ? *printControl : print,
+                platform, engineCalls},
             clientDataFolder());
     }
 
@@ -353,6 +356,8 @@ protected:
 
     FakeScreens screens;
     FakePrint print;
+    // Where the next session made controls print jobs; none: the recording fake above.
+    PrintControl* printControl = nullptr;
     FakePlatform platform;
     // Where the next session made waits on the database; none: right where it is asked.
     EngineCalls* engineCalls = nullptr;

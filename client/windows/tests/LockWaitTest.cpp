@@ -153,5 +153,70 @@ TEST_P(LockWaitTest, TheOrderWindowTellsTheDataIsBusy)
     EXPECT_EQ(db().scalar(QStringLiteral("SELECT COUNT(*) FROM Tbl_Orders")).toLongLong(), 0);
 }
 
+// The account's row is held in another connection through a minute's three tries: the session ends, and the
+// customer is told the data was held, not that the server does not answer; the same when the log-out that follows
+// meets the held row too, and that log-out lands once the row is free.
+TEST_P(LockWaitTest, ASessionEndedOnHeldDataIsToldSo)
+{
+    Database::setLockWait(300ms);
+    setDataBaseNameSetting(shortWaitLocator());
+    const struct {
+        const char* name;
+        bool heldThroughTheLogOut;
+    } cases[] = {{"free again for the log-out", false}, {"held through the log-out", true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        db().exec(QStringLiteral("DELETE FROM Tbl_ComputerLog"));
+        db().exec(QStringLiteral("DELETE FROM Tbl_Accounts"));
+        const qint64 anna = addAccount(QStringLiteral("anna"), 10.0);
+        screens.messages.clear();
+        makeSession();
+        startAndLogin(QStringLiteral("anna"));
+        ASSERT_TRUE(session().isSessionRunning());
+        clock().advance(59s);
+        {
+            Database holder = Database::open(locator());
+            Transaction held(holder);
+            if (isPostgreSQL())
+                holder.query(QStringLiteral("SELECT ID FROM Tbl_Accounts WHERE ID = ? FOR UPDATE"), {anna});
+            else
+                holder.exec(QStringLiteral("UPDATE Tbl_Accounts SET Enabled = Enabled"));
+            for (const auto step : {1s, 3s, 3s}) // the minute's three tries
+                clock().advance(step);
+            EXPECT_FALSE(session().isSessionRunning());
+            if (c.heldThroughTheLogOut) {
+                clock().advance(3s); // the log-out's two tries
+                clock().advance(3s);
+                EXPECT_TRUE(session().isOutOfOrder());
+            }
+            held.rollback();
+        }
+        clock().advance(c.heldThroughTheLogOut ? ClientSession::putBackRetryLongest : 6s);
+        EXPECT_FALSE(loggedIn(anna));
+        EXPECT_FALSE(session().isOutOfOrder());
+        EXPECT_EQ(screens.messages, QStringList{engine::builtInText(QStringLiteral("MSG_SESSION_DATA_BUSY"), true)});
+        EXPECT_DOUBLE_EQ(amountOf(anna), 10.0);
+    }
+}
+
+// A login that meets the account's row held is told so, and the customer may try again at once.
+TEST_P(LockWaitTest, ALoginOnHeldDataIsToldSo)
+{
+    Database::setLockWait(300ms);
+    const qint64 anna = addAccount(QStringLiteral("anna"), 10.0);
+    setDataBaseNameSetting(shortWaitLocator());
+    makeSession();
+    session().Main();
+    failureWhileHeld(QStringLiteral("SELECT ID FROM Tbl_Accounts WHERE ID = ? FOR UPDATE"), {anna},
+        [&] { session().doLogin(QStringLiteral("anna"), QStringLiteral("Geheim")); });
+    ASSERT_EQ(screens.errors.size(), 1);
+    EXPECT_EQ(screens.errors.first().text, engine::builtInText(QStringLiteral("MSG_DATA_BUSY"), true));
+    screens.closeModal();
+    EXPECT_TRUE(screens.messages.isEmpty());
+    EXPECT_EQ(session().door().waitSeconds(), 0);
+    session().doLogin(QStringLiteral("anna"), QStringLiteral("Geheim"));
+    EXPECT_TRUE(session().isSessionRunning());
+}
+
 } // namespace
 } // namespace cafe::client::test

@@ -124,6 +124,39 @@ TEST_P(ClientWidgetsTest, LoginWindowEnterMovesOnAndEscEmptiesBothBoxes)
     EXPECT_EQ(user->text(), QStringLiteral("nobody"));
 }
 
+// A list of languages that cannot be read leaves the box with the language in use, not empty.
+TEST_P(ClientWidgetsTest, LoginWindowKeepsItsLanguageWhenTheListCannotBeRead)
+{
+    setDataBaseNameSetting(unreadableLocator());
+    Windowed w(clock(), prompter, m_noPhoneForTests, print, platform, dataFolder(), unreadableLocator());
+    w.widgets.showLoginWindow();
+    LoginWindow* login = w.widgets.loginWindow();
+    ASSERT_TRUE(login);
+    auto* box = login->findChild<QComboBox*>(QStringLiteral("cboLanguage"));
+    ASSERT_TRUE(box);
+    EXPECT_EQ(box->count(), 1);
+    EXPECT_EQ(box->currentText(), QStringLiteral("Deutsch"));
+    EXPECT_EQ(w.widgets.openErrors().size(), 1);
+}
+
+// A language whose texts cannot be read does not stay chosen in the box over the texts still in use.
+TEST_P(ClientWidgetsTest, LoginWindowShowsTheLanguageInUseAfterAFailedChoice)
+{
+    Windowed w(clock(), prompter, m_noPhoneForTests, print, platform, dataFolder(), locator());
+    w.widgets.showLoginWindow();
+    LoginWindow* login = w.widgets.loginWindow();
+    ASSERT_TRUE(login);
+    auto* box = login->findChild<QComboBox*>(QStringLiteral("cboLanguage"));
+    ASSERT_TRUE(box);
+    const int english = box->findText(QStringLiteral("English"));
+    ASSERT_GE(english, 0);
+    w.session.state().setDataBaseName(unreadableLocator());
+    box->setCurrentIndex(english);
+    Q_EMIT box->activated(english);
+    EXPECT_EQ(box->currentText(), QStringLiteral("Deutsch"));
+    EXPECT_EQ(w.widgets.openErrors().size(), 1);
+}
+
 TEST_P(ClientWidgetsTest, AClickOnTheLockScreenBringsTheLoginWindowBackAboveIt)
 {
     Windowed w(clock(), prompter, m_noPhoneForTests, print, platform, dataFolder(), locator());
