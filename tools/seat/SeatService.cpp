@@ -555,7 +555,7 @@ QByteArray SeatService::endAll()
     if (m_config.desktopUid == 0 || m_config.desktopUid == m_config.clientUid)
         return no(QStringLiteral("no desktop user to act on"));
     const seat::Deadline deadline = std::chrono::steady_clock::now() + endAllDeadline;
-    m_state.endAllStarted();
+    const bool onPutBack = m_state.endAllStarted();
     // Once nothing of the customer's runs and nothing of his stands at the names the display manager writes, its
     // next session may start: the seat says so once this end is over.
     const auto ended = qScopeGuard([this] {
@@ -586,7 +586,7 @@ QByteArray SeatService::endAll()
             qPrintable(m_config.desktopUser));
         return no(QStringLiteral("some processes of the desktop user could not be ended"));
     }
-    const seat::SeatState::Sweep toPutBack = m_state.sweepDone(seat::ticksSinceBoot(), programsFound);
+    const seat::SeatState::Sweep toPutBack = m_state.sweepDone(seat::ticksSinceBoot(), programsFound, onPutBack);
     sweep.unlock();
     if (toPutBack.startNow)
         startReset();
@@ -654,6 +654,8 @@ QByteArray SeatService::refusal(seat::SeatState::Begin answer)
     switch (answer) {
     case Begin::Begun:
         return "OK\n";
+    case Begin::ResetRuns:
+        return no(QString::fromLatin1(seat::resetStillRuns));
     case Begin::FilesNotPutBack:
         return no(QStringLiteral("the desktop user's files are not put back"));
     case Begin::OutOfOrder:

@@ -124,7 +124,7 @@ bool SeatState::childAdopted()
 SeatState::Begin SeatState::answerNow() const
 {
     if (lockedNow() && m_phase != Phase::Ready)
-        return Begin::FilesNotPutBack;
+        return m_resetRunning ? Begin::ResetRuns : Begin::FilesNotPutBack;
     if (!m_gated)
         return Begin::Begun;
     // Asked again in a session whose desktop runs: it has begun.
@@ -199,22 +199,27 @@ bool SeatState::awaitSettled(Deadline deadline)
     return m_changed.wait_until(lock, deadline, [this] { return m_endings == 0 && !m_resetRunning; });
 }
 
-void SeatState::endAllStarted()
+bool SeatState::endAllStarted()
 {
     const std::lock_guard lock(m_mutex);
+    const bool putBack = m_phase == Phase::Ready;
     ++m_endings;
     m_phase = Phase::Ending;
-    m_resetOk = false;
+    if (!putBack)
+        m_resetOk = false;
     // The gate's desktop for the last customer is over; the gate calls again before it starts the next.
     if (m_step == GateStep::Released || m_step == GateStep::Adopted)
         m_step = GateStep::Spent;
     m_changed.notify_all();
+    return putBack;
 }
 
-SeatState::Sweep SeatState::sweepDone(quint64 now, bool programsFound)
+SeatState::Sweep SeatState::sweepDone(quint64 now, bool programsFound, bool onPutBack)
 {
     const std::lock_guard lock(m_mutex);
     m_sweptAt = now;
+    if (onPutBack && !programsFound && !m_resetRunning)
+        return {m_resetsEnded, false};
     if (m_resetRunning && !programsFound)
         return {m_resetDue ? m_resetsBegun + 1 : m_resetsBegun, false};
     if (m_resetRunning) {

@@ -58,8 +58,9 @@ class SeatState {
 public:
     enum class Phase { Dirty, Ending, Resetting, Ready, Starting, CustomerDesktop };
     enum class GateStep { None, Waiting, Released, Adopted, Spent, Failed, Told };
-    // How BEGIN is answered: Begun (OK), Start (a desktop is to start), or why not.
-    enum class Begin { Begun, Start, FilesNotPutBack, NoGate, OutOfOrder };
+    // How BEGIN is answered: Begun (OK), Start (a desktop is to start), or why not. ResetRuns: the files are on their
+    // way back (asked again, it is answered once they are), FilesNotPutBack: they are not.
+    enum class Begin { Begun, Start, ResetRuns, FilesNotPutBack, NoGate, OutOfOrder };
     // How a BEGIN's wait for its desktop ended: an ENDALL came first, or it did not start in time.
     enum class Started { Yes, Ended, Failed };
     enum class GateCall { Taken, Again, Second };
@@ -117,7 +118,9 @@ public:
     // Waits until no ENDALL nor reset is under way, until the deadline; false when one still is.
     bool awaitSettled(Deadline deadline);
 
-    void endAllStarted();
+    // True when the files were put back and no session nor end came since: such an end that finds none of the
+    // user's programs has nothing to put back.
+    bool endAllStarted();
     // The reset that puts back what the programs of a sweep left, by its number, and whether it is to start now.
     struct Sweep {
         quint64 reset = 0;
@@ -127,8 +130,10 @@ public:
     // have passed files they wrote before they ended, so another follows it, and that one is this sweep's. A sweep
     // that found none of the user's programs (an end asked again while the files are put back) left nothing the
     // running reset could have passed: the running one is its own, else every asking again would put off the answer
-    // by a whole reset.
-    Sweep sweepDone(quint64 now, bool programsFound = true);
+    // by a whole reset. Nor does one that found none on files put back (`onPutBack`, from endAllStarted): the last
+    // reset is its own, else a reset slower than the asker's wait would answer every try with one of its own, and the
+    // computer would never come back into use.
+    Sweep sweepDone(quint64 now, bool programsFound = true, bool onPutBack = false);
     // True when the next reset is due at once (a sweep came while this one ran): it then counts as running.
     bool resetFinished(bool ok);
     // Until the deadline: true once the given reset, or a later one, has ended and the last that ended put
@@ -172,7 +177,7 @@ private:
     bool m_resetDue = false; // a sweep came while the running reset ran: another follows it
     quint64 m_resetsBegun = 0;
     quint64 m_resetsEnded = 0;
-    bool m_resetOk = false; // the last reset that ended since the last ENDALL began put everything back
+    bool m_resetOk = false; // the last reset that ended since the files were last open to the user put everything back
     bool m_lastResetOk = false; // the last reset that ended put everything back
     quint64 m_sweptAt = 0;
     bool m_guardRound = false;

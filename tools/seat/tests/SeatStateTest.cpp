@@ -139,7 +139,7 @@ TEST(SeatState, WhoIsSparedWhoGetsGoAndHowBeginIsAnsweredFollowTheSeatsLife)
         // A BEGIN that meets an end under way leaves the lock as it is.
         {"an end under way", {GateCalls, EndAll, EndAllStarts, BeginAsked, Prepared, Go}, Phase::Ending,
             Begin::FilesNotPutBack, "hg", "T", 0, {}, false},
-        {"a reset past its answer", {GateCalls, EndAllGivesUp}, Phase::Resetting, Begin::FilesNotPutBack, "hg", "T", 0,
+        {"a reset past its answer", {GateCalls, EndAllGivesUp}, Phase::Resetting, Begin::ResetRuns, "hg", "T", 0,
             {}, false},
         {"that reset done", {GateCalls, EndAllGivesUp, ResetDone}, Phase::Ready, Begin::Start, "hg", "T", 0, {}, false},
         {"a failed reset", {GateCalls, EndAllResetFails}, Phase::Dirty, Begin::FilesNotPutBack, "hg", "T", 0, {}, false},
@@ -210,9 +210,46 @@ TEST(SeatState, AnEndAllDuringARunningResetIsAnsweredByAResetOfItsOwn)
         EXPECT_TRUE(state.resetFinished(firstOk)); // the next starts at once
         EXPECT_EQ(state.awaitReset(first.reset, past), firstOk);
         EXPECT_FALSE(state.awaitReset(second.reset, past));
-        EXPECT_EQ(state.answerToBegin(), Begin::FilesNotPutBack);
+        EXPECT_EQ(state.answerToBegin(), Begin::ResetRuns);
         EXPECT_FALSE(state.resetFinished(true));
         EXPECT_TRUE(state.awaitReset(second.reset, past));
+        state.endAllFinished();
+        EXPECT_EQ(state.phase(), Phase::Ready);
+    }
+}
+
+// An end asked on files put back, with nothing of the user's run since, is answered by the last reset: were it to
+// start one of its own, a reset slower than the client's wait would answer each of its tries "still being put back",
+// and the computer would stay out of order for good. One that finds programs, or comes after a failed reset, does not.
+TEST(SeatState, AnEndAllOnFilesPutBackThatFindsNoProgramsIsAnsweredByTheLastReset)
+{
+    const cafe::seat::Deadline past = std::chrono::steady_clock::now();
+    for (const bool resetOk : {true, false}) {
+        SCOPED_TRACE(resetOk);
+        Seat seat;
+        SeatState& state = seat.state;
+        EXPECT_FALSE(state.endAllStarted()); // the helper's start: nothing is known to be put back
+        const SeatState::Sweep first = state.sweepDone(500, false, false);
+        ASSERT_TRUE(first.startNow);
+        EXPECT_FALSE(state.resetFinished(resetOk));
+        state.endAllFinished();
+        for (int again = 0; again < 3; ++again) {
+            const bool onPutBack = state.endAllStarted();
+            EXPECT_EQ(onPutBack, resetOk);
+            const SeatState::Sweep repeated = state.sweepDone(600 + again, false, onPutBack);
+            EXPECT_EQ(repeated.startNow, !resetOk);
+            if (repeated.startNow) {
+                EXPECT_FALSE(state.resetFinished(resetOk));
+            }
+            EXPECT_EQ(state.awaitReset(repeated.reset, past), resetOk);
+            state.endAllFinished();
+            EXPECT_EQ(state.phase(), resetOk ? Phase::Ready : Phase::Dirty);
+        }
+        const bool onPutBack = state.endAllStarted();
+        const SeatState::Sweep found = state.sweepDone(700, true, onPutBack);
+        EXPECT_TRUE(found.startNow);
+        EXPECT_FALSE(state.awaitReset(found.reset, past));
+        EXPECT_FALSE(state.resetFinished(true));
         state.endAllFinished();
         EXPECT_EQ(state.phase(), Phase::Ready);
     }

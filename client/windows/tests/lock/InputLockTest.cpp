@@ -128,7 +128,10 @@ TEST_F(InputLockTest, AMessageOverTheLockIsOnTopTakesTheKeyAndAnswersByItself)
         }
         ASSERT_TRUE(waitFor([&] { return holds(box); }));
         if (c.input == Input::Return) {
-            desk->key(test::XK_Return);
+            // Qt may take the message for active before the window manager's last move of the focus (to the login
+            // window, which the lock came with) has reached it; the product's login window hands such a Return on to
+            // the message, this test's bare one does not: pressed again until the message has its answer.
+            EXPECT_TRUE(desk->pressUntil(test::XK_Return, {}, [&] { return answer.has_value(); }));
         } else if (c.input == Input::Click) {
             QWidget* ok = box->findChild<QWidget*>(QStringLiteral("CmdOK"));
             const QPoint at = ok->mapToGlobal(ok->rect().center());
