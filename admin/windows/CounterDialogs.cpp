@@ -1,4 +1,5 @@
 #include "admin/windows/CounterDialogs.h"
+#include "admin/windows/KeyboardFocus.h"
 
 #include "admin/core/StatusPanel.h"
 #include "admin/windows/Pictures.h"
@@ -103,7 +104,7 @@ void frmAppConfig::showEvent(QShowEvent* event)
 void frmAppConfig::done(int result)
 {
     m_presenter->unload();
-    QDialog::done(result);
+    endKeepingWindow(*this, result);
 }
 
 bool frmAppConfig::eventFilter(QObject* watched, QEvent* event)
@@ -191,7 +192,7 @@ void frmCafeInformation::showEvent(QShowEvent* event)
 void frmCafeInformation::done(int result)
 {
     m_presenter->unload();
-    QDialog::done(result);
+    endKeepingWindow(*this, result);
 }
 
 // ---------------------------------------------------------------------------------------------- code builder

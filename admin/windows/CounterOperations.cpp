@@ -101,11 +101,12 @@ CounterOperations::CounterOperations(CounterMain& counter, Prompter& prompter, Q
 {
     m_services.accountsChanged = [this] { m_follow->changed(); };
     modOperations::setServices(&m_services);
+    m_dialogs.keepClosedWindows(counter.clock());
     QWidget* main = &counter.window();
     m_dialogs.registerDialog(TouristAccountDialog::formNameText(), [this, &prompter, main] {
         auto* holder = new TouristAccountHolder(
             TouristAccountDialog::Services{prompter, m_printer, m_counter.presenter(), m_dialogs}, main);
-        return ProgramDialogs::Loaded{holder, holder->logic.get()};
+        return ProgramDialogs::Loaded{holder, holder->logic.get(), holder->widget};
     });
     m_dialogs.registerDialog(QStringLiteral("frmAbout"), [this, main] {
         auto* about = new AboutDialog(m_dialogs, main);

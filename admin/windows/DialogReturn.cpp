@@ -101,7 +101,6 @@ bool DialogReturn::eventFilter(QObject* watched, QEvent* event)
     if (type == QEvent::Show) {
         disconnect(m_openings.value(dialog).hiding);
         Opening opening{active != dialog ? active : nullptr, active == dialog, {}};
-        m_keysAfterClose.forget(*dialog);
         // Its window's visibility changes right before the window system's.
         if (QWindow* handle = dialog->windowHandle())
             opening.hiding = connect(handle, &QWindow::visibleChanged, this,
@@ -155,10 +154,8 @@ void DialogReturn::handOverAtOnce(QWidget* dialog)
         if (w && w->isVisible()) {
             // Not past a dialog still open above it.
             const QWidget* modal = QApplication::activeModalWidget();
-            if ((!modal || modal == w || modal == dialog) && giveKeyboardFocus(*w)) {
+            if ((!modal || modal == w || modal == dialog) && giveKeyboardFocus(*w))
                 m_keysGivenTo = w;
-                m_keysAfterClose.follow(*dialog, *w);
-            }
             return;
         }
 }

@@ -57,7 +57,7 @@ private:
     // back to, in the same breath as the unmap: keys typed right after the close went to no window of ours until
     // the window manager chose one. (Well before the unmap, the window manager would give them back to the modal
     // dialog; after it, a key may come between.) Keys the X server sent the dialog before, typed while it closed,
-    // follow them.
+    // follow them (KeysAfterClose).
     void handOverAtOnce(QWidget* dialog);
     KeysAfterClose m_keysAfterClose;
     // Where the focus was last moved so: a dialog closed right after (an order after its payment) has the keys,

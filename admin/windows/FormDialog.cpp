@@ -1,6 +1,7 @@
 #include "admin/windows/FormDialog.h"
 
 #include "admin/windows/BoxLength.h"
+#include "admin/windows/KeyboardFocus.h"
 #include "admin/windows/SelectOnFocus.h"
 #include "admin/windows/WidgetFields.h"
 #include "schema/Schema.h"
@@ -137,6 +138,11 @@ void FormDialog::reject()
 {
     // Esc and the close box: the presenter decides (the cancel button, or nothing while it is hidden).
     m_p.escape();
+}
+
+void FormDialog::done(int result)
+{
+    endKeepingWindow(*this, result);
 }
 
 bool FormDialog::event(QEvent* event)

@@ -33,6 +33,8 @@ public:
     QVariant field(const QString& control) const override { return m_p.field(control); }
 
     void reject() override;
+    // Keeps its window (endKeepingWindow).
+    void done(int result) override;
 
 protected:
     // Wires the form's named controls; the presenter's values win over the design's.
@@ -72,6 +74,7 @@ public:
                const std::function<QDialog*(DialogPresenter&, QWidget*)>& makeWidget);
     ~FormHolder() override;
     DialogPresenter* presenter() const { return m_presenter.get(); }
+    QDialog* widget() const { return m_widget; }
 
 private:
     std::unique_ptr<DialogPresenter> m_presenter;
@@ -86,7 +89,7 @@ void registerFormDialog(ProgramDialogs& dialogs, const QString& formName, QWidge
         auto* holder = new FormHolder(makePresenter(), parent, [](DialogPresenter& p, QWidget* w) -> QDialog* {
             return new Widget(static_cast<Presenter&>(p), w);
         });
-        return ProgramDialogs::Loaded{holder, holder->presenter()};
+        return ProgramDialogs::Loaded{holder, holder->presenter(), holder->widget()};
     });
 }
 

@@ -1,7 +1,8 @@
 #include "admin/windows/KeyboardFocus.h"
 
-#include <QGuiApplication>
-#include <QKeyEvent>
+#include "admin/core/BackgroundCall.h"
+
+#include <QApplication>
 #include <QWindow>
 
 #include <xcb/xcb.h>
@@ -32,110 +33,191 @@ bool giveKeyboardFocus(const QWidget& window)
     return true;
 }
 
+void endKeepingWindow(QDialog& dialog, int result)
+{
+    dialog.setResult(result);
+    dialog.hide();
+    if (result == QDialog::Accepted)
+        Q_EMIT dialog.accepted();
+    else if (result == QDialog::Rejected)
+        Q_EMIT dialog.rejected();
+    Q_EMIT dialog.finished(result);
+}
+
 KeysAfterClose::KeysAfterClose(QObject* parent) : QObject(parent)
 {
-    if (qApp) {
-        qApp->installNativeEventFilter(this);
-        qApp->installEventFilter(this);
-    }
+    if (!qApp)
+        return;
+    qApp->installEventFilter(this);
+    // The program names the window that has the focus right after it told it so.
+    connect(qApp, &QGuiApplication::focusWindowChanged, this, &KeysAfterClose::sendOn, Qt::QueuedConnection);
+    m_bound.setSingleShot(true);
+    connect(&m_bound, &QTimer::timeout, this, [this] {
+        m_held.clear();
+        m_onTheWay.clear();
+    });
 }
 
-void KeysAfterClose::follow(QWidget& gone, const QWidget& to)
-{
-    forget(gone);
-    m_handed.removeIf([](const Handed& h) { return !h.to; });
-    m_handed.append({gone.winId(), gone.windowHandle(), &to});
-}
+KeysAfterClose::~KeysAfterClose() = default;
 
-void KeysAfterClose::forget(const QWidget& window)
+KeysAfterClose::Key KeysAfterClose::keyOf(const QKeyEvent& e, QEvent::Type type)
 {
-    const WId id = window.winId();
-    m_handed.removeIf([id](const Handed& h) { return h.from == id; });
-}
-
-const QWidget* KeysAfterClose::targetOf(WId from) const
-{
-    for (const Handed& h : m_handed)
-        if (h.from == from && hasXWindow(h.to))
-            return h.to;
-    return nullptr;
-}
-
-bool KeysAfterClose::sendOn(uint8_t type, uint8_t code, uint16_t state, uint32_t time, const QWidget& to)
-{
-    xcb_connection_t* c = x11();
-    if (!c)
-        return false;
-    const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(c)).data;
-    xcb_key_press_event_t sent{};
-    sent.response_type = type;
-    sent.detail = code;
-    sent.time = time;
-    sent.root = screen ? screen->root : XCB_NONE;
-    sent.event = xcb_window_t(to.winId());
-    sent.child = XCB_NONE;
-    sent.state = state;
-    sent.same_screen = 1;
-    // No event mask: it goes to the window's own client, this program.
-    xcb_send_event(c, 0, sent.event, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&sent));
-    xcb_flush(c);
-    ++m_onTheWay;
-    m_way = &to;
-    return true;
+    // On X11 a key event's scan code is the key code and its native modifiers are the key's state.
+    return {type == QEvent::KeyRelease, uint8_t(e.nativeScanCode()), uint16_t(e.nativeModifiers()),
+        uint32_t(e.timestamp()), 0};
 }
 
 bool KeysAfterClose::eventFilter(QObject* watched, QEvent* event)
 {
-    // The program's own key events for a window that has hidden since the X server sent them.
     const QEvent::Type type = event->type();
+    if (type == QEvent::Hide && watched->isWidgetType()) {
+        borrowModal(*static_cast<QWidget*>(watched));
+        return false;
+    }
+    // The window system's keys come to a window, a key press's shortcut check first.
     if ((type != QEvent::KeyPress && type != QEvent::KeyRelease && type != QEvent::ShortcutOverride)
-        || m_handed.isEmpty() || !event->spontaneous() || !watched->isWindowType())
+        || !event->spontaneous() || !watched->isWindowType())
         return false;
-    auto* window = static_cast<QWindow*>(watched);
-    if (window->isVisible())
+    const Key k = keyOf(*static_cast<const QKeyEvent*>(event), type);
+    if (type == QEvent::KeyPress && m_press.window == watched && m_press.key == k) {
+        // Its shortcut check came first and decided.
+        m_press.window = nullptr;
+        return m_press.held;
+    }
+    m_press.window = nullptr;
+    // A key sent on comes back in the order sent; those before it that have not come are gone (the program drops
+    // the keys of a window that a dialog opened meanwhile blocks). One that is none of them was typed later and
+    // waits behind them.
+    qsizetype sent = 0;
+    while (sent < m_onTheWay.size() && !(m_onTheWay[sent] == k))
+        ++sent;
+    const bool back = sent < m_onTheWay.size();
+    Key kept = k;
+    if (back) {
+        kept = m_onTheWay[sent];
+        m_onTheWay.remove(0, sent + 1);
+    }
+    if (back && m_onTheWay.isEmpty() && m_held.isEmpty())
+        m_bound.stop();
+    const bool visible = static_cast<const QWindow*>(watched)->isVisible();
+    const bool hold = back ? !visible : !visible || !m_held.isEmpty() || !m_onTheWay.isEmpty();
+    if (type == QEvent::ShortcutOverride)
+        m_press = {watched, k, hold};
+    if (!hold)
         return false;
-    const QWidget* to = nullptr;
-    for (const Handed& h : std::as_const(m_handed))
-        if (h.fromWindow == window && hasXWindow(h.to))
-            to = h.to;
-    if (!to)
-        return false;
-    if (type == QEvent::ShortcutOverride) {
-        // Taken as the hidden window's own key, so that none of its shortcuts runs; the key itself goes on.
+    // One that comes back to a hidden window again and again finds no taker.
+    constexpr int sendsAtMost = 3;
+    if (back && kept.sends >= sendsAtMost) {
         event->accept();
         return true;
     }
-    // On X11 a key event's scan code is the key code and its native modifiers are the key's state.
-    const auto* key = static_cast<const QKeyEvent*>(event);
-    return sendOn(type == QEvent::KeyPress ? XCB_KEY_PRESS : XCB_KEY_RELEASE, uint8_t(key->nativeScanCode()),
-        uint16_t(key->nativeModifiers()), uint32_t(key->timestamp()), *to);
+    if (back)
+        m_held.prepend(kept);
+    else
+        m_held.append(k);
+    // Taken as the hidden window's own key, so that none of its shortcuts runs; the key itself goes on.
+    event->accept();
+    sendOn();
+    return true;
 }
 
-bool KeysAfterClose::nativeEventFilter(const QByteArray& eventType, void* message, qintptr*)
+void KeysAfterClose::borrowModal(QWidget& hidden)
 {
-    if (eventType != "xcb_generic_event_t" || (m_handed.isEmpty() && m_onTheWay == 0))
-        return false;
-    const auto* event = static_cast<const xcb_generic_event_t*>(message);
-    const uint8_t kind = event->response_type & 0x7f;
-    if (kind != XCB_KEY_PRESS && kind != XCB_KEY_RELEASE)
-        return false;
-    const auto* key = static_cast<const xcb_key_press_event_t*>(message);
-    if (!hasXWindow(m_way))
-        m_onTheWay = 0;
-    if (m_onTheWay > 0 && (event->response_type & 0x80) != 0 && key->event == m_way->winId()) {
-        --m_onTheWay; // one of those sent on, back
-        return false;
+    if (!hidden.isWindow() || (hidden.windowType() != Qt::Dialog && hidden.windowType() != Qt::Sheet))
+        return;
+    // A window that lent its place goes: the ones it took in go back to their own.
+    for (qsizetype i = m_lent.size() - 1; i >= 0; --i)
+        if (!m_lent[i].window || !m_lent[i].modal || m_lent[i].modal == hidden.windowHandle()) {
+            if (m_lent[i].window)
+                m_lent[i].window->setTransientParent(m_lent[i].parent);
+            m_lent.remove(i);
+        }
+    QWindow* window = hidden.windowHandle();
+    const QWidget* modal = QApplication::activeModalWidget();
+    if (!window || !modal || modal == &hidden || !modal->windowHandle()
+        || modal->windowHandle()->isAncestorOf(window, QWindow::IncludeTransients))
+        return;
+    // The program delivers no key to a window that a dialog still open blocks, not even to a hidden one: keys the
+    // closed dialog was sent while it closed would be lost. It is the open dialog's own until that goes.
+    m_lent.append({window, window->transientParent(), modal->windowHandle()});
+    window->setTransientParent(modal->windowHandle());
+}
+
+bool KeysAfterClose::canSendOn()
+{
+    const QWidget* active = QApplication::activeWindow();
+    const QWidget* modal = QApplication::activeModalWidget();
+    const QWindow* focus = QGuiApplication::focusWindow();
+    return active && active->isVisible() && (!modal || modal == active) && focus && focus->isVisible()
+        && focus->handle();
+}
+
+void KeysAfterClose::sendOn()
+{
+    if (m_held.isEmpty())
+        return;
+    xcb_connection_t* c = x11();
+    if (!c) {
+        m_held.clear();
+        return;
     }
-    const QWidget* to = targetOf(key->event);
-    if (!to && m_onTheWay > 0)
-        to = m_way;
-    if (!to) {
-        // The X server sends the keys where they were given now, so none for the window gone is left to come (and
-        // its X window ID may be given to another window later).
-        m_handed.removeIf([key](const Handed& h) { return !h.to || h.to->winId() == key->event; });
-        return false;
+    if (!canSendOn()) {
+        if (!m_bound.isActive())
+            m_bound.start(heldAtMost);
+        return;
     }
-    return sendOn(kind, key->detail, key->state, key->time, *to);
+    // As the window system's input again: the program holds it back while a call waits or a list is read, and a
+    // key press is a shortcut first.
+    const xcb_window_t to = xcb_window_t(QGuiApplication::focusWindow()->winId());
+    const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(c)).data;
+    for (const Key& k : std::as_const(m_held)) {
+        xcb_key_press_event_t sent{};
+        sent.response_type = k.release ? XCB_KEY_RELEASE : XCB_KEY_PRESS;
+        sent.detail = k.code;
+        sent.time = k.time;
+        sent.root = screen ? screen->root : XCB_NONE;
+        sent.event = to;
+        sent.child = XCB_NONE;
+        sent.state = k.state;
+        sent.same_screen = 1;
+        // No event mask: it goes to the window's own client, this program.
+        xcb_send_event(c, 0, to, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&sent));
+        m_onTheWay.append(k);
+        ++m_onTheWay.last().sends;
+    }
+    xcb_flush(c);
+    m_held.clear();
+    m_bound.start(heldAtMost);
+}
+
+ClosedWindowsKept::ClosedWindowsKept(Clock& clock, QObject* parent) : QObject(parent), m_clock(clock) {}
+
+ClosedWindowsKept::~ClosedWindowsKept()
+{
+    for (Kept& k : m_kept)
+        delete k.owner.data();
+}
+
+void ClosedWindowsKept::keep(QObject* owner)
+{
+    m_kept.push_back({owner, nullptr});
+    // The keys held back while a call waits come once it is done.
+    BackgroundCall::whenIdle(this, [this, kept = QPointer<QObject>(owner)] {
+        for (Kept& k : m_kept)
+            if (k.owner == kept && kept)
+                k.timer = m_clock.once(keptFor, [this, owner = kept.data()] { release(owner); });
+    });
+}
+
+void ClosedWindowsKept::release(QObject* owner)
+{
+    m_kept.remove_if([owner](const Kept& k) {
+        if (k.owner && k.owner != owner)
+            return false;
+        if (k.owner)
+            k.owner->deleteLater();
+        return true;
+    });
 }
 
 } // namespace cafe::admin

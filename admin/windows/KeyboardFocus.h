@@ -1,12 +1,20 @@
 #pragma once
 
-#include <QAbstractNativeEventFilter>
+#include "common/Clock.h"
+
+#include <QDialog>
+#include <QKeyEvent>
 #include <QList>
 #include <QObject>
 #include <QPointer>
+#include <QString>
 #include <QWidget>
+#include <QTimer>
+#include <QWindow>
 
-class QWindow;
+#include <chrono>
+#include <list>
+#include <memory>
 
 namespace cafe::admin {
 
@@ -17,37 +25,84 @@ namespace cafe::admin {
 // done) where the program shows on no X server.
 bool giveKeyboardFocus(const QWidget& window);
 
-// Keys meant for a window of ours that has gone (typed while it closed, or queued behind the key that closed it) go
-// to the window its keys were given to, in the order they were typed. The program would drop them: a hidden window
-// takes none, and one whose widget is gone neither. They come in again as the window system's input, shortcuts and
-// all, after the focus change that the program hears first. Both where the program has them as its own key events
-// already and where the X server sent them to the gone window.
-class KeysAfterClose final : public QObject, public QAbstractNativeEventFilter {
+// Ends a dialog as QDialog::done does, but hides it without closing its window, which would destroy that: keys typed
+// right behind the one that ended it still come to it and go on from there (KeysAfterClose).
+void endKeepingWindow(QDialog& dialog, int result);
+
+// Keys the window system hands to a window of ours that has hidden since (typed while a dialog closed, or queued
+// behind the key that closed it, or held back while a call waited) go where the keyboard focus is once a shown
+// window has it, in the order they were typed, shortcuts and all. The program would give them to the hidden
+// window's widgets, or drop them where a dialog still open blocks that window. Keys that come meanwhile wait
+// behind them; where no shown window of ours takes the focus within a bound (the cashier turned to another
+// program), they are dropped.
+class KeysAfterClose final : public QObject {
 public:
     explicit KeysAfterClose(QObject* parent = nullptr);
-    // The keys of `gone` go to `to`; `gone` is forgotten when it shows again.
-    void follow(QWidget& gone, const QWidget& to);
-    void forget(const QWidget& window);
+    ~KeysAfterClose() override;
 
-    bool nativeEventFilter(const QByteArray& eventType, void* message, qintptr* result) override;
+    // Keys that no shown window of ours takes within this are dropped; the window system's pace, not a clock's.
+    static constexpr std::chrono::milliseconds heldAtMost{3000};
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    struct Handed {
-        WId from;
-        QPointer<QWindow> fromWindow;
-        QPointer<const QWidget> to;
+    struct Key {
+        bool release;
+        uint8_t code;
+        uint16_t state;
+        uint32_t time;
+        int sends;
+        bool operator==(const Key& o) const
+        {
+            return release == o.release && code == o.code && state == o.state && time == o.time;
+        }
     };
-    const QWidget* targetOf(WId from) const;
-    // Sends a key on to `to`; false where there is no X server.
-    bool sendOn(uint8_t type, uint8_t code, uint16_t state, uint32_t time, const QWidget& to);
-    QList<Handed> m_handed;
-    // Keys sent on that have not come back yet, and where they went: later keys go the same way meanwhile, so that
-    // none overtakes them.
-    int m_onTheWay = 0;
-    QPointer<const QWidget> m_way;
+    static Key keyOf(const QKeyEvent& event, QEvent::Type type);
+    // A shown window of ours has the focus, above every dialog that is open.
+    static bool canSendOn();
+    void sendOn();
+    // The hidden window a dialog still open would block is that dialog's until it goes.
+    void borrowModal(QWidget& hidden);
+
+    // Taken, not sent on yet; sent on, not back yet: in the order typed.
+    QList<Key> m_held;
+    QList<Key> m_onTheWay;
+    // The key press whose shortcut check came last, and whether it was taken.
+    struct Press {
+        QPointer<QObject> window;
+        Key key{};
+        bool held = false;
+    } m_press;
+    struct Lent {
+        QPointer<QWindow> window;
+        QPointer<QWindow> parent;
+        QPointer<QWindow> modal;
+    };
+    QList<Lent> m_lent;
+    QTimer m_bound;
+};
+
+// A closed dialog's native window outlives its close a while: keys the X server sent it while it closed (typed
+// right behind the key that closed it) still come to it, and the program drops the keys of a window it no longer
+// knows. What is kept is deleted once no call holds the input back and the bound has passed, and with the keeper.
+class ClosedWindowsKept final : public QObject {
+public:
+    explicit ClosedWindowsKept(Clock& clock, QObject* parent = nullptr);
+    ~ClosedWindowsKept() override;
+
+    static constexpr std::chrono::milliseconds keptFor{2000};
+    // Takes `owner` (which deletes the dialog with it) and deletes it later.
+    void keep(QObject* owner);
+
+private:
+    struct Kept {
+        QPointer<QObject> owner;
+        std::unique_ptr<Timer> timer;
+    };
+    void release(QObject* owner);
+    Clock& m_clock;
+    std::list<Kept> m_kept;
 };
 
 } // namespace cafe::admin

@@ -14,6 +14,12 @@ ProgramDialogs::~ProgramDialogs()
 {
     for (auto& entry : m_loaded)
         delete entry.owner.data();
+    m_closed.reset();
+}
+
+void ProgramDialogs::keepClosedWindows(Clock& clock)
+{
+    m_closed = std::make_unique<ClosedWindowsKept>(clock);
 }
 
 QString ProgramDialogs::caption(const QString& formName)
@@ -68,7 +74,7 @@ EditorDialog& ProgramDialogs::dialog(const QString& formName)
         throw ToldFailure(missingText(formName));
     }
     const Loaded made = (*factory)();
-    m_loaded.insert(formName, Entry{made.owner, made.dialog});
+    m_loaded.insert(formName, Entry{made.owner, made.dialog, made.window});
     Q_EMIT loaded(formName);
     return *made.dialog;
 }
@@ -91,9 +97,12 @@ void ProgramDialogs::unload(const QString& formName)
     if (it == m_loaded.end())
         return;
     QPointer<QObject> owner = it->owner;
+    const bool closed = it->window && it->window->isHidden();
     m_loaded.erase(it);
     // The dialog may be the caller (its own OK): it goes once control is back in the event loop.
-    if (owner)
+    if (owner && closed && m_closed)
+        m_closed->keep(owner);
+    else if (owner)
         owner->deleteLater();
     Q_EMIT unloaded(formName);
 }

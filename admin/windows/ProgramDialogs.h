@@ -1,11 +1,13 @@
 #pragma once
 
 #include "admin/core/EditorDialog.h"
+#include "admin/windows/KeyboardFocus.h"
 
 #include <QHash>
 #include <QObject>
 #include <QPointer>
 #include <QStringList>
+#include <QWidget>
 
 #include <functional>
 #include <memory>
@@ -20,6 +22,8 @@ public:
     struct Loaded {
         QObject* owner = nullptr; // deleted at unload
         EditorDialog* dialog = nullptr;
+        // Its dialog window, kept a while after it closed (keepClosedWindows); null: none of its own.
+        QWidget* window = nullptr;
     };
     using Factory = std::function<Loaded()>;
 
@@ -33,6 +37,9 @@ public:
     EditorDialog& dialog(const QString& formName) override;
     EditorDialog* find(const QString& formName) override;
     void unload(const QString& formName) override;
+    // An unloaded dialog whose window has closed is kept a while (ClosedWindowsKept), its time told by `clock`; else
+    // it goes once control is back in the event loop.
+    void keepClosedWindows(Clock& clock);
 
     // The caption of a window by its form name; the form name where none is known.
     static QString caption(const QString& formName);
@@ -48,9 +55,11 @@ private:
     struct Entry {
         QPointer<QObject> owner;
         EditorDialog* dialog = nullptr;
+        QPointer<QWidget> window;
     };
     QHash<QString, Factory> m_factories;
     QHash<QString, Entry> m_loaded;
+    std::unique_ptr<ClosedWindowsKept> m_closed;
 };
 
 } // namespace cafe::admin

@@ -2,6 +2,7 @@
 
 #include "admin/core/TouristAccount.h"
 #include "admin/windows/BoxLength.h"
+#include "admin/windows/KeyboardFocus.h"
 #include "schema/Schema.h"
 #include "ui_frmTouristAccount.h"
 
@@ -40,7 +41,8 @@ frmTouristAccount::frmTouristAccount(TouristAccountDialog& presenter, QWidget* p
             show();
         }
     });
-    connect(&m_presenter, &TouristAccountDialog::hideRequested, this, [this] { done(QDialog::Accepted); });
+    connect(&m_presenter, &TouristAccountDialog::hideRequested, this,
+        [this] { endKeepingWindow(*this, QDialog::Accepted); });
     connect(&m_presenter, &TouristAccountDialog::focusRequested, this, [this](const QString& control) {
         if (QLineEdit* box = m_texts.value(control)) {
             box->setFocus(Qt::OtherFocusReason);

@@ -341,6 +341,164 @@ TEST_F(DialogFocusTest, CtrlETypedAsTheAccountEditorClosesOpensItAgainOnTheSameR
     }
 }
 
+// In "Alle Accounts", an account's editor topped up and paid by Return in "Zahlungsart", with Ctrl+E typed right
+// behind the Return: the payment's write, then the close of the payment and of the editor, then the list's read
+// come between the two keys. The Ctrl+E was delivered to the closed payment dialog and lost in 2 of 5 tries; it
+// opens the editor of the same account again.
+TEST_F(DialogFocusTest, CtrlETypedWithTheReturnThatPaysATopUpOpensTheEditorAgain)
+{
+    const uint32_t ctrl = 0xffe3; // Control_L
+    Database db = Database::open(path);
+    const qint64 owner = db.insert(QStringLiteral("INSERT INTO Tbl_Users (FirstName, LastName) VALUES ('Eva', 'Ernst')"));
+    db.exec(QStringLiteral("INSERT INTO Tbl_Accounts (UserName, UserID, AccountType, AccountAmount) "
+                           "VALUES ('anna', ?, 'DYNAMIC', 5)"),
+        {owner});
+    modGeneral::showAllAccounts();
+    ListWindow* accounts = counter->windows().find(QStringLiteral("frmAccounts"));
+    ASSERT_TRUE(accounts && accounts->list().writtenRows() == 1);
+    accounts->list().setCurrentRow(0);
+    const int meant = accounts->list().cell(0, 0).text.toInt();
+    ASSERT_TRUE(hasKeyboard(&counter->window()));
+
+    const xcb_keycode_t ctrlKey = desk->keycode(ctrl);
+    const xcb_keycode_t eKey = desk->keycode('e');
+    const xcb_keycode_t returnKey = desk->keycode(cafe::test::XK_Return);
+    const auto active = [&](const char* form) -> QWidget* {
+        QWidget* w = QApplication::activeWindow();
+        return w && w->isVisible() && w->objectName() == QLatin1String(form) && desk->activeWindow() == w->winId()
+            ? w
+            : nullptr;
+    };
+    const auto amount = [&] {
+        return db.scalar(QStringLiteral("SELECT AccountAmount FROM Tbl_Accounts WHERE UserName = 'anna'"))
+            .toDouble();
+    };
+    for (int round = 1; round <= 5; ++round) {
+        SCOPED_TRACE("round " + std::to_string(round));
+        const int opened = shownWindows.timesShown("frmNewAccount");
+        const double total = 5.0 * (round + 1);
+        int step = 0;
+        QList<int> edited;
+        QTimer poll;
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            if (step == 1 && shownWindows.timesShown("frmNewAccount") == opened + 1) {
+                if (active("frmNewAccount")) {
+                    step = 2;
+                    edited << ModGlobal::getCurrentAccountID();
+                    prompter.answer(Answer::Yes); // pay now
+                    press('k', {cafe::test::XK_Alt_L});
+                    type("5");
+                    press(cafe::test::XK_Return);
+                }
+            } else if (step == 2 && active("frmPaymentMode")) {
+                step = 3;
+                desk->fakeKeyAfter(0, XCB_KEY_PRESS, returnKey);
+                desk->fakeKeyAfter(0, XCB_KEY_RELEASE, returnKey);
+                desk->fakeKeyAfter(0, XCB_KEY_PRESS, ctrlKey);
+                desk->fakeKeyAfter(0, XCB_KEY_PRESS, eKey);
+                desk->fakeKeyAfter(0, XCB_KEY_RELEASE, eKey);
+                desk->fakeKeyAfter(0, XCB_KEY_RELEASE, ctrlKey);
+                desk->xcb_aux_sync();
+            } else if (step == 3 && shownWindows.timesShown("frmNewAccount") == opened + 2
+                && active("frmNewAccount")) {
+                step = 4;
+                edited << ModGlobal::getCurrentAccountID();
+                press(cafe::test::XK_Escape);
+            }
+        });
+        poll.start(20);
+        QTimer::singleShot(0, [&] {
+            step = 1;
+            press('e', {ctrl});
+        });
+        const auto editorOpen = [] {
+            for (QWidget* w : QApplication::topLevelWidgets())
+                if (w->objectName() == QLatin1String("frmNewAccount") && w->isVisible())
+                    return true;
+            return false;
+        };
+        EXPECT_TRUE(cafe::test::waitFor(
+            [&] {
+                QCoreApplication::processEvents();
+                return step == 4 && !editorOpen() && !QApplication::activeModalWidget();
+            },
+            cafe::test::ProgramWaitMs))
+            << "step " << step << "; active: "
+            << (QApplication::activeWindow() ? QApplication::activeWindow()->objectName().toStdString() : "none");
+        poll.stop();
+        EXPECT_EQ(edited, QList<int>({meant, meant}));
+        EXPECT_DOUBLE_EQ(amount(), total) << "paid";
+        ASSERT_TRUE(hasKeyboard(&counter->window()));
+        prompter.expectEmpty();
+        if (HasFailure())
+            return;
+    }
+}
+
+// A counter order paid by Return in "Zahlungsart" with Alt+N (a new order) typed right behind the Return: the
+// payment's write and the close of the payment and of the order come between the keys; a new order opens.
+TEST_F(DialogFocusTest, AltNTypedWithTheReturnThatPaysAnOrderOpensTheNextOrder)
+{
+    const uint32_t alt = cafe::test::XK_Alt_L;
+    const xcb_keycode_t altKey = desk->keycode(alt);
+    const xcb_keycode_t nKey = desk->keycode('n');
+    const xcb_keycode_t returnKey = desk->keycode(cafe::test::XK_Return);
+    const auto active = [&](const char* form) {
+        QWidget* w = QApplication::activeWindow();
+        return w && w->isVisible() && w->objectName() == QLatin1String(form) && desk->activeWindow() == w->winId();
+    };
+    Database db = Database::open(path);
+    const auto paidOrders = [&] { return db.scalar(QStringLiteral("SELECT COUNT(*) FROM Tbl_Payments")).toInt(); };
+    for (int round = 1; round <= 3; ++round) {
+        SCOPED_TRACE("round " + std::to_string(round));
+        const int opened = shownWindows.timesShown("frmOrdersOnDesk");
+        int step = 0;
+        QTimer poll;
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            if (step == 1 && shownWindows.timesShown("frmOrdersOnDesk") == opened + 1 && active("frmOrdersOnDesk")) {
+                step = 2;
+                prompter.answer(Answer::Yes); // pay now
+                type("cola");
+                press(cafe::test::XK_Return);
+                press(cafe::test::XK_Return);
+                press('o', {alt});
+            } else if (step == 2 && active("frmPaymentMode")) {
+                step = 3;
+                desk->fakeKeyAfter(0, XCB_KEY_PRESS, returnKey);
+                desk->fakeKeyAfter(0, XCB_KEY_RELEASE, returnKey);
+                desk->fakeKeyAfter(0, XCB_KEY_PRESS, altKey);
+                desk->fakeKeyAfter(0, XCB_KEY_PRESS, nKey);
+                desk->fakeKeyAfter(0, XCB_KEY_RELEASE, nKey);
+                desk->fakeKeyAfter(0, XCB_KEY_RELEASE, altKey);
+                desk->xcb_aux_sync();
+            } else if (step == 3 && shownWindows.timesShown("frmOrdersOnDesk") == opened + 2
+                && active("frmOrdersOnDesk")) {
+                step = 4;
+                press(cafe::test::XK_Escape);
+            }
+        });
+        poll.start(20);
+        QTimer::singleShot(0, [&] {
+            step = 1;
+            press('n', {alt});
+        });
+        EXPECT_TRUE(cafe::test::waitFor(
+            [&] {
+                QCoreApplication::processEvents();
+                return step == 4 && !QApplication::activeModalWidget();
+            },
+            cafe::test::ProgramWaitMs))
+            << "step " << step << "; active: "
+            << (QApplication::activeWindow() ? QApplication::activeWindow()->objectName().toStdString() : "none");
+        poll.stop();
+        EXPECT_EQ(paidOrders(), round);
+        ASSERT_TRUE(hasKeyboard(&counter->window()));
+        prompter.expectEmpty();
+        if (HasFailure())
+            return;
+    }
+}
+
 // The accounts list after its editor closed (Esc, Speichern) and after F5: Down moves to the next row at once, and
 // Ctrl+E opens that row's account. The list was read again after each, behind its wait picture, and the grid had
 // lost the keys to it: Down did nothing and Ctrl+E opened the same account again.
