@@ -807,20 +807,18 @@ bool PgTableReader::readLine(char* line, int length)
     // last cell. Its tabs and backslashes are found 16 bytes at a time (the room holds the last 16 whole); a cell
     // is only unescaped where a backslash lies in it. The last cell ends the line: no half row and no row of
     // another statement's width is kept.
-    detail::TextCells& texts = m_table.textsForNextRow();
+    const detail::TextRow row = m_table.nextTextRow();
+    detail::TextCells& texts = row.texts;
     if (texts.used + std::size_t(length) >= std::numeric_limits<quint32>::max())
         throw std::length_error("A block of rows of the read outgrows its texts' room");
     const int columns = int(m_types.size());
-    const std::size_t firstCell = texts.cells.size();
     char* const kept = texts.roomFor(std::size_t(length) + 16);
     std::memcpy(kept, line, std::size_t(length));
     kept[length] = '\t';
-    texts.cells.resize(firstCell + std::size_t(columns));
-    detail::TextCells::Cell* const cells = texts.cells.data() + firstCell;
     const auto at = quint32(kept - texts.bytes);
     int column = 0;
     int cellStart = 0;
-    bool escapedCell = false;
+    bool escapedCell = false; // a backslash in the cell begun before this block of 16
     for (int from = 0; from <= length; from += 16) {
         CopyMarks marks = copyMarksAt(kept + from);
         if (length - from < 15) {
@@ -828,39 +826,52 @@ bool PgTableReader::readLine(char* line, int length)
             marks.tabs &= inLine;
             marks.escapes &= inLine;
         }
-        while (marks.tabs) {
-            const int bit = std::countr_zero(marks.tabs);
-            const unsigned before = (1u << bit) - 1;
-            escapedCell = escapedCell || (marks.escapes & before) != 0;
-            marks.escapes &= ~before;
-            marks.tabs &= marks.tabs - 1;
-            if (column == columns) {
-                texts.cells.resize(firstCell);
-                rowOfAnotherWidth();
-            }
-            char* const cell = kept + cellStart;
-            char* const tab = kept + from + bit;
-            char* stop = tab;
-            int cellLength = int(tab - cell);
-            if (escapedCell) {
-                if (isCopyNull(cell, tab)) {
-                    cellLength = -1;
-                } else {
-                    stop = unescapeCell(static_cast<char*>(std::memchr(cell, '\\', std::size_t(tab - cell))), tab);
-                    cellLength = int(stop - cell);
-                }
-                escapedCell = false;
-            }
-            *stop = '\0';
-            cells[column++] = {at + quint32(cellStart), cellLength};
-            cellStart = from + bit + 1;
+        if (!marks.tabs) {
+            escapedCell = escapedCell || marks.escapes != 0;
+            continue;
         }
-        escapedCell = escapedCell || marks.escapes != 0;
+        const bool escapedAfter = (marks.escapes >> (31 - std::countl_zero(marks.tabs))) != 0;
+        if (!escapedCell && !marks.escapes) {
+            do {
+                if (column == columns)
+                    rowOfAnotherWidth();
+                const int end = from + std::countr_zero(marks.tabs);
+                marks.tabs &= marks.tabs - 1;
+                kept[end] = '\0';
+                row.cells[column++] = {at + quint32(cellStart), end - cellStart};
+                cellStart = end + 1;
+            } while (marks.tabs);
+        } else {
+            do {
+                if (column == columns)
+                    rowOfAnotherWidth();
+                const int bit = std::countr_zero(marks.tabs);
+                const unsigned before = (1u << bit) - 1;
+                escapedCell = escapedCell || (marks.escapes & before) != 0;
+                marks.escapes &= ~before;
+                marks.tabs &= marks.tabs - 1;
+                char* const cell = kept + cellStart;
+                char* const tab = kept + from + bit;
+                char* stop = tab;
+                int cellLength = int(tab - cell);
+                if (escapedCell) {
+                    if (isCopyNull(cell, tab)) {
+                        cellLength = -1;
+                    } else {
+                        stop = unescapeCell(static_cast<char*>(std::memchr(cell, '\\', std::size_t(tab - cell))), tab);
+                        cellLength = int(stop - cell);
+                    }
+                    escapedCell = false;
+                }
+                *stop = '\0';
+                row.cells[column++] = {at + quint32(cellStart), cellLength};
+                cellStart = from + bit + 1;
+            } while (marks.tabs);
+        }
+        escapedCell = escapedAfter;
     }
-    if (column != columns) {
-        texts.cells.resize(firstCell);
+    if (column != columns)
         rowOfAnotherWidth();
-    }
     texts.used += std::size_t(length) + 1;
     m_table.textRowAdded();
     return true;

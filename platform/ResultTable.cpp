@@ -7,6 +7,7 @@
 #include <bit>
 #include <cstddef>
 #include <cstring>
+#include <limits>
 #include <new>
 #include <stdexcept>
 
@@ -40,16 +41,18 @@ ResultCells::ResultCells(int width)
     }
 }
 
-char* TextCells::roomFor(std::size_t more)
+char* TextCells::grownFor(std::size_t more)
 {
-    if (used + more > capacity) {
-        const std::size_t grown = std::max(used + more, capacity * 2);
-        char* moved = static_cast<char*>(std::realloc(bytes, grown));
-        if (!moved)
-            throw std::bad_alloc();
-        bytes = moved;
-        capacity = grown;
-    }
+    // A block's first row gives the room its rows will take, up to a bound; a longer row than those before
+    // doubles it.
+    constexpr std::size_t kFirstRoom = 256 * 1024;
+    const std::size_t grown = capacity == 0 ? std::max(more, std::min(more * std::size_t(rows), kFirstRoom))
+                                            : std::max(used + more, capacity * 2);
+    char* moved = static_cast<char*>(std::realloc(bytes, grown));
+    if (!moved)
+        throw std::bad_alloc();
+    bytes = moved;
+    capacity = grown;
     return bytes + used;
 }
 
@@ -117,14 +120,57 @@ QVariant* ResultCells::made(int index) const
     return cells;
 }
 
-TextCells& ResultCells::textsForNextRow()
+void ResultCells::addTextBlock()
 {
-    const std::size_t index = std::size_t(count >> shift);
-    if (index == blocks.size()) {
-        blocks.emplace_back(nullptr, mask + 1);
-        blocks.back().texts = std::make_unique<TextCells>();
+    auto texts = std::make_unique<TextCells>(mask + 1, width);
+    blocks.emplace_back(nullptr, mask + 1);
+    blocks.back().texts = std::move(texts);
+}
+
+QVariant ResultCells::valueAt(int row, int column) const
+{
+    const Block& block = blocks[std::size_t(row >> shift)];
+    const std::size_t at = std::size_t(row & mask) * std::size_t(width) + std::size_t(column);
+    if (const QVariant* cells = block.cells.load(std::memory_order_acquire))
+        return cells[at];
+    const std::lock_guard<std::mutex> lock(m_making);
+    if (const QVariant* cells = block.cells.load(std::memory_order_relaxed))
+        return cells[at];
+    const TextCells::Cell& cell = block.texts->cells[at];
+    return maker->make(column, cell.length < 0 ? nullptr : block.texts->bytes + cell.at, std::max(cell.length, 0));
+}
+
+bool ResultCells::reorderTexts(const std::vector<int>& order)
+{
+    for (const Block& block : blocks) {
+        if (!block.texts)
+            return false;
     }
-    return *blocks[index].texts;
+    std::vector<Block> reordered;
+    for (int row = 0; row < count; ++row) {
+        const std::size_t index = std::size_t(row >> shift);
+        if (index == reordered.size()) {
+            reordered.emplace_back(nullptr, mask + 1);
+            reordered.back().texts = std::make_unique<TextCells>(mask + 1, width);
+        }
+        TextCells& to = *reordered[index].texts;
+        const int from = order[std::size_t(row)];
+        const TextCells& texts = *blocks[std::size_t(from >> shift)].texts;
+        const TextCells::Cell* in = texts.cells.get() + std::size_t(from & mask) * std::size_t(width);
+        TextCells::Cell* out = to.cells.get() + std::size_t(row & mask) * std::size_t(width);
+        for (int c = 0; c < width; ++c) {
+            const std::size_t length = std::size_t(std::max(in[c].length, 0)) + 1;
+            // Rows of other blocks may not fit one block's offsets: such a table is made and moved as values.
+            if (to.used + length >= std::numeric_limits<quint32>::max())
+                return false;
+            char* place = to.roomFor(length);
+            std::memcpy(place, texts.bytes + in[c].at, length);
+            out[c] = {quint32(place - to.bytes), in[c].length};
+            to.used += length;
+        }
+    }
+    blocks = std::move(reordered);
+    return true;
 }
 
 void ResultCells::makeAll()
@@ -194,7 +240,7 @@ QVariant ResultTable::value(int row, int column) const
 {
     if (row < 0 || row >= rowCount() || column < 0 || column >= columnCount())
         return {};
-    return m_cells->rowAt(row)[column];
+    return m_cells->valueAt(row, column);
 }
 
 QVariant ResultTable::value(int row, const QString& column) const
@@ -240,6 +286,8 @@ void ResultTable::reorderRows(const std::vector<int>& order)
     if (columnCount() == 0)
         return;
     detail::ResultCells& cells = ownCells();
+    if (cells.reorderTexts(order))
+        return;
     cells.makeAll();
     // Each cycle of the order is walked once, its first row held aside. A QVariant may be moved by its bytes,
     // and a row's bytes moved at once cost a fraction of moving its values one by one.

@@ -659,7 +659,8 @@ TEST(ResultTableRows, RowsKeptAsTextsAreMadeWhenFirstReadAndReadAlike)
         ResultTable table(columns);
         table.keepRowsAsTexts(maker);
         for (int r = 0; r < count; ++r) {
-            cafe::detail::TextCells& texts = table.textsForNextRow();
+            const cafe::detail::TextRow row = table.nextTextRow();
+            cafe::detail::TextCells& texts = row.texts;
             for (int c = 0; c < width; ++c) {
                 const std::optional<std::string> text = textOf(r, c);
                 const std::size_t length = text ? text->size() : 0;
@@ -667,7 +668,7 @@ TEST(ResultTableRows, RowsKeptAsTextsAreMadeWhenFirstReadAndReadAlike)
                 if (text)
                     std::memcpy(place, text->data(), length);
                 place[length] = '\0';
-                texts.cells.push_back({quint32(place - texts.bytes), text ? int(length) : -1});
+                row.cells[c] = {quint32(place - texts.bytes), text ? int(length) : -1};
                 texts.used += length + 1;
             }
             table.textRowAdded();
@@ -686,7 +687,9 @@ TEST(ResultTableRows, RowsKeptAsTextsAreMadeWhenFirstReadAndReadAlike)
     ASSERT_EQ(table.rowCount(), count);
     EXPECT_EQ(maker->made, 0);
     EXPECT_EQ(table.value(4000, 1), keptValueOf(4000, 1));
-    EXPECT_GT(maker->made, 0);
+    EXPECT_EQ(maker->made, 1) << "a value read alone makes its cell alone";
+    EXPECT_EQ(table.row(4000).at(2), keptValueOf(4000, 2));
+    EXPECT_GT(maker->made, 1);
     EXPECT_LT(maker->made, count * width / 4) << "made more than the block read";
 
     // Two threads read a shared table at once; a copy and its rows read alike.
@@ -699,7 +702,7 @@ TEST(ResultTableRows, RowsKeptAsTextsAreMadeWhenFirstReadAndReadAlike)
     std::thread other(readAll);
     readAll();
     other.join();
-    EXPECT_EQ(maker->made, count * width);
+    EXPECT_EQ(maker->made, count * width + 1);
     expectKept(table, same);
 
     // More rows after the texts, and a copy taken before them.
@@ -712,14 +715,19 @@ TEST(ResultTableRows, RowsKeptAsTextsAreMadeWhenFirstReadAndReadAlike)
     ASSERT_EQ(before.rowCount(), count);
     expectKept(before, same);
 
-    // Rows put in another order, none read before.
-    ResultTable reordered = kept();
+    // Rows put in another order, as texts where no row was read before, else as values.
     std::vector<int> order(static_cast<std::size_t>(count));
     std::iota(order.begin(), order.end(), 0);
     std::mt19937 random(7);
     std::shuffle(order.begin(), order.end(), random);
-    reordered.reorderRows(order);
-    expectKept(reordered, [&](int r) { return order[std::size_t(r)]; });
+    for (const bool readBefore : {false, true}) {
+        ResultTable reordered = kept();
+        if (readBefore) {
+            EXPECT_EQ(reordered.row(0).at(0), keptValueOf(0, 0));
+        }
+        reordered.reorderRows(order);
+        expectKept(reordered, [&](int r) { return order[std::size_t(r)]; });
+    }
 }
 
 
