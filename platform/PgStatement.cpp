@@ -803,10 +803,10 @@ bool PgTableReader::readLine(char* line, int length)
 {
     if (!m_textRows)
         return false;
-    // The line is kept with its cells cut at their tabs and their escapes undone, a tab after its end ending the
-    // last cell. Its tabs and backslashes are found 16 bytes at a time (the room holds the last 16 whole); a cell
-    // is only unescaped where a backslash lies in it. The last cell ends the line: no half row and no row of
-    // another statement's width is kept.
+    // The line is kept with its cells cut at their tabs, a tab after its end ending the last cell; its tabs and
+    // backslashes are found 16 bytes at a time (the room holds the last 16 whole). Then the cells that hold a
+    // backslash, found from the places noted (or, past as many as are noted, by a search of each cell), are
+    // unescaped. The last cell ends the line: no half row and no row of another statement's width is kept.
     const detail::TextRow row = m_table.nextTextRow();
     detail::TextCells& texts = row.texts;
     if (texts.used + std::size_t(length) >= std::numeric_limits<quint32>::max())
@@ -816,9 +816,11 @@ bool PgTableReader::readLine(char* line, int length)
     std::memcpy(kept, line, std::size_t(length));
     kept[length] = '\t';
     const auto at = quint32(kept - texts.bytes);
+    constexpr int kNoted = 64;
+    int escapes[kNoted];
+    int escapeCount = 0;
     int column = 0;
     int cellStart = 0;
-    bool escapedCell = false; // a backslash in the cell begun before this block of 16
     for (int from = 0; from <= length; from += 16) {
         CopyMarks marks = copyMarksAt(kept + from);
         if (length - from < 15) {
@@ -826,52 +828,51 @@ bool PgTableReader::readLine(char* line, int length)
             marks.tabs &= inLine;
             marks.escapes &= inLine;
         }
-        if (!marks.tabs) {
-            escapedCell = escapedCell || marks.escapes != 0;
-            continue;
+        for (; marks.escapes; marks.escapes &= marks.escapes - 1, ++escapeCount) {
+            if (escapeCount < kNoted)
+                escapes[escapeCount] = from + std::countr_zero(marks.escapes);
         }
-        const bool escapedAfter = (marks.escapes >> (31 - std::countl_zero(marks.tabs))) != 0;
-        if (!escapedCell && !marks.escapes) {
-            do {
-                if (column == columns)
-                    rowOfAnotherWidth();
-                const int end = from + std::countr_zero(marks.tabs);
-                marks.tabs &= marks.tabs - 1;
-                kept[end] = '\0';
-                row.cells[column++] = {at + quint32(cellStart), end - cellStart};
-                cellStart = end + 1;
-            } while (marks.tabs);
-        } else {
-            do {
-                if (column == columns)
-                    rowOfAnotherWidth();
-                const int bit = std::countr_zero(marks.tabs);
-                const unsigned before = (1u << bit) - 1;
-                escapedCell = escapedCell || (marks.escapes & before) != 0;
-                marks.escapes &= ~before;
-                marks.tabs &= marks.tabs - 1;
-                char* const cell = kept + cellStart;
-                char* const tab = kept + from + bit;
-                char* stop = tab;
-                int cellLength = int(tab - cell);
-                if (escapedCell) {
-                    if (isCopyNull(cell, tab)) {
-                        cellLength = -1;
-                    } else {
-                        stop = unescapeCell(static_cast<char*>(std::memchr(cell, '\\', std::size_t(tab - cell))), tab);
-                        cellLength = int(stop - cell);
-                    }
-                    escapedCell = false;
-                }
-                *stop = '\0';
-                row.cells[column++] = {at + quint32(cellStart), cellLength};
-                cellStart = from + bit + 1;
-            } while (marks.tabs);
+        for (; marks.tabs; marks.tabs &= marks.tabs - 1) {
+            if (column == columns)
+                rowOfAnotherWidth();
+            const int end = from + std::countr_zero(marks.tabs);
+            kept[end] = '\0';
+            row.cells[column++] = {at + quint32(cellStart), end - cellStart};
+            cellStart = end + 1;
         }
-        escapedCell = escapedAfter;
     }
     if (column != columns)
         rowOfAnotherWidth();
+    // A cell with a backslash from its first: NULL alone, or its escapes undone.
+    const auto unescape = [&](detail::TextCells::Cell& cell, char* escape) {
+        char* const text = kept + (cell.at - at);
+        char* const tab = text + cell.length;
+        if (isCopyNull(text, tab)) {
+            cell.length = -1;
+        } else {
+            char* const stop = unescapeCell(escape, tab);
+            *stop = '\0';
+            cell.length = int(stop - text);
+        }
+    };
+    if (escapeCount > kNoted) {
+        for (int c = 0; c < columns; ++c) {
+            detail::TextCells::Cell& cell = row.cells[c];
+            char* const text = kept + (cell.at - at);
+            if (char* const escape = static_cast<char*>(std::memchr(text, '\\', std::size_t(cell.length))))
+                unescape(cell, escape);
+        }
+    } else {
+        for (int k = 0, c = 0; k < escapeCount; ++c) {
+            detail::TextCells::Cell& cell = row.cells[c];
+            const int end = int(cell.at - at) + cell.length; // its tab
+            if (escapes[k] > end)
+                continue;
+            unescape(cell, kept + escapes[k]);
+            while (k < escapeCount && escapes[k] < end)
+                ++k;
+        }
+    }
     texts.used += std::size_t(length) + 1;
     m_table.textRowAdded();
     return true;

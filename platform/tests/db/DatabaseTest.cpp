@@ -1147,7 +1147,8 @@ TEST(PostgreSQLLongReads, GiveTheValuesAndTextsOfTheWholeAnswer)
 }
 
 // A long read's lines are cut wherever their tabs and escapes fall: cells of every length up to a few times 16 bytes,
-// a tab, backslash or NULL at each place, read as the whole answer reads them.
+// a tab, backslash or NULL at each place, lines with more backslashes than are noted, read as the whole answer reads
+// them.
 TEST(PostgreSQLLongReads, CutEveryLineAsTheWholeAnswerDoes)
 {
     Database db = Database::open(cafe::test::PgTestCluster::instance().createDatabase());
@@ -1155,7 +1156,8 @@ TEST(PostgreSQLLongReads, CutEveryLineAsTheWholeAnswerDoes)
         "SELECT repeat('x', n % 37) || (ARRAY[E'\\t', E'\\\\', '', E'\\n'])[n % 4 + 1] || repeat('y', n % 17) AS a, "
         "CASE WHEN n % 5 = 0 THEN NULL ELSE n END AS b, "
         "CASE WHEN n % 3 = 0 THEN NULL ELSE repeat('z', n % 33) END AS c, "
-        "repeat(E'\\\\', n % 3) || repeat('w', n % 19) AS d "
+        "repeat(E'\\\\', n % 3) || repeat('w', n % 19) AS d, "
+        "CASE WHEN n % 2 = 0 THEN repeat(E'\\\\', n % 80) END AS e "
         "FROM generate_series(1, 3000) n ORDER BY n");
     const ResultTable whole = db.query(sql);
     ASSERT_EQ(whole.rowCount(), 3000);
