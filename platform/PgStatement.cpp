@@ -771,22 +771,27 @@ void PgTableReader::describe(const PGresult* columns)
 
 namespace {
 
-// The tabs and backslashes among the 16 bytes at `p`, a bit for each.
+// The tabs and backslashes among the 32 bytes at `p`, a bit for each.
 struct CopyMarks {
-    unsigned tabs;
-    unsigned escapes;
+    quint32 tabs;
+    quint32 escapes;
 };
 CopyMarks copyMarksAt(const char* p)
 {
 #if defined(__SSE2__)
-    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-    return {unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('\t')))),
-        unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('\\'))))};
+    const __m128i low = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    const __m128i high = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16));
+    const __m128i tab = _mm_set1_epi8('\t');
+    const __m128i backslash = _mm_set1_epi8('\\');
+    return {quint32(_mm_movemask_epi8(_mm_cmpeq_epi8(low, tab)))
+            | quint32(_mm_movemask_epi8(_mm_cmpeq_epi8(high, tab))) << 16,
+        quint32(_mm_movemask_epi8(_mm_cmpeq_epi8(low, backslash)))
+            | quint32(_mm_movemask_epi8(_mm_cmpeq_epi8(high, backslash))) << 16};
 #else
     CopyMarks marks{0, 0};
-    for (unsigned k = 0; k < 16; ++k) {
-        marks.tabs |= unsigned(p[k] == '\t') << k;
-        marks.escapes |= unsigned(p[k] == '\\') << k;
+    for (unsigned k = 0; k < 32; ++k) {
+        marks.tabs |= quint32(p[k] == '\t') << k;
+        marks.escapes |= quint32(p[k] == '\\') << k;
     }
     return marks;
 #endif
@@ -804,7 +809,7 @@ bool PgTableReader::readLine(char* line, int length)
     if (!m_textRows)
         return false;
     // The line is kept with its cells cut at their tabs, a tab after its end ending the last cell; its tabs and
-    // backslashes are found 16 bytes at a time (the room holds the last 16 whole). Then the cells that hold a
+    // backslashes are found 32 bytes at a time (the room holds the last 32 whole). Then the cells that hold a
     // backslash, found from the places noted (or, past as many as are noted, by a search of each cell), are
     // unescaped. The last cell ends the line: no half row and no row of another statement's width is kept.
     const detail::TextRow row = m_table.nextTextRow();
@@ -812,7 +817,7 @@ bool PgTableReader::readLine(char* line, int length)
     if (texts.used + std::size_t(length) >= std::numeric_limits<quint32>::max())
         throw std::length_error("A block of rows of the read outgrows its texts' room");
     const int columns = int(m_types.size());
-    char* const kept = texts.roomFor(std::size_t(length) + 16);
+    char* const kept = texts.roomFor(std::size_t(length) + 32);
     std::memcpy(kept, line, std::size_t(length));
     kept[length] = '\t';
     const auto at = quint32(kept - texts.bytes);
@@ -821,10 +826,10 @@ bool PgTableReader::readLine(char* line, int length)
     int escapeCount = 0;
     int column = 0;
     int cellStart = 0;
-    for (int from = 0; from <= length; from += 16) {
+    for (int from = 0; from <= length; from += 32) {
         CopyMarks marks = copyMarksAt(kept + from);
-        if (length - from < 15) {
-            const unsigned inLine = (2u << (length - from)) - 1; // up to the tab after the end
+        if (length - from < 31) {
+            const quint32 inLine = (quint32(2) << (length - from)) - 1; // up to the tab after the end
             marks.tabs &= inLine;
             marks.escapes &= inLine;
         }

@@ -76,7 +76,8 @@ struct TextRow {
 
 // A table's cells, row after row in blocks of 2^shift rows, each block allocated once at its full size (the
 // first grows to it while the count is unknown). A block may hold its rows' texts instead, whose values are made
-// all at once when one of its rows is first read.
+// all at once when one of its rows is first read as a row (a value read alone is made alone); the lock keeps two
+// threads that read one table from making a block twice.
 struct ResultCells {
     struct Block {
         Block(QVariant* cells, int rows) : cells(cells), rows(rows) {}

@@ -1146,7 +1146,7 @@ TEST(PostgreSQLLongReads, GiveTheValuesAndTextsOfTheWholeAnswer)
     EXPECT_EQ(at, texts.size());
 }
 
-// A long read's lines are cut wherever their tabs and escapes fall: cells of every length up to a few times 16 bytes,
+// A long read's lines are cut wherever their tabs and escapes fall: cells of every length up to well past 32 bytes,
 // a tab, backslash or NULL at each place, lines with more backslashes than are noted, read as the whole answer reads
 // them.
 TEST(PostgreSQLLongReads, CutEveryLineAsTheWholeAnswerDoes)
