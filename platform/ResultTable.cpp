@@ -158,16 +158,18 @@ bool ResultCells::reorderTexts(const std::vector<int>& order)
         const TextCells& texts = *blocks[std::size_t(from >> shift)].texts;
         const TextCells::Cell* in = texts.cells.get() + std::size_t(from & mask) * std::size_t(width);
         TextCells::Cell* out = to.cells.get() + std::size_t(row & mask) * std::size_t(width);
-        for (int c = 0; c < width; ++c) {
-            const std::size_t length = std::size_t(std::max(in[c].length, 0)) + 1;
-            // Rows of other blocks may not fit one block's offsets: such a table is made and moved as values.
-            if (to.used + length >= std::numeric_limits<quint32>::max())
-                return false;
-            char* place = to.roomFor(length);
-            std::memcpy(place, texts.bytes + in[c].at, length);
-            out[c] = {quint32(place - to.bytes), in[c].length};
-            to.used += length;
-        }
+        // A row's texts lie in order, each ending in a zero byte: they move at once.
+        const quint32 first = in[0].at;
+        const std::size_t length = in[width - 1].at + std::size_t(std::max(in[width - 1].length, 0)) + 1 - first;
+        // Rows of other blocks may not fit one block's offsets: such a table is made and moved as values.
+        if (to.used + length >= std::numeric_limits<quint32>::max())
+            return false;
+        char* place = to.roomFor(length);
+        std::memcpy(place, texts.bytes + first, length);
+        const auto moved = quint32(place - to.bytes);
+        for (int c = 0; c < width; ++c)
+            out[c] = {in[c].at - first + moved, in[c].length};
+        to.used += length;
     }
     blocks = std::move(reordered);
     return true;

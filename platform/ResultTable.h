@@ -43,8 +43,8 @@ public:
     virtual QVariant make(int column, const char* text, int length) = 0;
 };
 
-// The texts of a block's rows, row after row, each cell ending in a zero byte, and where each cell lies: a row's
-// cells after the rows before it in the block.
+// The texts of a block's rows, row after row, each cell's in order ending in a zero byte, and where each cell lies:
+// a row's cells after the rows before it in the block.
 struct TextCells {
     struct Cell {
         quint32 at;
