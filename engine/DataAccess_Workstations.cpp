@@ -36,8 +36,9 @@ void newestFirst(ResultTable& table, int column)
 {
     std::vector<qint64> keys;
     keys.reserve(std::size_t(table.rowCount()));
-    for (const ResultRow& row : table.rows())
-        keys.push_back(Database::wallClockOrder(row.at(column)).value_or(std::numeric_limits<qint64>::min()));
+    // By value: a long read's rows stay texts until shown.
+    for (int row = 0; row < table.rowCount(); ++row)
+        keys.push_back(Database::wallClockOrder(table.value(row, column)).value_or(std::numeric_limits<qint64>::min()));
     std::vector<int> order(keys.size());
     std::iota(order.begin(), order.end(), 0);
     std::stable_sort(order.begin(), order.end(),

@@ -9,12 +9,18 @@
 #include <QDateTime>
 #include <QVarLengthArray>
 
+#include <bit>
 #include <cctype>
 #include <charconv>
 #include <cstring>
+#include <limits>
 #include <optional>
 #include <stdexcept>
 #include <vector>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace cafe::dbdetail {
 
@@ -707,33 +713,9 @@ void PgTableReader::setColumns(const PGresult* columns)
 {
     m_table = ResultTable(columnNames(columns));
     m_types = columnTypes(columns);
-    m_cells.clear();
-    for (const Oid type : m_types) {
-        switch (type) {
-        case kInt8:
-        case kInt2:
-        case kInt4:
-        case kOid:
-            m_cells.push_back(CopyCell::Integer);
-            break;
-        case kFloat4:
-        case kFloat8:
-        case kNumeric:
-            m_cells.push_back(CopyCell::Real);
-            break;
-        case kBool:
-            m_cells.push_back(CopyCell::Bool);
-            break;
-        case kTimestamp:
-            m_cells.push_back(CopyCell::Timestamp);
-            break;
-        default:
-            m_cells.push_back(CopyCell::Other);
-            break;
-        }
-    }
     m_texts.assign(m_types.size(), ColumnTexts());
     m_days.assign(m_types.size(), StoredDays());
+    m_textRows = false;
     m_started = true;
 }
 
@@ -752,93 +734,152 @@ void PgTableReader::read(const PGresult* result, int row)
     });
 }
 
+namespace {
+
+// The values of a long read's cells as PgStatement::cellValue types them, made when their rows are first read.
+class PgCellMaker final : public detail::CellMaker {
+public:
+    explicit PgCellMaker(std::vector<Oid> types)
+        : m_types(std::move(types)), m_texts(m_types.size()), m_days(m_types.size())
+    {
+    }
+    QVariant make(int column, const char* text, int length) override
+    {
+        if (!text)
+            return {};
+        const auto c = std::size_t(column);
+        return PgStatement::cellValue(text, length, m_types[c], &m_texts[c], &m_days[c]);
+    }
+
+private:
+    std::vector<Oid> m_types;
+    std::vector<ColumnTexts> m_texts;
+    std::vector<StoredDays> m_days;
+};
+
+} // namespace
+
 void PgTableReader::describe(const PGresult* columns)
 {
     setColumns(columns);
+    // A long list is mostly shown a screen at a time: its rows stay texts until read, a block of them at once.
+    if (!m_types.empty()) {
+        m_table.keepRowsAsTexts(std::make_shared<PgCellMaker>(m_types));
+        m_textRows = true;
+    }
 }
+
+namespace {
+
+// The tabs and backslashes among the 32 bytes at `p`, a bit for each.
+struct CopyMarks {
+    quint32 tabs;
+    quint32 escapes;
+};
+CopyMarks copyMarksAt(const char* p)
+{
+#if defined(__SSE2__)
+    const __m128i low = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    const __m128i high = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16));
+    const __m128i tab = _mm_set1_epi8('\t');
+    const __m128i backslash = _mm_set1_epi8('\\');
+    return {quint32(_mm_movemask_epi8(_mm_cmpeq_epi8(low, tab)))
+            | quint32(_mm_movemask_epi8(_mm_cmpeq_epi8(high, tab))) << 16,
+        quint32(_mm_movemask_epi8(_mm_cmpeq_epi8(low, backslash)))
+            | quint32(_mm_movemask_epi8(_mm_cmpeq_epi8(high, backslash))) << 16};
+#else
+    CopyMarks marks{0, 0};
+    for (unsigned k = 0; k < 32; ++k) {
+        marks.tabs |= quint32(p[k] == '\t') << k;
+        marks.escapes |= quint32(p[k] == '\\') << k;
+    }
+    return marks;
+#endif
+}
+
+[[noreturn]] void rowOfAnotherWidth()
+{
+    throw std::runtime_error("A row of the read does not hold the columns of its statement");
+}
+
+} // namespace
 
 bool PgTableReader::readLine(char* line, int length)
 {
-    if (m_types.empty())
+    if (!m_textRows)
         return false;
-    // Each cell is made as the scan reaches it, numbers as their digits are read; a cell in any other form than the
-    // usual one (an escape, a long number) is cut and read as read(const PgCopyRow&) reads it. A tab after the
-    // line's end stops every scan.
-    line[length] = '\t';
-    const char* const end = line + length;
-    const bool escaped = std::memchr(line, '\\', std::size_t(length)) != nullptr;
-    const auto mismatch = [] {
-        throw std::runtime_error("A row of the read does not hold the columns of its statement");
+    // The line is kept with its cells cut at their tabs, a tab after its end ending the last cell; its tabs and
+    // backslashes are found 32 bytes at a time (the room holds the last 32 whole). Then the cells that hold a
+    // backslash, found from the places noted (or, past as many as are noted, by a search of each cell), are
+    // unescaped. The last cell ends the line: no half row and no row of another statement's width is kept.
+    const detail::TextRow row = m_table.nextTextRow();
+    detail::TextCells& texts = row.texts;
+    if (texts.used + std::size_t(length) >= std::numeric_limits<quint32>::max())
+        throw std::length_error("A block of rows of the read outgrows its texts' room");
+    const int columns = int(m_types.size());
+    char* const kept = texts.roomFor(std::size_t(length) + 32);
+    std::memcpy(kept, line, std::size_t(length));
+    kept[length] = '\t';
+    const auto at = quint32(kept - texts.bytes);
+    constexpr int kNoted = 64;
+    int escapes[kNoted];
+    int escapeCount = 0;
+    int column = 0;
+    int cellStart = 0;
+    for (int from = 0; from <= length; from += 32) {
+        CopyMarks marks = copyMarksAt(kept + from);
+        if (length - from < 31) {
+            const quint32 inLine = (quint32(2) << (length - from)) - 1; // up to the tab after the end
+            marks.tabs &= inLine;
+            marks.escapes &= inLine;
+        }
+        for (; marks.escapes; marks.escapes &= marks.escapes - 1, ++escapeCount) {
+            if (escapeCount < kNoted)
+                escapes[escapeCount] = from + std::countr_zero(marks.escapes);
+        }
+        for (; marks.tabs; marks.tabs &= marks.tabs - 1) {
+            if (column == columns)
+                rowOfAnotherWidth();
+            const int end = from + std::countr_zero(marks.tabs);
+            kept[end] = '\0';
+            row.cells[column++] = {at + quint32(cellStart), end - cellStart};
+            cellStart = end + 1;
+        }
+    }
+    if (column != columns)
+        rowOfAnotherWidth();
+    // A cell with a backslash from its first: NULL alone, or its escapes undone.
+    const auto unescape = [&](detail::TextCells::Cell& cell, char* escape) {
+        char* const text = kept + (cell.at - at);
+        char* const tab = text + cell.length;
+        if (isCopyNull(text, tab)) {
+            cell.length = -1;
+        } else {
+            char* const stop = unescapeCell(escape, tab);
+            *stop = '\0';
+            cell.length = int(stop - text);
+        }
     };
-    char* in = line;
-    const auto cellAt = [&](int c) -> QVariant {
-        if (in > end)
-            mismatch();
-        char* const cell = in;
-        switch (m_cells[std::size_t(c)]) {
-        case CopyCell::Integer: {
-            // At most 18 digits, which always fit.
-            char* const first = cell + (*cell == '-' ? 1 : 0);
-            char* digit = first;
-            qint64 n = 0;
-            while (digit < first + 18 && *digit >= '0' && *digit <= '9')
-                n = n * 10 + (*digit++ - '0');
-            if (*digit == '\t' && digit != first) {
-                in = digit + 1;
-                return QVariant(first == cell ? n : -n);
-            }
-            break;
+    if (escapeCount > kNoted) {
+        for (int c = 0; c < columns; ++c) {
+            detail::TextCells::Cell& cell = row.cells[c];
+            char* const text = kept + (cell.at - at);
+            if (char* const escape = static_cast<char*>(std::memchr(text, '\\', std::size_t(cell.length))))
+                unescape(cell, escape);
         }
-        case CopyCell::Real: {
-            char* tab = cell;
-            while ((*tab >= '0' && *tab <= '9') || *tab == '.' || *tab == '-')
-                ++tab;
-            if (*tab == '\t' && tab != cell) {
-                if (const auto d = realOf(cell, int(tab - cell))) {
-                    in = tab + 1;
-                    return QVariant(*d);
-                }
-            }
-            break;
+    } else {
+        for (int k = 0, c = 0; k < escapeCount; ++c) {
+            detail::TextCells::Cell& cell = row.cells[c];
+            const int end = int(cell.at - at) + cell.length; // its tab
+            if (escapes[k] > end)
+                continue;
+            unescape(cell, kept + escapes[k]);
+            while (k < escapeCount && escapes[k] < end)
+                ++k;
         }
-        case CopyCell::Bool:
-            if ((*cell == 't' || *cell == 'f') && cell[1] == '\t') {
-                in = cell + 2;
-                return QVariant(*cell == 't');
-            }
-            break;
-        case CopyCell::Timestamp:
-            if (end - cell >= 19 && cell[19] == '\t') {
-                if (const std::optional<QDateTime> stored = m_days[std::size_t(c)].readLocal(cell, 19);
-                    stored && stored->isValid()) {
-                    in = cell + 20;
-                    return QVariant(*stored);
-                }
-            }
-            break;
-        case CopyCell::Other:
-            break;
-        }
-        char* const tab = static_cast<char*>(std::memchr(cell, '\t', std::size_t(end - cell) + 1));
-        in = tab + 1;
-        char* const escape = escaped ? static_cast<char*>(std::memchr(cell, '\\', std::size_t(tab - cell))) : nullptr;
-        if (escape && isCopyNull(cell, tab))
-            return QVariant();
-        char* const stop = escape ? unescapeCell(escape, tab) : tab;
-        *stop = '\0';
-        return PgStatement::cellValue(cell, int(stop - cell), m_types[std::size_t(c)], &m_texts[std::size_t(c)],
-            &m_days[std::size_t(c)]);
-    };
-    // The last cell ends the line: no half row and no row of another statement's width is kept.
-    const int last = int(m_types.size()) - 1;
-    m_table.appendRowOf([&](int c) {
-        if (c < last)
-            return cellAt(c);
-        QVariant value = cellAt(c);
-        if (in <= end)
-            mismatch();
-        return value;
-    });
+    }
+    texts.used += std::size_t(length) + 1;
+    m_table.textRowAdded();
     return true;
 }
 

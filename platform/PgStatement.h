@@ -53,7 +53,7 @@ public:
     virtual void describe(const PGresult* columns) = 0;
     virtual void read(const PgCopyRow& row) = 0;
     // A COPY line read straight from its text, whose bytes are the reader's to change (with a byte of room at
-    // line[length]); false leaves it to read(const PgCopyRow&).
+    // line[length]); false leaves it to read(const PgCopyRow&). What it throws ends the reading as read()'s does.
     virtual bool readLine(char* line, int length);
     // A text of several statements gives the rows of its last one, as PQexec does: each statement starts over.
     // (The cells reader hands out every row: it takes one statement.)
@@ -88,15 +88,13 @@ public:
     ResultTable table(const PGresult* last);
 
 private:
-    // How a COPY line's cell is read: the common forms straight from the line, any other as cellValue reads it.
-    enum class CopyCell : unsigned char { Integer, Real, Bool, Timestamp, Other };
     void setColumns(const PGresult* columns);
 
     ResultTable m_table;
     std::vector<Oid> m_types;
-    std::vector<CopyCell> m_cells;
     std::vector<ColumnTexts> m_texts;
     std::vector<StoredDays> m_days;
+    bool m_textRows = false; // a COPY's rows, kept as their texts
     bool m_started = false;
 };
 

@@ -7,6 +7,8 @@
 #include <bit>
 #include <cstddef>
 #include <cstring>
+#include <limits>
+#include <new>
 #include <stdexcept>
 
 namespace cafe {
@@ -39,13 +41,30 @@ ResultCells::ResultCells(int width)
     }
 }
 
+char* TextCells::grownFor(std::size_t more)
+{
+    // A block's first row gives the room its rows will take, up to a bound; a longer row than those before
+    // doubles it.
+    constexpr std::size_t kFirstRoom = 256 * 1024;
+    const std::size_t grown = capacity == 0 ? std::max(more, std::min(more * std::size_t(rows), kFirstRoom))
+                                            : std::max(used + more, capacity * 2);
+    char* moved = static_cast<char*>(std::realloc(bytes, grown));
+    if (!moved)
+        throw std::bad_alloc();
+    bytes = moved;
+    capacity = grown;
+    return bytes + used;
+}
+
 ResultCells::ResultCells(const ResultCells& other)
     : width(other.width), shift(other.shift), mask(other.mask)
 {
     try {
+        for (std::size_t b = 0; b < other.blocks.size(); ++b)
+            other.rowAt(int(b) << shift);
         blocks.reserve(other.blocks.size());
         for (const Block& block : other.blocks)
-            blocks.push_back({roomFor(block.rows * width), block.rows});
+            blocks.emplace_back(roomFor(block.rows * width), block.rows);
         for (; count < other.count; ++count)
             std::uninitialized_copy_n(other.rowAt(count), width, rowAt(count));
     } catch (...) {
@@ -57,21 +76,118 @@ ResultCells::ResultCells(const ResultCells& other)
 void ResultCells::clear()
 {
     for (std::size_t b = 0; b < blocks.size(); ++b) {
+        QVariant* const cells = blocks[b].cells.load(std::memory_order_relaxed);
+        if (!cells)
+            continue;
         const int first = int(b) << shift;
-        std::destroy_n(blocks[b].cells, qsizetype(std::clamp(count - first, 0, blocks[b].rows)) * width);
-        ::operator delete(blocks[b].cells);
+        std::destroy_n(cells, qsizetype(std::clamp(count - first, 0, blocks[b].rows)) * width);
+        ::operator delete(cells);
     }
     blocks.clear();
+    maker.reset();
     // A long list's rows take tens of megabytes, which the heap would keep.
     if (qint64(count) * width >= kLargeCells)
         freedmemory::returnWhenIdle();
     count = 0;
 }
 
+QVariant* ResultCells::made(int index) const
+{
+    const std::lock_guard<std::mutex> lock(m_making);
+    const Block& block = blocks[std::size_t(index)];
+    if (QVariant* cells = block.cells.load(std::memory_order_relaxed))
+        return cells; // made by another thread meanwhile
+    const int rows = std::clamp(count - (index << shift), 0, block.rows);
+    QVariant* cells = roomFor(std::max(rows, 1) * width);
+    const TextCells& texts = *block.texts;
+    int done = 0;
+    try {
+        for (; done < rows * width; ++done) {
+            const TextCells::Cell& cell = texts.cells[std::size_t(done)];
+            new (cells + done) QVariant(maker->make(
+                done % width, cell.length < 0 ? nullptr : texts.bytes + cell.at, std::max(cell.length, 0)));
+        }
+    } catch (...) {
+        std::destroy_n(cells, done);
+        ::operator delete(cells);
+        throw;
+    }
+    // Only the block's own rows are held from now on: a row added later grows it as a first block grows.
+    Block& own = const_cast<Block&>(block);
+    own.rows = std::max(rows, 1);
+    own.texts.reset();
+    own.cells.store(cells, std::memory_order_release);
+    return cells;
+}
+
+void ResultCells::addTextBlock()
+{
+    auto texts = std::make_unique<TextCells>(mask + 1, width);
+    blocks.emplace_back(nullptr, mask + 1);
+    blocks.back().texts = std::move(texts);
+}
+
+QVariant ResultCells::valueAt(int row, int column) const
+{
+    const Block& block = blocks[std::size_t(row >> shift)];
+    const std::size_t at = std::size_t(row & mask) * std::size_t(width) + std::size_t(column);
+    if (const QVariant* cells = block.cells.load(std::memory_order_acquire))
+        return cells[at];
+    const std::lock_guard<std::mutex> lock(m_making);
+    if (const QVariant* cells = block.cells.load(std::memory_order_relaxed))
+        return cells[at];
+    const TextCells::Cell& cell = block.texts->cells[at];
+    return maker->make(column, cell.length < 0 ? nullptr : block.texts->bytes + cell.at, std::max(cell.length, 0));
+}
+
+bool ResultCells::reorderTexts(const std::vector<int>& order)
+{
+    for (const Block& block : blocks) {
+        if (!block.texts)
+            return false;
+    }
+    std::vector<Block> reordered;
+    for (int row = 0; row < count; ++row) {
+        const std::size_t index = std::size_t(row >> shift);
+        if (index == reordered.size()) {
+            reordered.emplace_back(nullptr, mask + 1);
+            reordered.back().texts = std::make_unique<TextCells>(mask + 1, width);
+        }
+        TextCells& to = *reordered[index].texts;
+        const int from = order[std::size_t(row)];
+        const TextCells& texts = *blocks[std::size_t(from >> shift)].texts;
+        const TextCells::Cell* in = texts.cells.get() + std::size_t(from & mask) * std::size_t(width);
+        TextCells::Cell* out = to.cells.get() + std::size_t(row & mask) * std::size_t(width);
+        // A row's texts lie in order, each ending in a zero byte: they move at once.
+        const quint32 first = in[0].at;
+        const std::size_t length = in[width - 1].at + std::size_t(std::max(in[width - 1].length, 0)) + 1 - first;
+        // Rows of other blocks may not fit one block's offsets: such a table is made and moved as values.
+        if (to.used + length >= std::numeric_limits<quint32>::max())
+            return false;
+        char* place = to.roomFor(length);
+        std::memcpy(place, texts.bytes + first, length);
+        const auto moved = quint32(place - to.bytes);
+        for (int c = 0; c < width; ++c)
+            out[c] = {in[c].at - first + moved, in[c].length};
+        to.used += length;
+    }
+    blocks = std::move(reordered);
+    return true;
+}
+
+void ResultCells::makeAll()
+{
+    for (std::size_t b = 0; b < blocks.size(); ++b)
+        rowAt(int(b) << shift);
+    maker.reset();
+}
+
 QVariant* ResultCells::placeForNextRow(int reserved)
 {
     if (width == 0)
         return nullptr;
+    if (maker)
+        makeAll();
     const int rowsPerBlock = mask + 1;
     const std::size_t index = std::size_t(count >> shift);
     const int inBlock = count & mask;
@@ -81,18 +197,20 @@ QVariant* ResultCells::placeForNextRow(int reserved)
             rows = std::min(rowsPerBlock, reserved - count);
         else if (index == 0)
             rows = std::min(rowsPerBlock, kFirstBlockRows);
-        blocks.push_back({roomFor(rows * width), rows});
+        blocks.emplace_back(roomFor(rows * width), rows);
     } else if (inBlock == blocks[index].rows) {
         // Only a block begun smaller than full grows, and it moves its cells once per doubling.
         Block& block = blocks[index];
+        QVariant* const cells = block.cells.load(std::memory_order_relaxed);
         const int rows = std::min(rowsPerBlock, 2 * block.rows);
         QVariant* moved = roomFor(rows * width);
-        std::uninitialized_move_n(block.cells, inBlock * width, moved);
-        std::destroy_n(block.cells, inBlock * width);
-        ::operator delete(block.cells);
-        block = {moved, rows};
+        std::uninitialized_move_n(cells, inBlock * width, moved);
+        std::destroy_n(cells, inBlock * width);
+        ::operator delete(cells);
+        block.cells.store(moved, std::memory_order_relaxed);
+        block.rows = rows;
     }
-    return blocks[index].cells + inBlock * width;
+    return blocks[index].cells.load(std::memory_order_relaxed) + inBlock * width;
 }
 
 } // namespace detail
@@ -103,6 +221,12 @@ ResultTable::ResultTable(QStringList columnNames, const QList<QVariantList>& row
     reserveRows(int(rows.size()));
     for (const QVariantList& row : rows)
         appendRow(row);
+}
+
+void ResultTable::keepRowsAsTexts(std::shared_ptr<detail::CellMaker> maker)
+{
+    m_cells = std::make_shared<detail::ResultCells>(columnCount());
+    m_cells->maker = std::move(maker);
 }
 
 detail::ResultCells& ResultTable::ownCells()
@@ -118,7 +242,7 @@ QVariant ResultTable::value(int row, int column) const
 {
     if (row < 0 || row >= rowCount() || column < 0 || column >= columnCount())
         return {};
-    return m_cells->rowAt(row)[column];
+    return m_cells->valueAt(row, column);
 }
 
 QVariant ResultTable::value(int row, const QString& column) const
@@ -164,6 +288,9 @@ void ResultTable::reorderRows(const std::vector<int>& order)
     if (columnCount() == 0)
         return;
     detail::ResultCells& cells = ownCells();
+    if (cells.reorderTexts(order))
+        return;
+    cells.makeAll();
     // Each cycle of the order is walked once, its first row held aside. A QVariant may be moved by its bytes,
     // and a row's bytes moved at once cost a fraction of moving its values one by one.
     static_assert(QTypeInfo<QVariant>::isRelocatable);

@@ -4,7 +4,10 @@
 #include <QStringList>
 #include <QVariant>
 
+#include <atomic>
+#include <cstdlib>
 #include <memory>
+#include <mutex>
 #include <vector>
 
 namespace cafe {
@@ -32,22 +35,89 @@ private:
 
 namespace detail {
 
+// Makes the values of cells a table keeps as their texts until they are first read.
+class CellMaker {
+public:
+    virtual ~CellMaker() = default;
+    // The value of a cell of `column` from its text, which ends in a zero byte at text[length]; nullptr for NULL.
+    virtual QVariant make(int column, const char* text, int length) = 0;
+};
+
+// The texts of a block's rows, row after row, each cell's in order ending in a zero byte, and where each cell lies:
+// a row's cells after the rows before it in the block.
+struct TextCells {
+    struct Cell {
+        quint32 at;
+        qint32 length; // -1 for NULL
+    };
+    // Room for the cells of `rows` rows of `width`, not yet written.
+    TextCells(int rows, int width) : cells(new Cell[std::size_t(rows) * std::size_t(width)]), rows(rows) {}
+    TextCells(const TextCells&) = delete;
+    TextCells& operator=(const TextCells&) = delete;
+    ~TextCells() { std::free(bytes); }
+    // Room for `more` bytes after the used ones; where they start.
+    char* roomFor(std::size_t more) { return used + more <= capacity ? bytes + used : grownFor(more); }
+
+    char* bytes = nullptr;
+    std::size_t used = 0;
+    std::size_t capacity = 0;
+    std::unique_ptr<Cell[]> cells;
+
+private:
+    int rows;
+    char* grownFor(std::size_t more);
+};
+
+// The next row kept as texts: the block's texts, and the place of its cells.
+struct TextRow {
+    TextCells& texts;
+    TextCells::Cell* cells;
+};
+
 // A table's cells, row after row in blocks of 2^shift rows, each block allocated once at its full size (the
-// first grows to it while the count is unknown).
+// first grows to it while the count is unknown). A block may hold its rows' texts instead, whose values are made
+// all at once when one of its rows is first read as a row (a value read alone is made alone); the lock keeps two
+// threads that read one table from making a block twice.
 struct ResultCells {
     struct Block {
-        QVariant* cells;
-        int rows; // room for
+        Block(QVariant* cells, int rows) : cells(cells), rows(rows) {}
+        Block(Block&& other) noexcept
+            : cells(other.cells.load(std::memory_order_relaxed)), rows(other.rows), texts(std::move(other.texts))
+        {
+        }
+        std::atomic<QVariant*> cells; // null while the rows are texts
+        int rows;                     // room for
+        std::unique_ptr<TextCells> texts;
     };
     explicit ResultCells(int width);
     ResultCells(const ResultCells& other);
     ResultCells& operator=(const ResultCells&) = delete;
     ~ResultCells() { clear(); }
 
-    QVariant* rowAt(int row) const { return blocks[std::size_t(row >> shift)].cells + (row & mask) * width; }
+    QVariant* rowAt(int row) const
+    {
+        const Block& block = blocks[std::size_t(row >> shift)];
+        QVariant* cells = block.cells.load(std::memory_order_acquire);
+        return (cells ? cells : made(row >> shift)) + (row & mask) * width;
+    }
     ResultRow row(int at) const { return {width == 0 ? nullptr : rowAt(at), width}; }
+    // One cell's value; a block kept as texts stays so.
+    QVariant valueAt(int row, int column) const;
+    // The rows put in the order given, as texts, where every block holds texts; false leaves them as they were.
+    bool reorderTexts(const std::vector<int>& order);
     // Room for the next row's cells, not yet made.
     QVariant* placeForNextRow(int reserved);
+    // The block the next row goes into, kept as texts; the row counts once its cells are written.
+    TextRow nextTextRow()
+    {
+        const std::size_t index = std::size_t(count >> shift);
+        if (index == blocks.size())
+            addTextBlock();
+        TextCells& texts = *blocks[index].texts;
+        return {texts, texts.cells.get() + std::size_t(count & mask) * std::size_t(width)};
+    }
+    // Every block's values made: the table then holds no texts.
+    void makeAll();
     // Every cell made and every block freed.
     void clear();
 
@@ -56,6 +126,13 @@ struct ResultCells {
     int mask = 0;
     int count = 0;
     std::vector<Block> blocks;
+    std::shared_ptr<CellMaker> maker; // of the rows kept as texts
+
+private:
+    void addTextBlock();
+    // The cells of the block, made from its texts under the lock.
+    QVariant* made(int block) const;
+    mutable std::mutex m_making;
 };
 
 } // namespace detail
@@ -122,6 +199,12 @@ public:
     // One row of columnCount() values, cellAt(column) giving each in turn.
     template <class CellAt>
     void appendRowOf(CellAt&& cellAt);
+    // Rows kept as their texts until first read, for a long read that is mostly shown in part: `maker` makes their
+    // values. A table that holds other rows first has none of them.
+    void keepRowsAsTexts(std::shared_ptr<detail::CellMaker> maker);
+    // The next row kept as texts, whose texts and cells the reader writes; it counts with textRowAdded().
+    detail::TextRow nextTextRow() { return (m_cells.use_count() == 1 ? *m_cells : ownCells()).nextTextRow(); }
+    void textRowAdded() { ++m_cells->count; }
     // Room for this many rows in all, where the count is known before.
     void reserveRows(int count) { m_reserved = std::max(m_reserved, count); }
     // The rows put in the order given: row i becomes the row that was at order[i]. order holds each of

@@ -17,8 +17,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <climits>
 #include <cmath>
+#include <cstring>
 #include <ctime>
 #include <functional>
 #include <latch>
@@ -620,6 +622,115 @@ TEST(ResultTableRows, ARowThatFailsHalfwayIsLeftOut)
     }
 }
 
+// Makes a cell's value from its text as "text/column", and counts what it made.
+class CountingMaker final : public cafe::detail::CellMaker {
+public:
+    QVariant make(int column, const char* text, int length) override
+    {
+        ++made;
+        return text ? QVariant(QString::fromUtf8(text, length) + u'/' + QString::number(column)) : QVariant();
+    }
+    std::atomic<int> made{0};
+};
+
+// The text of row r, column c of a table kept as texts; NULL for every seventh.
+std::optional<std::string> textOf(int r, int c)
+{
+    if ((r + c) % 7 == 3)
+        return std::nullopt;
+    return std::to_string(r) + "x" + std::string(std::size_t((r * 3 + c) % 11), 'a');
+}
+
+QVariant keptValueOf(int r, int c)
+{
+    const std::optional<std::string> text = textOf(r, c);
+    return text ? QVariant(QString::fromStdString(*text) + u'/' + QString::number(c)) : QVariant();
+}
+
+// Rows kept as their texts are made a block at a time when first read, the same values whoever reads them: two
+// threads at once, a copy, the table after more rows were added or its rows put in another order.
+TEST(ResultTableRows, RowsKeptAsTextsAreMadeWhenFirstReadAndReadAlike)
+{
+    const int width = 3;
+    const int count = 5000;
+    const QStringList columns{QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C")};
+    const auto maker = std::make_shared<CountingMaker>();
+    const auto kept = [&] {
+        ResultTable table(columns);
+        table.keepRowsAsTexts(maker);
+        for (int r = 0; r < count; ++r) {
+            const cafe::detail::TextRow row = table.nextTextRow();
+            cafe::detail::TextCells& texts = row.texts;
+            for (int c = 0; c < width; ++c) {
+                const std::optional<std::string> text = textOf(r, c);
+                const std::size_t length = text ? text->size() : 0;
+                char* place = texts.roomFor(length + 1);
+                if (text)
+                    std::memcpy(place, text->data(), length);
+                place[length] = '\0';
+                row.cells[c] = {quint32(place - texts.bytes), text ? int(length) : -1};
+                texts.used += length + 1;
+            }
+            table.textRowAdded();
+        }
+        return table;
+    };
+    const auto expectKept = [&](const ResultTable& table, const std::function<int(int)>& rowOf) {
+        for (int r = 0; r < count; ++r) {
+            for (int c = 0; c < width; ++c)
+                ASSERT_EQ(table.row(r).at(c), keptValueOf(rowOf(r), c)) << "row " << r << ", column " << c;
+        }
+    };
+    const auto same = [](int r) { return r; };
+
+    ResultTable table = kept();
+    ASSERT_EQ(table.rowCount(), count);
+    EXPECT_EQ(maker->made, 0);
+    EXPECT_EQ(table.value(4000, 1), keptValueOf(4000, 1));
+    EXPECT_EQ(maker->made, 1) << "a value read alone makes its cell alone";
+    EXPECT_EQ(table.row(4000).at(2), keptValueOf(4000, 2));
+    EXPECT_GT(maker->made, 1);
+    EXPECT_LT(maker->made, count * width / 4) << "made more than the block read";
+
+    // Two threads read a shared table at once; a copy and its rows read alike.
+    const ResultTable shared = table;
+    std::latch start(2);
+    const auto readAll = [&] {
+        start.arrive_and_wait();
+        expectKept(shared, same);
+    };
+    std::thread other(readAll);
+    readAll();
+    other.join();
+    EXPECT_EQ(maker->made, count * width + 1);
+    expectKept(table, same);
+
+    // More rows after the texts, and a copy taken before them.
+    ResultTable grown = kept();
+    const ResultTable before = grown;
+    grown.appendRow({QStringLiteral("later"), QVariant(), 5});
+    ASSERT_EQ(grown.rowCount(), count + 1);
+    expectKept(grown, same);
+    EXPECT_EQ(grown.row(count).toList(), (QVariantList{QStringLiteral("later"), QVariant(), 5}));
+    ASSERT_EQ(before.rowCount(), count);
+    expectKept(before, same);
+
+    // Rows put in another order, as texts where no row was read before, else as values.
+    std::vector<int> order(static_cast<std::size_t>(count));
+    std::iota(order.begin(), order.end(), 0);
+    std::mt19937 random(7);
+    std::shuffle(order.begin(), order.end(), random);
+    for (const bool readBefore : {false, true}) {
+        ResultTable reordered = kept();
+        if (readBefore) {
+            EXPECT_EQ(reordered.row(0).at(0), keptValueOf(0, 0));
+        }
+        reordered.reorderRows(order);
+        expectKept(reordered, [&](int r) { return order[std::size_t(r)]; });
+    }
+}
+
+
 // Whatever a column's values look like (unique, a few, hundreds recurring, one hash, empty, non-ASCII),
 // each read gives its own text, through the small table, the large one and after looking has stopped.
 TEST(ColumnTexts, GiveEachValueItsOwnText)
@@ -1055,6 +1166,29 @@ TEST(PostgreSQLLongReads, GiveTheValuesAndTextsOfTheWholeAnswer)
         }
     }, Database::Rows::Many);
     EXPECT_EQ(at, texts.size());
+}
+
+// A long read's lines are cut wherever their tabs and escapes fall: cells of every length up to well past 32 bytes,
+// a tab, backslash or NULL at each place, lines with more backslashes than are noted, read as the whole answer reads
+// them.
+TEST(PostgreSQLLongReads, CutEveryLineAsTheWholeAnswerDoes)
+{
+    Database db = Database::open(cafe::test::PgTestCluster::instance().createDatabase());
+    const QString sql = QStringLiteral(
+        "SELECT repeat('x', n % 37) || (ARRAY[E'\\t', E'\\\\', '', E'\\n'])[n % 4 + 1] || repeat('y', n % 17) AS a, "
+        "CASE WHEN n % 5 = 0 THEN NULL ELSE n END AS b, "
+        "CASE WHEN n % 3 = 0 THEN NULL ELSE repeat('z', n % 33) END AS c, "
+        "repeat(E'\\\\', n % 3) || repeat('w', n % 19) AS d, "
+        "CASE WHEN n % 2 = 0 THEN repeat(E'\\\\', n % 80) END AS e "
+        "FROM generate_series(1, 3000) n ORDER BY n");
+    const ResultTable whole = db.query(sql);
+    ASSERT_EQ(whole.rowCount(), 3000);
+    const ResultTable read = db.query(sql, {}, Database::Rows::Many);
+    ASSERT_EQ(read.rowCount(), whole.rowCount());
+    for (int row = 0; row < whole.rowCount(); ++row) {
+        for (int col = 0; col < whole.columnCount(); ++col)
+            ASSERT_EQ(read.value(row, col), whole.value(row, col)) << "row " << row << " column " << col;
+    }
 }
 
 // The values of a long read are written into its COPY only where they cannot change the statement; any other read
