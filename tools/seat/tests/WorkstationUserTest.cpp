@@ -767,8 +767,18 @@ TEST_F(WorkstationUser, ACustomersProgramsEndWithTheSessionAndNothingHearsTheNex
     const auto desktopRuns = [&] { return !screen.windowList("_NET_SUPPORTING_WM_CHECK").isEmpty(); };
     ASSERT_TRUE(startRunner());
     ASSERT_TRUE(screen.waitForLock(client));
-    screen.logIn(QStringLiteral("anna"), QStringLiteral("geheim7"));
-    ASSERT_TRUE(cafe::test::waitFor([&] { return loggedIn("anna"); }, cafe::test::ProgramWaitMs));
+    // Typed again while no login came of it: keys typed the moment the lock shows may come before its login window
+    // has the focus (seen once in a whole run of the tests).
+    const auto logIn = [&](const char* name, const QString& password) {
+        return cafe::test::waitFor([&] {
+            if (loggedIn(name))
+                return true;
+            screen.key(cafe::test::XK_Escape);
+            screen.logIn(QString::fromLatin1(name), password);
+            return cafe::test::waitFor([&] { return loggedIn(name); }, 20000);
+        }, cafe::test::ProgramWaitMs);
+    };
+    ASSERT_TRUE(logIn("anna", QStringLiteral("geheim7")));
     ASSERT_TRUE(cafe::test::waitFor([&] { return !screen.lockOf(client) && !screen.inputHeldElsewhere(); },
         cafe::test::ProgramWaitMs));
     ASSERT_TRUE(cafe::test::waitFor(desktopRuns, cafe::test::ProgramWaitMs));
@@ -867,8 +877,7 @@ TEST_F(WorkstationUser, ACustomersProgramsEndWithTheSessionAndNothingHearsTheNex
     // listener heard none of his keys.
     EXPECT_EQ(gate.state(), QProcess::Running);
     EXPECT_FALSE(desktopRuns());
-    screen.logIn(QStringLiteral("bert"), QStringLiteral("zimt7ling"));
-    EXPECT_TRUE(cafe::test::waitFor([&] { return loggedIn("bert"); }, cafe::test::ProgramWaitMs));
+    EXPECT_TRUE(logIn("bert", QStringLiteral("zimt7ling")));
     EXPECT_TRUE(cafe::test::waitFor(desktopRuns, cafe::test::ProgramWaitMs));
     EXPECT_NE(pidOf(QStringLiteral("openbox"), desk.uid), firstDesktop);
     // All it wrote, also if it had lived on.
