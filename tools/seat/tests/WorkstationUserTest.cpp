@@ -906,7 +906,9 @@ QList<qint64> processesOf(uid_t uid)
         if (!ok || !status.open(QIODevice::ReadOnly))
             continue;
         const QByteArray text = status.readAll();
-        if (text.contains("\nState:\tZ"))
+        // Dead, not yet gone: a zombie, or one its parent is reaping right now ("X", seen when init reaps the
+        // ended processes late on a busy machine).
+        if (text.contains("\nState:\tZ") || text.contains("\nState:\tX"))
             continue;
         const qsizetype at = text.indexOf("\nUid:\t");
         if (at >= 0 && text.mid(at + 6).split('\t').value(0).toLongLong() == qint64(uid))

@@ -48,6 +48,9 @@ using test::XK_Tab;
 
 const QString staffName = QStringLiteral("kasse");
 const QString staffPassword = QStringLiteral("tresen7");
+// How long a look at the client waits for its event loop: a window thread held by a server call (12 s) misses it,
+// a busy machine's scheduling does not (a look once went unanswered for 2 s beside busy-machine and a build).
+constexpr int LookWaitMs = 5000;
 
 // A stand-in for the seat helper on a socket of the test's own: `answer` gives the first line of each request's
 // answer ("OK" unless it says otherwise).
@@ -711,7 +714,7 @@ TEST_F(LockScreenTest, ALogOutThatTheHungServerDoesNotTakeKeepsTheLockOutOfOrder
     int unanswered = 0;
     while (outage.elapsed() < 30000) {
         ASSERT_FALSE(loginShown());
-        if (!bond::answers(QStringLiteral("ZorvaneClient"), 2000))
+        if (!bond::answers(QStringLiteral("ZorvaneClient"), LookWaitMs))
             ++unanswered;
         const QList<Window> windows = desk->windowsOf(client);
         told = told || std::any_of(windows.begin(), windows.end(), [&](const Window& w) {
@@ -759,7 +762,7 @@ TEST_F(LockScreenTest, ALoginAndABookingThatTheHungServerHoldsLeaveTheClientAnsw
         QElapsedTimer stopped;
         stopped.start();
         while (stopped.elapsed() < 6000) {
-            if (!bond::answers(QStringLiteral("ZorvaneClient"), 2000))
+            if (!bond::answers(QStringLiteral("ZorvaneClient"), LookWaitMs))
                 ++unanswered;
             QTest::qWait(200);
         }
