@@ -583,7 +583,8 @@ double Regional::roundHalfEven(double value, int digits)
 
     std::string kept = mantissa.substr(0, static_cast<std::size_t>(keep));
     const std::string rest = mantissa.substr(static_cast<std::size_t>(keep));
-    const std::string half = "5" + std::string(rest.size() - 1, '0');
+    std::string half(rest.size(), '0');
+    half.front() = '5';
     const int cmp = rest.compare(half);
     const bool lastOdd = !kept.empty() && ((kept.back() - '0') % 2 == 1);
     const bool up = cmp > 0 || (cmp == 0 && lastOdd);
