@@ -896,7 +896,11 @@ QByteArray fileText(const QString& path)
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
-QList<qint64> processesOf(uid_t uid)
+enum class Ended { Left, Listed };
+
+// The processes of a user. Dead ones (a zombie, or one its parent is reaping right now: "X", seen when init reaps
+// ended processes late on a busy machine) are left out unless asked for.
+QList<qint64> processesOf(uid_t uid, Ended ended = Ended::Left)
 {
     QList<qint64> list;
     for (const QString& entry : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
@@ -906,9 +910,7 @@ QList<qint64> processesOf(uid_t uid)
         if (!ok || !status.open(QIODevice::ReadOnly))
             continue;
         const QByteArray text = status.readAll();
-        // Dead, not yet gone: a zombie, or one its parent is reaping right now ("X", seen when init reaps the
-        // ended processes late on a busy machine).
-        if (text.contains("\nState:\tZ") || text.contains("\nState:\tX"))
+        if (ended == Ended::Left && (text.contains("\nState:\tZ") || text.contains("\nState:\tX")))
             continue;
         const qsizetype at = text.indexOf("\nUid:\t");
         if (at >= 0 && text.mid(at + 6).split('\t').value(0).toLongLong() == qint64(uid))
@@ -1306,19 +1308,25 @@ TEST_F(WorkstationUser, NoProcessUnderTheUsersIdsOutlivesTheSweepNorStallsIt)
             {QStringLiteral("-e"), QStringLiteral("while (1) { my $p = fork; exit 0 if $p; }")}, env);
         startAs(other, desk, QStringLiteral("/bin/sleep"), {QStringLiteral("600")}, env);
         startAs(stopper, desk, QStringLiteral("/usr/bin/perl"), {QStringLiteral("-e"), QStringLiteral("while (1) { kill 'STOP', -1 }")}, env);
-        // Each has taken its id (what is still root's then is none of the customer's).
+        // Each has taken its id (what is still root's then is none of the customer's). A process of the chain lives
+        // for one fork: by the time its status is read it has mostly ended, so ended ones count for it.
         ASSERT_TRUE(QTest::qWaitFor(
             [&] {
                 const QList<qint64> mine = processesOf(desk.uid);
-                const QList<qint64> hiddenOnes = processesOf(hiddenId);
+                const QList<qint64> hiddenOnes = processesOf(hiddenId, Ended::Listed);
                 return mine.contains(other.processId()) && mine.contains(stopper.processId())
-                    && hiddenOnes.contains(listener.processId()) && hiddenOnes.size() >= 2;
+                    && processesOf(hiddenId).contains(listener.processId()) && hiddenOnes.size() >= 2;
             },
             cafe::test::ProgramWaitMs))
             << round;
         EXPECT_EQ(ask("ENDALL"), QByteArray("OK\n")) << round;
         EXPECT_TRUE(processesOf(desk.uid).isEmpty()) << round;
         EXPECT_TRUE(processesOf(hiddenId).isEmpty()) << round;
+        // A chain that outlived the sweep would hardly ever be listed alive, but it leaves ended processes behind
+        // without end; those of a chain that ended are all reaped in a while (and count in no later round).
+        EXPECT_TRUE(QTest::qWaitFor([&] { return processesOf(hiddenId, Ended::Listed).isEmpty(); },
+            cafe::test::ProgramWaitMs))
+            << round;
         for (QProcess* p : {&listener, &chain, &other, &stopper})
             EXPECT_TRUE(p->state() == QProcess::NotRunning || p->waitForFinished(cafe::test::ProgramWaitMs)) << round;
     }
