@@ -699,15 +699,12 @@ public:
         return PgStatement::cellValue(text, length, m_types[c], &m_texts[c], &m_days[c]);
     }
     // A timestamp's stored text on a day of one offset is made into a date-time that shows exactly its date and
-    // time; any other text is left to its value.
+    // time (storedWallClockOrder); any other text is left to its value.
     std::optional<qint64> wallClockOrder(int column, const char* text, int length) override
     {
-        const auto c = std::size_t(column);
-        QDate date;
-        QTime time;
-        if (m_types[c] != kTimestamp || !m_days[c].readOneOffset(text, length, date, time))
+        if (m_types[std::size_t(column)] != kTimestamp)
             return std::nullopt;
-        return date.toJulianDay() * 86'400'000 + time.msecsSinceStartOfDay();
+        return storedWallClockOrder(text, length);
     }
 
 private:
