@@ -771,7 +771,6 @@ void PgTableReader::read(const PGresult* result, int row)
     });
 }
 
-
 namespace {
 
 // The tabs and backslashes among the 32 bytes at `p`, a bit for each.

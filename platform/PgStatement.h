@@ -97,7 +97,7 @@ private:
     std::vector<Oid> m_types;
     std::vector<ColumnTexts> m_texts;
     std::vector<StoredDays> m_days;
-    bool m_textRows = false; // a COPY's rows, kept as their texts
+    bool m_textRows = false; // a COPY's or a cursor's rows, kept as their texts
     bool m_blocksAsTexts = false;
     bool m_started = false;
 };
