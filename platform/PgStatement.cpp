@@ -809,15 +809,19 @@ constexpr std::size_t kCopyRoom = 32;
 
 // Cuts a COPY line, kept at `kept` with kCopyRoom bytes of room after its end, at its tabs and undoes its escapes in
 // place: each cell's place (`at` plus its offset in the line) and length (-1 for NULL) into cells[0 .. columns),
-// each text ending in a zero byte. The tabs and backslashes are found 32 bytes at a time; then the cells that hold a
-// backslash, found from the places noted (or, past as many as are noted, by a search of each cell), are unescaped.
-// False for a line that does not hold `columns` cells.
+// each text ending in a zero byte. The tabs and backslashes are found 32 bytes at a time and taken in their order,
+// so that each cell's first backslash is noted with its cell; then those cells are unescaped (past as many as are
+// noted, every cell is searched). False for a line that does not hold `columns` cells.
 bool cutCopyLine(char* kept, int length, int columns, detail::TextCells::Cell* cells, quint32 at)
 {
     // A tab after the line's end ends its last cell.
     kept[length] = '\t';
     constexpr int kNoted = 64;
-    int escapes[kNoted];
+    struct Escape {
+        int place;
+        int cell;
+    };
+    Escape escapes[kNoted];
     int escapeCount = 0;
     int column = 0;
     int cellStart = 0;
@@ -828,17 +832,23 @@ bool cutCopyLine(char* kept, int length, int columns, detail::TextCells::Cell* c
             marks.tabs &= inLine;
             marks.escapes &= inLine;
         }
-        for (; marks.escapes; marks.escapes &= marks.escapes - 1, ++escapeCount) {
-            if (escapeCount < kNoted)
-                escapes[escapeCount] = from + std::countr_zero(marks.escapes);
-        }
-        for (; marks.tabs; marks.tabs &= marks.tabs - 1) {
+        for (quint32 all = marks.tabs | marks.escapes; all; all &= all - 1) {
+            const int bit = std::countr_zero(all);
+            const int place = from + bit;
+            if ((marks.tabs >> bit & 1) == 0) {
+                // A backslash: the cell's first is noted.
+                if (escapeCount == 0 || escapes[std::min(escapeCount, kNoted) - 1].cell != column) {
+                    if (escapeCount < kNoted)
+                        escapes[escapeCount] = {place, column};
+                    ++escapeCount;
+                }
+                continue;
+            }
             if (column == columns)
                 return false;
-            const int end = from + std::countr_zero(marks.tabs);
-            kept[end] = '\0';
-            cells[column++] = {at + quint32(cellStart), end - cellStart};
-            cellStart = end + 1;
+            kept[place] = '\0';
+            cells[column++] = {at + quint32(cellStart), place - cellStart};
+            cellStart = place + 1;
         }
     }
     if (column != columns)
@@ -863,15 +873,8 @@ bool cutCopyLine(char* kept, int length, int columns, detail::TextCells::Cell* c
                 unescape(cell, escape);
         }
     } else {
-        for (int k = 0, c = 0; k < escapeCount; ++c) {
-            detail::TextCells::Cell& cell = cells[c];
-            const int end = int(cell.at - at) + cell.length; // its tab
-            if (escapes[k] > end)
-                continue;
-            unescape(cell, kept + escapes[k]);
-            while (k < escapeCount && escapes[k] < end)
-                ++k;
-        }
+        for (int k = 0; k < escapeCount; ++k)
+            unescape(cells[escapes[k].cell], kept + escapes[k].place);
     }
     return true;
 }

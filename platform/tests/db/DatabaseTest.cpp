@@ -1181,25 +1181,41 @@ TEST(PostgreSQLLongReads, GiveTheValuesAndTextsOfTheWholeAnswer)
 }
 
 // A long read's lines are cut wherever their tabs and escapes fall: cells of every length up to well past 32 bytes,
-// a tab, backslash or NULL at each place, lines with more backslashes than are noted, read as the whole answer reads
-// them.
+// a tab, backslash or NULL at each place, cells with many backslashes, lines with more cells holding backslashes than
+// are noted, read as the whole answer reads them, into a table and row by row.
 TEST(PostgreSQLLongReads, CutEveryLineAsTheWholeAnswerDoes)
 {
     Database db = Database::open(cafe::test::PgTestCluster::instance().createDatabase());
-    const QString sql = QStringLiteral(
-        "SELECT repeat('x', n % 37) || (ARRAY[E'\\t', E'\\\\', '', E'\\n'])[n % 4 + 1] || repeat('y', n % 17) AS a, "
-        "CASE WHEN n % 5 = 0 THEN NULL ELSE n END AS b, "
-        "CASE WHEN n % 3 = 0 THEN NULL ELSE repeat('z', n % 33) END AS c, "
-        "repeat(E'\\\\', n % 3) || repeat('w', n % 19) AS d, "
-        "CASE WHEN n % 2 = 0 THEN repeat(E'\\\\', n % 80) END AS e "
-        "FROM generate_series(1, 3000) n ORDER BY n");
-    const ResultTable whole = db.query(sql);
-    ASSERT_EQ(whole.rowCount(), 3000);
-    const ResultTable read = db.query(sql, {}, Database::Rows::Many);
-    ASSERT_EQ(read.rowCount(), whole.rowCount());
-    for (int row = 0; row < whole.rowCount(); ++row) {
-        for (int col = 0; col < whole.columnCount(); ++col)
-            ASSERT_EQ(read.value(row, col), whole.value(row, col)) << "row " << row << " column " << col;
+    QString wide = QStringLiteral("SELECT n");
+    for (int k = 0; k < 90; ++k)
+        wide += QStringLiteral(", CASE (n + %1) % 4 WHEN 0 THEN 'plain' || n WHEN 1 THEN NULL ELSE E'a\\\\b' || %1 END")
+                    .arg(k);
+    const QString sqls[] = {
+        QStringLiteral(
+            "SELECT repeat('x', n % 37) || (ARRAY[E'\\t', E'\\\\', '', E'\\n'])[n % 4 + 1] || repeat('y', n % 17) AS a, "
+            "CASE WHEN n % 5 = 0 THEN NULL ELSE n END AS b, "
+            "CASE WHEN n % 3 = 0 THEN NULL ELSE repeat('z', n % 33) END AS c, "
+            "repeat(E'\\\\', n % 3) || repeat('w', n % 19) AS d, "
+            "CASE WHEN n % 2 = 0 THEN repeat(E'\\\\', n % 80) END AS e "
+            "FROM generate_series(1, 3000) n ORDER BY n"),
+        wide + QStringLiteral(" FROM generate_series(1, 300) n ORDER BY n"),
+    };
+    for (const QString& sql : sqls) {
+        const ResultTable whole = db.query(sql);
+        ASSERT_GT(whole.rowCount(), 0);
+        const ResultTable read = db.query(sql, {}, Database::Rows::Many);
+        ASSERT_EQ(read.rowCount(), whole.rowCount());
+        for (int row = 0; row < whole.rowCount(); ++row) {
+            for (int col = 0; col < whole.columnCount(); ++col)
+                ASSERT_EQ(read.value(row, col), whole.value(row, col)) << "row " << row << " column " << col;
+        }
+        int row = 0;
+        db.forEachRow(sql, {}, [&](const cafe::RowCells& cells) {
+            for (int col = 0; col < whole.columnCount(); ++col)
+                ASSERT_EQ(cells.value(col), whole.value(row, col)) << "row " << row << " column " << col;
+            ++row;
+        }, Database::Rows::Many);
+        EXPECT_EQ(row, whole.rowCount());
     }
 }
 
