@@ -358,17 +358,13 @@ std::optional<StoredFields> storedFields(std::string_view s)
 {
     if (s.size() != 19 || s[4] != '-' || s[7] != '-' || s[10] != ' ' || s[13] != ':' || s[16] != ':')
         return std::nullopt;
-    // Each digit's place is checked first, and the fields read from them with no check each: a long list's sort
-    // reads a date per row.
-    static constexpr int kDigits[] = {0, 1, 2, 3, 5, 6, 8, 9, 11, 12, 14, 15, 17, 18};
-    for (const int at : kDigits) {
-        if (unsigned(s[std::size_t(at)] - '0') > 9)
-            return std::nullopt;
-    }
-    const auto two = [&s](std::size_t at) { return (s[at] - '0') * 10 + (s[at + 1] - '0'); };
-    const StoredFields f{two(0) * 100 + two(2), two(5), two(8), two(11), two(14), two(17)};
+    const int hi = twoDigits(s, 0);
+    const int lo = twoDigits(s, 2);
+    const StoredFields f{hi * 100 + lo, twoDigits(s, 5), twoDigits(s, 8), twoDigits(s, 11), twoDigits(s, 14),
+        twoDigits(s, 17)};
     static constexpr int kMonthDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-    if (f.year < 1 || f.month < 1 || f.month > 12 || f.day < 1 || f.hour > 23 || f.minute > 59 || f.second > 59)
+    if (hi < 0 || lo < 0 || f.year < 1 || f.month < 1 || f.month > 12 || f.day < 1 || f.hour < 0 || f.hour > 23
+        || f.minute < 0 || f.minute > 59 || f.second < 0 || f.second > 59)
         return std::nullopt;
     if (f.day > kMonthDays[f.month - 1] + (f.month == 2 && isLeapYear(f.year) ? 1 : 0))
         return std::nullopt;
