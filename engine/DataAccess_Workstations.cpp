@@ -34,11 +34,8 @@ QStringList records(Database& db, const QString& sql, const QVariantList& params
 // stay as they came.
 void newestFirst(ResultTable& table, int column)
 {
-    std::vector<qint64> keys;
-    keys.reserve(std::size_t(table.rowCount()));
-    // By value: a long read's rows stay texts until shown.
-    for (int row = 0; row < table.rowCount(); ++row)
-        keys.push_back(Database::wallClockOrder(table.value(row, column)).value_or(std::numeric_limits<qint64>::min()));
+    // A long read's rows stay texts until shown.
+    const std::vector<qint64> keys = table.wallClockOrders(column, std::numeric_limits<qint64>::min());
     std::vector<int> order(keys.size());
     std::iota(order.begin(), order.end(), 0);
     std::stable_sort(order.begin(), order.end(),

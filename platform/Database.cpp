@@ -625,7 +625,7 @@ QByteArray preparedOn(Database::State& st, const QString& sql, int valueCount)
 constexpr int kPgBlockRows = 10000;
 
 // A long read on PostgreSQL inside the caller's transaction, through a cursor, a block of rows at a time to `reader`,
-// each block's result freed once its rows are made. A block is asked for only once the rows before it are read, so
+// each block's result freed once its rows are taken. A block is asked for only once the rows before it are read, so
 // that a row the reader never came to cannot fail the caller's transaction. The read as a whole ends at the latest
 // when one statement would (pgStatementLatest); a failure ends the transaction with it.
 void readPgInBlocks(Database::State& st, PGconn* connection, const QString& sql, const QVariantList& values,
@@ -725,6 +725,8 @@ int runPg(Database::State& st, const QString& sql, const QVariantList& params, R
     // the statement's own), so it is taken only where the caller's transaction needs a read that stops between
     // blocks.
     if (many && reader && PQtransactionStatus(connection) != PQTRANS_IDLE) {
+        if (table)
+            table->keepBlocksAsTexts();
         readPgInBlocks(st, connection, sql, values, *reader, table ? &*table : nullptr, rows);
         return 0;
     }

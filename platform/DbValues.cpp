@@ -397,6 +397,17 @@ std::optional<QDateTime> storedLocalDateTime(const char* text, qsizetype length)
         [&] { return QDate(f->year, f->month, f->day); }, [&] { return QTime(f->hour, f->minute, f->second); });
 }
 
+std::optional<qint64> storedWallClockOrder(const char* text, qsizetype length)
+{
+    const std::optional<StoredFields> f = storedFields(std::string_view(text, size_t(length)));
+    if (!f)
+        return std::nullopt;
+    const qint64 julianDay = julianDayOf(f->year, f->month, f->day);
+    if (zoneDay(julianDay, [&] { return QDate(f->year, f->month, f->day); }).offset == kNoSingleOffset)
+        return std::nullopt;
+    return julianDay * 86'400'000 + qint64((f->hour * 60 + f->minute) * 60 + f->second) * 1000;
+}
+
 namespace {
 
 // Eight bytes at a time: a byte at a time cost more than the sharing spared on a long list. The last eight bytes

@@ -61,6 +61,10 @@ QDateTime localDateTime(QDate date, QTime time);
 // Exactly "YYYY-MM-DD HH:MM:SS" of a valid date and time, in bytes, as local wall-clock time; nullopt for anything
 // else.
 std::optional<QDateTime> storedLocalDateTime(const char* text, qsizetype length);
+// Where a date-time storedLocalDateTime makes falls in the database's order (Database::wallClockOrder), for a day on
+// which the local zone keeps one offset, whose date-times show exactly the date and time they were made of; nullopt
+// for any other text.
+std::optional<qint64> storedWallClockOrder(const char* text, qsizetype length);
 // Exactly "YYYY-MM-DD HH:MM:SS" of a valid date and time, else invalid.
 QDateTime parseStoredDateTime(QStringView text);
 QTime parseTime(const QString& text);

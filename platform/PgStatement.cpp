@@ -666,43 +666,6 @@ bool isCopyNull(const char* cell, const char* tab)
 
 } // namespace
 
-bool PgCopyRow::parse(char* line, int length, int columns)
-{
-    // A tab after the line's end stops every scan.
-    line[length] = '\t';
-    m_texts.resize(std::size_t(columns));
-    m_lengths.resize(std::size_t(columns));
-    if (columns == 0)
-        return length == 0;
-    // Most cells hold no escape (a line with one NULL does): they are only cut.
-    const bool escaped = std::memchr(line, '\\', std::size_t(length)) != nullptr;
-    const char* const end = line + length;
-    char* in = line;
-    for (int column = 0;; ++column) {
-        if (column == columns)
-            return false;
-        char* const cell = in;
-        char* const tab = static_cast<char*>(std::memchr(in, '\t', std::size_t(end - in) + 1));
-        char* const escape = escaped ? static_cast<char*>(std::memchr(in, '\\', std::size_t(tab - in))) : nullptr;
-        m_texts[std::size_t(column)] = cell;
-        if (!escape) {
-            m_lengths[std::size_t(column)] = int(tab - cell);
-            *tab = '\0';
-        } else if (isCopyNull(cell, tab)) {
-            m_lengths[std::size_t(column)] = -1;
-            *cell = '\0';
-        } else {
-            char* const out = unescapeCell(escape, tab);
-            m_lengths[std::size_t(column)] = int(out - cell);
-            *out = '\0';
-        }
-        in = tab;
-        if (in >= end)
-            return column + 1 == columns;
-        ++in; // the tab
-    }
-}
-
 void PgRowReader::rethrowFailure() const
 {
     if (m_failure)
@@ -717,21 +680,6 @@ void PgTableReader::setColumns(const PGresult* columns)
     m_days.assign(m_types.size(), StoredDays());
     m_textRows = false;
     m_started = true;
-}
-
-void PgTableReader::read(const PGresult* result, int row)
-{
-    if (!m_started)
-        setColumns(result);
-    m_table.appendRowOf([&](int c) {
-        // Only an empty text can be NULL, so libpq's NULL mark, a call of its own for every cell, is asked for only
-        // then.
-        const int length = PQgetlength(result, row, c);
-        if (length == 0 && PQgetisnull(result, row, c))
-            return QVariant();
-        return PgStatement::cellValue(PQgetvalue(result, row, c), length, m_types[std::size_t(c)],
-            &m_texts[std::size_t(c)], &m_days[std::size_t(c)]);
-    });
 }
 
 namespace {
@@ -750,6 +698,14 @@ public:
         const auto c = std::size_t(column);
         return PgStatement::cellValue(text, length, m_types[c], &m_texts[c], &m_days[c]);
     }
+    // A timestamp's stored text on a day of one offset is made into a date-time that shows exactly its date and
+    // time (storedWallClockOrder); any other text is left to its value.
+    std::optional<qint64> wallClockOrder(int column, const char* text, int length) override
+    {
+        if (m_types[std::size_t(column)] != kTimestamp)
+            return std::nullopt;
+        return storedWallClockOrder(text, length);
+    }
 
 private:
     std::vector<Oid> m_types;
@@ -762,11 +718,57 @@ private:
 void PgTableReader::describe(const PGresult* columns)
 {
     setColumns(columns);
+    keepTextRows();
+}
+
+void PgTableReader::keepTextRows()
+{
     // A long list is mostly shown a screen at a time: its rows stay texts until read, a block of them at once.
     if (!m_types.empty()) {
         m_table.keepRowsAsTexts(std::make_shared<PgCellMaker>(m_types));
         m_textRows = true;
     }
+}
+
+void PgTableReader::read(const PGresult* result, int row)
+{
+    if (!m_started) {
+        setColumns(result);
+        if (m_blocksAsTexts)
+            keepTextRows();
+    }
+    if (m_textRows) {
+        // The row's texts as the result holds them, each with its zero byte.
+        const int columns = int(m_types.size());
+        std::size_t length = 0;
+        for (int c = 0; c < columns; ++c)
+            length += std::size_t(PQgetlength(result, row, c)) + 1;
+        const detail::TextRow kept = m_table.nextTextRow();
+        detail::TextCells& texts = kept.texts;
+        if (texts.used + length >= std::numeric_limits<quint32>::max())
+            throw std::length_error("A block of rows of the read outgrows its texts' room");
+        char* const to = texts.roomFor(length);
+        std::size_t at = 0;
+        for (int c = 0; c < columns; ++c) {
+            const int cellLength = PQgetlength(result, row, c);
+            std::memcpy(to + at, PQgetvalue(result, row, c), std::size_t(cellLength) + 1);
+            const bool null = cellLength == 0 && PQgetisnull(result, row, c);
+            kept.cells[c] = {quint32(to - texts.bytes + at), null ? -1 : cellLength};
+            at += std::size_t(cellLength) + 1;
+        }
+        texts.used += length;
+        m_table.textRowAdded();
+        return;
+    }
+    m_table.appendRowOf([&](int c) {
+        // Only an empty text can be NULL, so libpq's NULL mark, a call of its own for every cell, is asked for only
+        // then.
+        const int length = PQgetlength(result, row, c);
+        if (length == 0 && PQgetisnull(result, row, c))
+            return QVariant();
+        return PgStatement::cellValue(PQgetvalue(result, row, c), length, m_types[std::size_t(c)],
+            &m_texts[std::size_t(c)], &m_days[std::size_t(c)]);
+    });
 }
 
 namespace {
@@ -802,27 +804,24 @@ CopyMarks copyMarksAt(const char* p)
     throw std::runtime_error("A row of the read does not hold the columns of its statement");
 }
 
-} // namespace
+// The room a line kept for cutCopyLine needs after its end.
+constexpr std::size_t kCopyRoom = 32;
 
-bool PgTableReader::readLine(char* line, int length)
+// Cuts a COPY line, kept at `kept` with kCopyRoom bytes of room after its end, at its tabs and undoes its escapes in
+// place: each cell's place (`at` plus its offset in the line) and length (-1 for NULL) into cells[0 .. columns),
+// each text ending in a zero byte. The tabs and backslashes are found 32 bytes at a time and taken in their order,
+// so that each cell's first backslash is noted with its cell; then those cells are unescaped (past as many as are
+// noted, every cell is searched). False for a line that does not hold `columns` cells.
+bool cutCopyLine(char* kept, int length, int columns, detail::TextCells::Cell* cells, quint32 at)
 {
-    if (!m_textRows)
-        return false;
-    // The line is kept with its cells cut at their tabs, a tab after its end ending the last cell; its tabs and
-    // backslashes are found 32 bytes at a time (the room holds the last 32 whole). Then the cells that hold a
-    // backslash, found from the places noted (or, past as many as are noted, by a search of each cell), are
-    // unescaped. The last cell ends the line: no half row and no row of another statement's width is kept.
-    const detail::TextRow row = m_table.nextTextRow();
-    detail::TextCells& texts = row.texts;
-    if (texts.used + std::size_t(length) >= std::numeric_limits<quint32>::max())
-        throw std::length_error("A block of rows of the read outgrows its texts' room");
-    const int columns = int(m_types.size());
-    char* const kept = texts.roomFor(std::size_t(length) + 32);
-    std::memcpy(kept, line, std::size_t(length));
+    // A tab after the line's end ends its last cell.
     kept[length] = '\t';
-    const auto at = quint32(kept - texts.bytes);
     constexpr int kNoted = 64;
-    int escapes[kNoted];
+    struct Escape {
+        int place;
+        int cell;
+    };
+    Escape escapes[kNoted];
     int escapeCount = 0;
     int column = 0;
     int cellStart = 0;
@@ -833,21 +832,27 @@ bool PgTableReader::readLine(char* line, int length)
             marks.tabs &= inLine;
             marks.escapes &= inLine;
         }
-        for (; marks.escapes; marks.escapes &= marks.escapes - 1, ++escapeCount) {
-            if (escapeCount < kNoted)
-                escapes[escapeCount] = from + std::countr_zero(marks.escapes);
-        }
-        for (; marks.tabs; marks.tabs &= marks.tabs - 1) {
+        for (quint32 all = marks.tabs | marks.escapes; all; all &= all - 1) {
+            const int bit = std::countr_zero(all);
+            const int place = from + bit;
+            if ((marks.tabs >> bit & 1) == 0) {
+                // A backslash: the cell's first is noted.
+                if (escapeCount == 0 || escapes[std::min(escapeCount, kNoted) - 1].cell != column) {
+                    if (escapeCount < kNoted)
+                        escapes[escapeCount] = {place, column};
+                    ++escapeCount;
+                }
+                continue;
+            }
             if (column == columns)
-                rowOfAnotherWidth();
-            const int end = from + std::countr_zero(marks.tabs);
-            kept[end] = '\0';
-            row.cells[column++] = {at + quint32(cellStart), end - cellStart};
-            cellStart = end + 1;
+                return false;
+            kept[place] = '\0';
+            cells[column++] = {at + quint32(cellStart), place - cellStart};
+            cellStart = place + 1;
         }
     }
     if (column != columns)
-        rowOfAnotherWidth();
+        return false;
     // A cell with a backslash from its first: NULL alone, or its escapes undone.
     const auto unescape = [&](detail::TextCells::Cell& cell, char* escape) {
         char* const text = kept + (cell.at - at);
@@ -862,25 +867,47 @@ bool PgTableReader::readLine(char* line, int length)
     };
     if (escapeCount > kNoted) {
         for (int c = 0; c < columns; ++c) {
-            detail::TextCells::Cell& cell = row.cells[c];
+            detail::TextCells::Cell& cell = cells[c];
             char* const text = kept + (cell.at - at);
             if (char* const escape = static_cast<char*>(std::memchr(text, '\\', std::size_t(cell.length))))
                 unescape(cell, escape);
         }
     } else {
-        for (int k = 0, c = 0; k < escapeCount; ++c) {
-            detail::TextCells::Cell& cell = row.cells[c];
-            const int end = int(cell.at - at) + cell.length; // its tab
-            if (escapes[k] > end)
-                continue;
-            unescape(cell, kept + escapes[k]);
-            while (k < escapeCount && escapes[k] < end)
-                ++k;
-        }
+        for (int k = 0; k < escapeCount; ++k)
+            unescape(cells[escapes[k].cell], kept + escapes[k].place);
     }
+    return true;
+}
+
+} // namespace
+
+bool PgTableReader::readLine(char* line, int length)
+{
+    if (!m_textRows)
+        return false;
+    // The line is kept with its cells cut, the room after it as cutCopyLine needs it. No half row and no row of
+    // another statement's width is kept.
+    const detail::TextRow row = m_table.nextTextRow();
+    detail::TextCells& texts = row.texts;
+    if (texts.used + std::size_t(length) >= std::numeric_limits<quint32>::max())
+        throw std::length_error("A block of rows of the read outgrows its texts' room");
+    char* const kept = texts.roomFor(std::size_t(length) + kCopyRoom);
+    std::memcpy(kept, line, std::size_t(length));
+    if (!cutCopyLine(kept, length, int(m_types.size()), row.cells, quint32(kept - texts.bytes)))
+        rowOfAnotherWidth();
     texts.used += std::size_t(length) + 1;
     m_table.textRowAdded();
     return true;
+}
+
+bool PgCopyRow::parse(const char* line, int length, int columns)
+{
+    if (columns == 0)
+        return length == 0;
+    m_kept.resize(std::size_t(length) + kCopyRoom);
+    std::memcpy(m_kept.data(), line, std::size_t(length));
+    m_cells.resize(std::size_t(columns));
+    return cutCopyLine(m_kept.data(), length, columns, m_cells.data(), 0);
 }
 
 void PgTableReader::read(const PgCopyRow& row)

@@ -28,17 +28,17 @@ class PgCells;
 // statement's result.
 class PgCopyRow {
 public:
-    // The cells are cut and unescaped in the line itself, which must have a byte of room at line[length]; they
-    // stay valid while it does. False when the line does not hold `columns` cells.
-    bool parse(char* line, int length, int columns);
-    bool isNull(int column) const { return m_lengths[std::size_t(column)] < 0; }
-    const char* text(int column) const { return m_texts[std::size_t(column)]; }
+    // The cells are cut from a copy of the line; they stay valid until the next parse. False when the line does not
+    // hold `columns` cells.
+    bool parse(const char* line, int length, int columns);
+    bool isNull(int column) const { return m_cells[std::size_t(column)].length < 0; }
+    const char* text(int column) const { return m_kept.data() + m_cells[std::size_t(column)].at; }
     // 0 for NULL.
-    int length(int column) const { return std::max(m_lengths[std::size_t(column)], 0); }
+    int length(int column) const { return std::max(m_cells[std::size_t(column)].length, 0); }
 
 private:
-    std::vector<const char*> m_texts;
-    std::vector<int> m_lengths;
+    std::vector<char> m_kept;
+    std::vector<detail::TextCells::Cell> m_cells;
 };
 
 // Takes the rows of a statement from its result as the server sent it.
@@ -86,15 +86,19 @@ public:
     void restart() override;
     // The rows read; the columns of `last`, the statement's result after its rows, when no row came.
     ResultTable table(const PGresult* last);
+    // The rows of a cursor's blocks kept as their texts until read, as a COPY's are.
+    void keepBlocksAsTexts() { m_blocksAsTexts = true; }
 
 private:
     void setColumns(const PGresult* columns);
+    void keepTextRows();
 
     ResultTable m_table;
     std::vector<Oid> m_types;
     std::vector<ColumnTexts> m_texts;
     std::vector<StoredDays> m_days;
-    bool m_textRows = false; // a COPY's rows, kept as their texts
+    bool m_textRows = false; // a COPY's or a cursor's rows, kept as their texts
+    bool m_blocksAsTexts = false;
     bool m_started = false;
 };
 

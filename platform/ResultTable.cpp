@@ -2,6 +2,7 @@
 
 #include "common/FreedMemory.h"
 #include "common/RecordString.h"
+#include "platform/Database.h"
 
 #include <algorithm>
 #include <bit>
@@ -140,6 +141,43 @@ QVariant ResultCells::valueAt(int row, int column) const
     return maker->make(column, cell.length < 0 ? nullptr : block.texts->bytes + cell.at, std::max(cell.length, 0));
 }
 
+std::vector<qint64> ResultCells::wallClockOrders(int column, qint64 none) const
+{
+    std::vector<qint64> keys(std::size_t(count), none);
+    std::vector<int> fromValues; // rows of texts whose keys only their values give
+    for (std::size_t b = 0; b < blocks.size(); ++b) {
+        const Block& block = blocks[b];
+        const int first = int(b) << shift;
+        const int rows = std::clamp(count - first, 0, block.rows);
+        const QVariant* cells = block.cells.load(std::memory_order_acquire);
+        if (!cells) {
+            const std::lock_guard<std::mutex> lock(m_making);
+            cells = block.cells.load(std::memory_order_relaxed);
+            if (!cells) {
+                const TextCells& texts = *block.texts;
+                for (int r = 0; r < rows; ++r) {
+                    const TextCells::Cell& cell = texts.cells[std::size_t(r) * std::size_t(width) + std::size_t(column)];
+                    const std::optional<qint64> key = cell.length < 0
+                        ? std::nullopt
+                        : maker->wallClockOrder(column, texts.bytes + cell.at, cell.length);
+                    if (key)
+                        keys[std::size_t(first + r)] = *key;
+                    else
+                        fromValues.push_back(first + r);
+                }
+                continue;
+            }
+        }
+        for (int r = 0; r < rows; ++r)
+            keys[std::size_t(first + r)]
+                = Database::wallClockOrder(cells[std::size_t(r) * std::size_t(width) + std::size_t(column)])
+                      .value_or(none);
+    }
+    for (const int row : fromValues)
+        keys[std::size_t(row)] = Database::wallClockOrder(valueAt(row, column)).value_or(none);
+    return keys;
+}
+
 bool ResultCells::reorderTexts(const std::vector<int>& order)
 {
     for (const Block& block : blocks) {
@@ -248,6 +286,13 @@ QVariant ResultTable::value(int row, int column) const
 QVariant ResultTable::value(int row, const QString& column) const
 {
     return value(row, columnIndex(column));
+}
+
+std::vector<qint64> ResultTable::wallClockOrders(int column, qint64 none) const
+{
+    if (column < 0 || column >= columnCount())
+        return std::vector<qint64>(std::size_t(rowCount()), none);
+    return m_cells ? m_cells->wallClockOrders(column, none) : std::vector<qint64>();
 }
 
 int ResultTable::columnIndex(const QString& name) const

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <vector>
 
 namespace cafe {
@@ -41,6 +42,12 @@ public:
     virtual ~CellMaker() = default;
     // The value of a cell of `column` from its text, which ends in a zero byte at text[length]; nullptr for NULL.
     virtual QVariant make(int column, const char* text, int length) = 0;
+    // Database::wallClockOrder of the value make() would give, where it follows from the text alone; nullopt
+    // leaves it to the value.
+    virtual std::optional<qint64> wallClockOrder(int /*column*/, const char* /*text*/, int /*length*/)
+    {
+        return std::nullopt;
+    }
 };
 
 // The texts of a block's rows, row after row, each cell's in order ending in a zero byte, and where each cell lies:
@@ -103,6 +110,8 @@ struct ResultCells {
     ResultRow row(int at) const { return {width == 0 ? nullptr : rowAt(at), width}; }
     // One cell's value; a block kept as texts stays so.
     QVariant valueAt(int row, int column) const;
+    // ResultTable::wallClockOrders; the maker's key from the text where a row is kept as texts and it gives one.
+    std::vector<qint64> wallClockOrders(int column, qint64 none) const;
     // The rows put in the order given, as texts, where every block holds texts; false leaves them as they were.
     bool reorderTexts(const std::vector<int>& order);
     // Room for the next row's cells, not yet made.
@@ -185,6 +194,9 @@ public:
     // Out-of-range rows or columns give a null QVariant.
     QVariant value(int row, int column) const;
     QVariant value(int row, const QString& column) const;
+    // Database::wallClockOrder of each row's value in `column`, `none` where it gives none. Rows kept as texts give
+    // their keys from the texts where they can, without making their values.
+    std::vector<qint64> wallClockOrders(int column, qint64 none) const;
     // Column names are matched without regard to case (PostgreSQL folds unquoted names); -1 when absent.
     int columnIndex(const QString& name) const;
 

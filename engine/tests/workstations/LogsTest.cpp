@@ -5,7 +5,11 @@
 #include <QHash>
 #include <QSet>
 
+#include <algorithm>
+#include <limits>
+#include <numeric>
 #include <random>
+#include <vector>
 
 namespace cafe::test {
 namespace {
@@ -161,9 +165,10 @@ TEST_P(Logs, ALongComputerLogComesNewestFirstWithItsRowsWhole)
         userOf.insert(id, QString("konto%1").arg(account));
     }
     if (isPostgreSQL()) {
-        for (const char* endless : {"infinity", "-infinity"}) {
+        // The endless times, and an hour the clock skips, which no local time holds.
+        for (const char* odd : {"infinity", "-infinity", "2024-03-31 02:30:00", "2024-03-31 02:30:00"}) {
             const qint64 id = db().scalar(QString("INSERT INTO Tbl_ComputerLog (ComputerID, AccountID, DateLoggedIn) "
-                                                  "VALUES (?, ?, '%1') RETURNING ID").arg(endless),
+                                                  "VALUES (?, ?, '%1') RETURNING ID").arg(odd),
                                       {pc, accounts[0]}).toLongLong();
             userOf.insert(id, "konto0");
         }
@@ -184,6 +189,30 @@ TEST_P(Logs, ALongComputerLogComesNewestFirstWithItsRowsWhole)
         seen.insert(id);
     }
     EXPECT_EQ(seen.size(), userOf.size());
+    // On PostgreSQL the rows of one login time keep the order the unsorted join gives them: the order of a stable
+    // sort by the values read.
+    if (isPostgreSQL()) {
+        const ResultTable unsorted = db().query(
+            "SELECT l.ID AS \"ID\", c.ComputerName AS \"ComputerName\", a.UserName AS \"UserName\", "
+            "u.LastName AS \"LastName\", u.FirstName AS \"FirstName\", l.DateLoggedIn AS \"DateLoggedIn\", "
+            "l.DateLoggedOut AS \"DateLoggedOut\" "
+            "FROM Tbl_Computer c INNER JOIN Tbl_ComputerLog l ON c.ID = l.ComputerID "
+            "INNER JOIN Tbl_Accounts a ON l.AccountID = a.ID "
+            "INNER JOIN Tbl_Users u ON a.UserID = u.ID");
+        std::vector<int> order(std::size_t(unsorted.rowCount()));
+        std::iota(order.begin(), order.end(), 0);
+        const auto key = [&](int row) {
+            return Database::wallClockOrder(unsorted.value(row, 5)).value_or(std::numeric_limits<qint64>::min());
+        };
+        std::stable_sort(order.begin(), order.end(), [&](int a, int b) { return key(a) > key(b); });
+        QList<qint64> expected;
+        for (const int row : order)
+            expected << unsorted.value(row, 0).toLongLong();
+        QList<qint64> listed;
+        for (int row = 0; row < log.rowCount(); ++row)
+            listed << log.value(row, "ID").toLongLong();
+        EXPECT_EQ(listed, expected);
+    }
 }
 
 TEST_P(Logs, BatchDeletionTakesWholeNumbersOnly)

@@ -1145,6 +1145,18 @@ TEST(PostgreSQLLongReads, GiveTheValuesAndTextsOfTheWholeAnswer)
     const ResultTable read = db.query(sql, {}, Database::Rows::Many);
     ASSERT_EQ(read.rowCount(), 3);
     EXPECT_EQ(read.columnNames(), whole.columnNames());
+    // In the caller's transaction the rows come in a cursor's blocks.
+    std::optional<Transaction> tx(std::in_place, db);
+    const ResultTable inBlocks = db.query(sql, {}, Database::Rows::Many);
+    tx.reset();
+    ASSERT_EQ(inBlocks.rowCount(), 3);
+    EXPECT_EQ(inBlocks.columnNames(), whole.columnNames());
+    for (int row = 0; row < 3; ++row) {
+        for (int c = 0; c < whole.columnCount(); ++c) {
+            EXPECT_EQ(shown(inBlocks.value(row, c)), shown(whole.value(row, c))) << row << " " << c;
+            EXPECT_EQ(shown(inBlocks.row(row).at(c)), shown(whole.value(row, c))) << row << " " << c;
+        }
+    }
     QStringList texts;
     db.forEachRow(sql, {}, [&](const cafe::RowCells& row) {
         for (int c = 0; c < row.columnCount(); ++c) {
@@ -1169,26 +1181,79 @@ TEST(PostgreSQLLongReads, GiveTheValuesAndTextsOfTheWholeAnswer)
 }
 
 // A long read's lines are cut wherever their tabs and escapes fall: cells of every length up to well past 32 bytes,
-// a tab, backslash or NULL at each place, lines with more backslashes than are noted, read as the whole answer reads
-// them.
+// a tab, backslash or NULL at each place, cells with many backslashes, lines with more cells holding backslashes than
+// are noted, read as the whole answer reads them, into a table and row by row.
 TEST(PostgreSQLLongReads, CutEveryLineAsTheWholeAnswerDoes)
 {
     Database db = Database::open(cafe::test::PgTestCluster::instance().createDatabase());
-    const QString sql = QStringLiteral(
-        "SELECT repeat('x', n % 37) || (ARRAY[E'\\t', E'\\\\', '', E'\\n'])[n % 4 + 1] || repeat('y', n % 17) AS a, "
-        "CASE WHEN n % 5 = 0 THEN NULL ELSE n END AS b, "
-        "CASE WHEN n % 3 = 0 THEN NULL ELSE repeat('z', n % 33) END AS c, "
-        "repeat(E'\\\\', n % 3) || repeat('w', n % 19) AS d, "
-        "CASE WHEN n % 2 = 0 THEN repeat(E'\\\\', n % 80) END AS e "
-        "FROM generate_series(1, 3000) n ORDER BY n");
-    const ResultTable whole = db.query(sql);
-    ASSERT_EQ(whole.rowCount(), 3000);
-    const ResultTable read = db.query(sql, {}, Database::Rows::Many);
-    ASSERT_EQ(read.rowCount(), whole.rowCount());
-    for (int row = 0; row < whole.rowCount(); ++row) {
-        for (int col = 0; col < whole.columnCount(); ++col)
-            ASSERT_EQ(read.value(row, col), whole.value(row, col)) << "row " << row << " column " << col;
+    QString wide = QStringLiteral("SELECT n");
+    for (int k = 0; k < 90; ++k)
+        wide += QStringLiteral(", CASE (n + %1) % 4 WHEN 0 THEN 'plain' || n WHEN 1 THEN NULL ELSE E'a\\\\b' || %1 END")
+                    .arg(k);
+    const QString sqls[] = {
+        QStringLiteral(
+            "SELECT repeat('x', n % 37) || (ARRAY[E'\\t', E'\\\\', '', E'\\n'])[n % 4 + 1] || repeat('y', n % 17) AS a, "
+            "CASE WHEN n % 5 = 0 THEN NULL ELSE n END AS b, "
+            "CASE WHEN n % 3 = 0 THEN NULL ELSE repeat('z', n % 33) END AS c, "
+            "repeat(E'\\\\', n % 3) || repeat('w', n % 19) AS d, "
+            "CASE WHEN n % 2 = 0 THEN repeat(E'\\\\', n % 80) END AS e "
+            "FROM generate_series(1, 3000) n ORDER BY n"),
+        wide + QStringLiteral(" FROM generate_series(1, 300) n ORDER BY n"),
+    };
+    for (const QString& sql : sqls) {
+        const ResultTable whole = db.query(sql);
+        ASSERT_GT(whole.rowCount(), 0);
+        const ResultTable read = db.query(sql, {}, Database::Rows::Many);
+        ASSERT_EQ(read.rowCount(), whole.rowCount());
+        for (int row = 0; row < whole.rowCount(); ++row) {
+            for (int col = 0; col < whole.columnCount(); ++col)
+                ASSERT_EQ(read.value(row, col), whole.value(row, col)) << "row " << row << " column " << col;
+        }
+        int row = 0;
+        db.forEachRow(sql, {}, [&](const cafe::RowCells& cells) {
+            for (int col = 0; col < whole.columnCount(); ++col)
+                ASSERT_EQ(cells.value(col), whole.value(row, col)) << "row " << row << " column " << col;
+            ++row;
+        }, Database::Rows::Many);
+        EXPECT_EQ(row, whole.rowCount());
     }
+}
+
+// A long read's rows kept as texts give the keys of the database's date order that their values give: equal times,
+// NULL, the endless times, the hours the clock skips and repeats, fractions, years before Christ and after 9999,
+// dates, zoned times and texts, in blocks kept as texts and in blocks already made.
+TEST(PostgreSQLLongReads, GiveTheDateOrderTheirValuesGive)
+{
+    Database db = Database::open(cafe::test::PgTestCluster::instance().createDatabase());
+    const QString sql = QStringLiteral(
+        "SELECT n, t, t::date AS d, t::timestamptz AS z, t::text AS x FROM (SELECT n, CASE n % 13 "
+        "WHEN 0 THEN NULL WHEN 1 THEN 'infinity' WHEN 2 THEN '-infinity' WHEN 3 THEN '2024-03-31 02:30:00' "
+        "WHEN 4 THEN '2024-10-27 02:30:00' WHEN 5 THEN '2024-07-01 10:11:12.5' WHEN 6 THEN '0044-03-15 12:00:00 BC' "
+        "WHEN 7 THEN '10000-01-01 00:00:00' WHEN 8 THEN '0001-01-01 00:00:00' WHEN 9 THEN '2024-10-27 01:59:59' "
+        "ELSE TIMESTAMP '2024-01-01' + (n % 97) * INTERVAL '1 hour 1 second' END::timestamp AS t "
+        "FROM generate_series(1, 4000) n) s ORDER BY n");
+    const qint64 none = std::numeric_limits<qint64>::min();
+    const auto byValues = [&](const ResultTable& table, int column) {
+        std::vector<qint64> keys;
+        for (int row = 0; row < table.rowCount(); ++row)
+            keys.push_back(Database::wallClockOrder(table.value(row, column)).value_or(none));
+        return keys;
+    };
+    const ResultTable kept = db.query(sql, {}, Database::Rows::Many);
+    ASSERT_EQ(kept.rowCount(), 4000);
+    ResultTable partlyMade = db.query(sql, {}, Database::Rows::Many);
+    (void)partlyMade.row(1500);
+    std::optional<Transaction> tx(std::in_place, db);
+    const ResultTable inBlocks = db.query(sql, {}, Database::Rows::Many);
+    tx.reset();
+    for (int column = 1; column < kept.columnCount(); ++column) {
+        SCOPED_TRACE(kept.columnNames().at(column).toStdString());
+        const std::vector<qint64> expected = byValues(kept, column);
+        EXPECT_EQ(kept.wallClockOrders(column, none), expected);
+        EXPECT_EQ(partlyMade.wallClockOrders(column, none), expected);
+        EXPECT_EQ(inBlocks.wallClockOrders(column, none), expected);
+    }
+    EXPECT_EQ(kept.wallClockOrders(9, none), std::vector<qint64>(4000, none));
 }
 
 // The values of a long read are written into its COPY only where they cannot change the statement; any other read
