@@ -7,6 +7,7 @@
 #include <QLocalSocket>
 #include <QSocketNotifier>
 #include <QStandardPaths>
+#include <QTimer>
 
 #include <cerrno>
 #include <csignal>
@@ -28,6 +29,8 @@ QString& folderOverride()
 }
 
 constexpr int ConnectWaitMs = 250;
+// How often a look left unanswered is asked about again: well within any asker's wait.
+constexpr int RecheckMs = 100;
 
 int signalPipe[2] = {-1, -1};
 
@@ -158,9 +161,12 @@ qint64 listenerPid(const QString& name)
 PresenceServer::PresenceServer(QObject* parent)
     : QObject(parent)
     , m_server(new QLocalServer(this))
+    , m_recheck(new QTimer(this))
 {
     m_server->setSocketOptions(QLocalServer::UserAccessOption);
     connect(m_server, &QLocalServer::newConnection, this, &PresenceServer::accept);
+    m_recheck->setInterval(RecheckMs);
+    connect(m_recheck, &QTimer::timeout, this, &PresenceServer::answerWaiting);
 }
 
 PresenceServer::~PresenceServer() = default;
@@ -195,6 +201,8 @@ void PresenceServer::accept()
     while (QLocalSocket* socket = m_server->nextPendingConnection()) {
         if (!m_messages && m_answering && !m_answering()) {
             connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
+            m_unanswered.append(socket);
+            m_recheck->start();
             continue;
         }
         if (!m_messages) {
@@ -205,6 +213,20 @@ void PresenceServer::accept()
         connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
         connect(socket, &QLocalSocket::readyRead, this, [this, socket] { readLines(socket); });
         readLines(socket);
+    }
+}
+
+void PresenceServer::answerWaiting()
+{
+    m_unanswered.removeAll(nullptr);
+    if (m_unanswered.isEmpty() || m_answering()) {
+        // Closed: the answer the asker waits for.
+        for (const QPointer<QLocalSocket>& socket : std::as_const(m_unanswered)) {
+            socket->abort();
+            socket->deleteLater();
+        }
+        m_unanswered.clear();
+        m_recheck->stop();
     }
 }
 

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <QList>
 #include <QObject>
+#include <QPointer>
 #include <QString>
 
 #include <functional>
@@ -9,6 +11,7 @@
 class QLocalServer;
 class QLocalSocket;
 class QSocketNotifier;
+class QTimer;
 
 namespace cafe::bond {
 
@@ -53,7 +56,8 @@ public:
     QString path() const;
     // Off (the client): every connection is closed at once. On (the runner): lines are read for "close".
     void setAcceptsMessages(bool accepts) { m_messages = accepts; }
-    // While this says no, connections are left unanswered, as a hung program leaves them.
+    // While this says no, connections are left unanswered, as a hung program leaves them; one still open is
+    // answered once it says yes again (a lock put back within the asker's wait shows).
     void setAnswering(std::function<bool()> answering) { m_answering = std::move(answering); }
     // Accepts waiting connections and reads what they sent, now rather than at the event loop's next turn, so a
     // close sent just before its sender ended is not overtaken by a look for the sender.
@@ -65,7 +69,10 @@ Q_SIGNALS:
 private:
     void accept();
     void readLines(QLocalSocket* socket);
+    void answerWaiting();
     QLocalServer* m_server;
+    QTimer* m_recheck;
+    QList<QPointer<QLocalSocket>> m_unanswered;
     bool m_messages = false;
     std::function<bool()> m_answering;
 };

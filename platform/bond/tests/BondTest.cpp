@@ -172,6 +172,24 @@ TEST_F(BondTest, AServerThatSaysNoLeavesTheConnectionUnanswered)
     thread.wait();
 }
 
+// A lock that did not show at the look's first moment (the window manager still stacking a message over it) but is
+// put back within the asker's wait is a lock that shows: the look is answered then.
+TEST_F(BondTest, ALookLeftUnansweredIsAnsweredOnceTheServerSaysYes)
+{
+    std::atomic<int> asked {0};
+    auto* server = new bond::PresenceServer;
+    server->setAnswering([&asked] { return asked.fetch_add(1) > 0; });
+    ASSERT_TRUE(server->listen(QStringLiteral("ZorvaneClient")));
+    QThread thread;
+    server->moveToThread(&thread);
+    QObject::connect(&thread, &QThread::finished, server, &QObject::deleteLater);
+    thread.start();
+    EXPECT_TRUE(bond::answers(QStringLiteral("ZorvaneClient"), 10000));
+    EXPECT_GE(asked.load(), 2);
+    thread.quit();
+    thread.wait();
+}
+
 TEST_F(BondTest, TheLifeLockNamesItsHolderWhileThatProcessLivesStoppedOrNot)
 {
     EXPECT_EQ(bond::LifeLock::holder(QStringLiteral("ZorvaneClient")), 0);

@@ -48,9 +48,8 @@ using test::XK_Tab;
 
 const QString staffName = QStringLiteral("kasse");
 const QString staffPassword = QStringLiteral("tresen7");
-// How long a look at the client waits for its event loop: a window thread held by a server call (12 s) misses it,
-// a busy machine's scheduling does not (a look once went unanswered for 2 s beside busy-machine and a build).
-constexpr int LookWaitMs = 5000;
+// How long a look at the client waits: a window thread held by a server call (12 s) misses it.
+constexpr int LookWaitMs = 2000;
 
 // A stand-in for the seat helper on a socket of the test's own: `answer` gives the first line of each request's
 // answer ("OK" unless it says otherwise).
