@@ -5,18 +5,23 @@
 
 #include "admin/core/ListWindow.h"
 #include "admin/core/ModGlobal.h"
+#include "admin/core/modDataAccess.h"
 #include "admin/core/modGeneral.h"
 #include "admin/windows/CounterMain.h"
 #include "admin/windows/CounterOperations.h"
 #include "admin/windows/frmMain.h"
 #include "platform/Database.h"
+#include "platform/ObjectFactory.h"
 #include "testsupport/WaitFor.h"
+#include "ui/AnswerGuard.h"
+#include "ui/WidgetPrompter.h"
 
 #include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
 #include <QDialog>
+#include <QMessageBox>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -178,8 +183,32 @@ protected:
         return done;
     }
     QAction* action(const char* name) { return counter->window().findChild<QAction*>(QString::fromLatin1(name)); }
+    // The counter again, asking its questions in message boxes as the program does.
+    void askInBoxes()
+    {
+        operations.reset();
+        counter.reset();
+        counter = std::make_unique<CounterMain>(boxes, clock);
+        operations = std::make_unique<CounterOperations>(*counter, boxes);
+        counter->start();
+        ASSERT_TRUE(hasKeyboard(&counter->window()));
+    }
+    // Typed as one burst, all of it at the X server before the program has read the first key.
+    void burst(QList<QPair<uint32_t, QList<uint32_t>>> chords)
+    {
+        for (const auto& [keysym, modifiers] : chords) {
+            for (uint32_t m : modifiers)
+                desk->fakeKeyAfter(0, XCB_KEY_PRESS, desk->keycode(m));
+            desk->fakeKeyAfter(0, XCB_KEY_PRESS, desk->keycode(keysym));
+            desk->fakeKeyAfter(0, XCB_KEY_RELEASE, desk->keycode(keysym));
+            for (uint32_t m : modifiers)
+                desk->fakeKeyAfter(0, XCB_KEY_RELEASE, desk->keycode(m));
+        }
+        desk->xcb_aux_sync();
+    }
 
     ShownWindows shownWindows;
+    WidgetPrompter boxes;
     std::unique_ptr<cafe::test::Desk> desk;
     std::unique_ptr<CounterMain> counter;
     std::unique_ptr<CounterOperations> operations;
@@ -556,6 +585,100 @@ TEST_F(DialogFocusTest, TheArrowKeysWalkTheListAtOnceAfterItsEditorClosedAndAfte
     downAndEdit("F5");
     ASSERT_TRUE(settled());
     prompter.expectEmpty();
+}
+
+// A question or a message of the counter answered by Return, with Ctrl+E typed right behind it: the X server had
+// sent the Ctrl+E to the box, whose window went with its answer, and it was lost. It edits the list's account.
+TEST_F(DialogFocusTest, CtrlETypedWithTheReturnThatAnswersAQuestionEditsTheAccount)
+{
+    const uint32_t ctrl = 0xffe3; // Control_L
+    askInBoxes();
+    // The question's guard counts on the program's clock.
+    CurrentClockScope guardClock(clock);
+    Database db = Database::open(path);
+    const qint64 owner = db.insert(QStringLiteral("INSERT INTO Tbl_Users (FirstName, LastName) VALUES ('Eva', 'Ernst')"));
+    db.exec(QStringLiteral("INSERT INTO Tbl_Accounts (UserName, UserID, AccountType, AccountAmount) "
+                           "VALUES ('anna', ?, 'DYNAMIC', 5)"),
+        {owner});
+    modGeneral::showAllAccounts();
+    ListWindow* accounts = counter->windows().find(QStringLiteral("frmAccounts"));
+    ASSERT_TRUE(accounts && accounts->list().writtenRows() == 1);
+    accounts->list().setCurrentRow(0);
+    const int meant = accounts->list().cell(0, 0).text.toInt();
+    ASSERT_TRUE(hasKeyboard(&counter->window()));
+    const struct {
+        const char* name;
+        Question question;
+        Answer answer;
+    } cases[] = {
+        {"question", {Icon::Question, QStringLiteral("Zorvane"), QStringLiteral("Weiter?"), Buttons::YesNo, 0},
+            Answer::Yes},
+        {"message", {Icon::Information, QStringLiteral("Zorvane"), QStringLiteral("Gespeichert."), Buttons::Ok, 0},
+            Answer::Ok},
+    };
+    for (const auto& c : cases) {
+        for (int round = 1; round <= 2; ++round) {
+            SCOPED_TRACE(std::string(c.name) + ", round " + std::to_string(round));
+            std::optional<Answer> answer;
+            int edited = 0;
+            ASSERT_TRUE(run([&] { answer = boxes.ask(c.question); },
+                {{"", [&](cafe::test::Desk&, QDialog& box) {
+                      ASSERT_TRUE(qobject_cast<QMessageBox*>(&box));
+                      clock.stall(AnswerGuard::defaultGuard + std::chrono::milliseconds(1));
+                      burst({{cafe::test::XK_Return, {}}, {'e', {ctrl}}});
+                  }},
+                    {"frmNewAccount", [&](cafe::test::Desk&, QDialog&) {
+                         edited = ModGlobal::getCurrentAccountID();
+                         press(cafe::test::XK_Escape);
+                     }}}));
+            EXPECT_EQ(answer, c.answer);
+            EXPECT_EQ(edited, meant);
+            ASSERT_TRUE(hasKeyboard(&counter->window()));
+            if (HasFailure())
+                return;
+        }
+    }
+}
+
+// The unlock dialog left by Return on the right password with Alt+N (a new order) typed right behind it.
+TEST_F(DialogFocusTest, AltNTypedWithTheReturnThatUnlocksTheCounterOpensAnOrder)
+{
+    ObjectFactory::createDataAccess(modDataAccess::progId(), {})
+        ->createAdmin(path, QStringLiteral("Max"), QStringLiteral("Muster"), QStringLiteral("geheim1"));
+    for (int round = 1; round <= 2; ++round) {
+        SCOPED_TRACE("round " + std::to_string(round));
+        ASSERT_TRUE(run([&] { counter->presenter().MnuLockApplication_Click(); },
+            {{"frmUnlockApplication", [&](cafe::test::Desk&, QDialog&) {
+                  type("geheim1");
+                  burst({{cafe::test::XK_Return, {}}, {'n', {cafe::test::XK_Alt_L}}});
+              }},
+                {"frmOrdersOnDesk", [&](cafe::test::Desk&, QDialog&) { press(cafe::test::XK_Escape); }}}));
+        EXPECT_TRUE(counter->presenter().isEnabled());
+        ASSERT_TRUE(hasKeyboard(&counter->window()));
+        prompter.expectEmpty();
+    }
+}
+
+// A list shown as a dialog of its own (the employees' work-time log) left by Esc with Alt+N typed right behind.
+TEST_F(DialogFocusTest, AltNTypedWithTheEscThatClosesAListDialogOpensAnOrder)
+{
+    Database db = Database::open(path);
+    const qint64 anna = db.insert(QStringLiteral(
+        "INSERT INTO Tbl_Employees (FirstName, LastName, SecurityLevel) VALUES ('Anna', 'Admin', 0)"));
+    db.exec(QStringLiteral("INSERT INTO Tbl_EmployeeLog (EmployeeID, DateStart, DateEnd) "
+                           "VALUES (?, '2004-05-10 08:00:00', '2004-05-10 09:30:00')"),
+        {anna});
+    for (int round = 1; round <= 2; ++round) {
+        SCOPED_TRACE("round " + std::to_string(round));
+        ASSERT_TRUE(run([] { modGeneral::showEmployeeLog(); },
+            {{"frmEmployeeLog",
+                 [&](cafe::test::Desk&, QDialog&) {
+                     burst({{cafe::test::XK_Escape, {}}, {'n', {cafe::test::XK_Alt_L}}});
+                 }},
+                {"frmOrdersOnDesk", [&](cafe::test::Desk&, QDialog&) { press(cafe::test::XK_Escape); }}}));
+        ASSERT_TRUE(hasKeyboard(&counter->window()));
+        prompter.expectEmpty();
+    }
 }
 
 // The cashier turns to another program right after a dialog closed: the counter, which has asked the keys back,
