@@ -3,6 +3,7 @@
 #include "../CounterDatabase.h"
 #include "../ManagedDeskMain.h"
 
+#include "admin/core/ListBehaviour.h"
 #include "admin/core/ListWindow.h"
 #include "admin/core/ModGlobal.h"
 #include "admin/core/modDataAccess.h"
@@ -21,6 +22,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QDialog>
+#include <QKeyEvent>
 #include <QMessageBox>
 #include <QTimer>
 
@@ -67,6 +69,30 @@ public:
 
 private:
     std::vector<std::pair<std::string, xcb_window_t>> m_shown;
+};
+
+// Runs `typed` once, as the program first takes the key `code` from the window system.
+class KeysBehind : public QObject {
+public:
+    KeysBehind(xcb_keycode_t code, std::function<void()> typed) : m_code(code), m_typed(std::move(typed))
+    {
+        qApp->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* o, QEvent* e) override
+    {
+        if ((e->type() == QEvent::ShortcutOverride || e->type() == QEvent::KeyPress) && e->spontaneous()
+            && o->isWindowType() && static_cast<QKeyEvent*>(e)->nativeScanCode() == m_code && m_typed) {
+            qApp->removeEventFilter(this);
+            std::exchange(m_typed, {})();
+        }
+        return false;
+    }
+
+private:
+    xcb_keycode_t m_code;
+    std::function<void()> m_typed;
 };
 
 // A step of the cashier: once the dialog `form` is up and has the keyboard, the keys are pressed.
@@ -193,22 +219,26 @@ protected:
         counter->start();
         ASSERT_TRUE(hasKeyboard(&counter->window()));
     }
-    // Typed as one burst, all of it at the X server before the program has read the first key.
-    void burst(QList<QPair<uint32_t, QList<uint32_t>>> chords)
+    // The cashier types `chord` while the program takes the key `closing` (as on a busy machine): the chord is at the
+    // X server's focused window, the one `closing` was typed into, before the program acts on `closing`.
+    void typeBehind(uint32_t closing, QList<uint32_t> chord)
     {
-        for (const auto& [keysym, modifiers] : chords) {
-            for (uint32_t m : modifiers)
-                desk->fakeKeyAfter(0, XCB_KEY_PRESS, desk->keycode(m));
-            desk->fakeKeyAfter(0, XCB_KEY_PRESS, desk->keycode(keysym));
-            desk->fakeKeyAfter(0, XCB_KEY_RELEASE, desk->keycode(keysym));
-            for (uint32_t m : modifiers)
-                desk->fakeKeyAfter(0, XCB_KEY_RELEASE, desk->keycode(m));
-        }
-        desk->xcb_aux_sync();
+        const uint32_t keysym = chord.takeLast();
+        keysBehind = std::make_unique<KeysBehind>(desk->keycode(closing), [this, keysym, chord] {
+            for (uint32_t m : chord)
+                desk->fake(XCB_KEY_PRESS, desk->keycode(m));
+            desk->fake(XCB_KEY_PRESS, desk->keycode(keysym));
+            desk->fake(XCB_KEY_RELEASE, desk->keycode(keysym));
+            for (uint32_t m : chord)
+                desk->fake(XCB_KEY_RELEASE, desk->keycode(m));
+            desk->xcb_aux_sync();
+        });
+        press(closing);
     }
 
     ShownWindows shownWindows;
     WidgetPrompter boxes;
+    std::unique_ptr<KeysBehind> keysBehind;
     std::unique_ptr<cafe::test::Desk> desk;
     std::unique_ptr<CounterMain> counter;
     std::unique_ptr<CounterOperations> operations;
@@ -621,11 +651,16 @@ TEST_F(DialogFocusTest, CtrlETypedWithTheReturnThatAnswersAQuestionEditsTheAccou
             SCOPED_TRACE(std::string(c.name) + ", round " + std::to_string(round));
             std::optional<Answer> answer;
             int edited = 0;
-            ASSERT_TRUE(run([&] { answer = boxes.ask(c.question); },
+            ASSERT_TRUE(run(
+                [&] {
+                    answer = boxes.ask(c.question);
+                    // Read again, as after a deletion.
+                    ListBehaviour::of(accounts)->cmdRefresh_Click();
+                },
                 {{"", [&](cafe::test::Desk&, QDialog& box) {
                       ASSERT_TRUE(qobject_cast<QMessageBox*>(&box));
                       clock.stall(AnswerGuard::defaultGuard + std::chrono::milliseconds(1));
-                      burst({{cafe::test::XK_Return, {}}, {'e', {ctrl}}});
+                      typeBehind(cafe::test::XK_Return, {ctrl, 'e'});
                   }},
                     {"frmNewAccount", [&](cafe::test::Desk&, QDialog&) {
                          edited = ModGlobal::getCurrentAccountID();
@@ -650,7 +685,7 @@ TEST_F(DialogFocusTest, AltNTypedWithTheReturnThatUnlocksTheCounterOpensAnOrder)
         ASSERT_TRUE(run([&] { counter->presenter().MnuLockApplication_Click(); },
             {{"frmUnlockApplication", [&](cafe::test::Desk&, QDialog&) {
                   type("geheim1");
-                  burst({{cafe::test::XK_Return, {}}, {'n', {cafe::test::XK_Alt_L}}});
+                  typeBehind(cafe::test::XK_Return, {cafe::test::XK_Alt_L, 'n'});
               }},
                 {"frmOrdersOnDesk", [&](cafe::test::Desk&, QDialog&) { press(cafe::test::XK_Escape); }}}));
         EXPECT_TRUE(counter->presenter().isEnabled());
@@ -673,7 +708,7 @@ TEST_F(DialogFocusTest, AltNTypedWithTheEscThatClosesAListDialogOpensAnOrder)
         ASSERT_TRUE(run([] { modGeneral::showEmployeeLog(); },
             {{"frmEmployeeLog",
                  [&](cafe::test::Desk&, QDialog&) {
-                     burst({{cafe::test::XK_Escape, {}}, {'n', {cafe::test::XK_Alt_L}}});
+                     typeBehind(cafe::test::XK_Escape, {cafe::test::XK_Alt_L, 'n'});
                  }},
                 {"frmOrdersOnDesk", [&](cafe::test::Desk&, QDialog&) { press(cafe::test::XK_Escape); }}}));
         ASSERT_TRUE(hasKeyboard(&counter->window()));
