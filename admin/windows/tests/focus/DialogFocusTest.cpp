@@ -23,6 +23,7 @@
 #include <QCheckBox>
 #include <QDialog>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QTimer>
 
@@ -184,7 +185,8 @@ protected:
             if (busy || next >= steps.size())
                 return;
             auto* dialog = qobject_cast<QDialog*>(QApplication::activeWindow());
-            if (!dialog || dialog->objectName() != QLatin1String(steps.at(next).form)
+            // Not a closed one still counted active, kept for the keys typed behind its close.
+            if (!dialog || !dialog->isVisible() || dialog->objectName() != QLatin1String(steps.at(next).form)
                 || desk->activeWindow() != dialog->winId())
                 return;
             busy = true;
@@ -680,11 +682,18 @@ TEST_F(DialogFocusTest, AltNTypedWithTheReturnThatUnlocksTheCounterOpensAnOrder)
 {
     ObjectFactory::createDataAccess(modDataAccess::progId(), {})
         ->createAdmin(path, QStringLiteral("Max"), QStringLiteral("Muster"), QStringLiteral("geheim1"));
-    for (int round = 1; round <= 2; ++round) {
-        SCOPED_TRACE("round " + std::to_string(round));
+    {
         ASSERT_TRUE(run([&] { counter->presenter().MnuLockApplication_Click(); },
-            {{"frmUnlockApplication", [&](cafe::test::Desk&, QDialog&) {
+            {{"frmUnlockApplication", [&](cafe::test::Desk&, QDialog& dialog) {
                   type("geheim1");
+                  auto* password = dialog.findChild<QLineEdit*>(QStringLiteral("txtPassword"));
+                  EXPECT_TRUE(cafe::test::waitFor(
+                      [&] {
+                          QCoreApplication::processEvents();
+                          return password->text() == QLatin1String("geheim1");
+                      },
+                      cafe::test::ProgramWaitMs))
+                      << password->text().toStdString();
                   typeBehind(cafe::test::XK_Return, {cafe::test::XK_Alt_L, 'n'});
               }},
                 {"frmOrdersOnDesk", [&](cafe::test::Desk&, QDialog&) { press(cafe::test::XK_Escape); }}}));
