@@ -2,14 +2,18 @@
 
 #include "common/Clock.h"
 #include "ui/AnswerGuard.h"
+#include "ui/KeptWindow.h"
 
 #include <QApplication>
 #include <QColorDialog>
+#include <QDialogButtonBox>
 #include <QFontDialog>
 #include <QFileDialog>
 #include <QInputDialog>
 #include <QMessageBox>
 #include <QPushButton>
+
+#include <memory>
 
 namespace cafe {
 
@@ -72,18 +76,38 @@ Answer WidgetPrompter::ask(const Question& question)
 {
     if (!canShow())
         return question.defaultAnswer();
-    QMessageBox box(boxIcon(question.icon), question.title, question.text, QMessageBox::NoButton, m_parent);
+    auto box = std::make_unique<QMessageBox>(
+        boxIcon(question.icon), question.title, question.text, QMessageBox::NoButton, m_parent);
     const QList<Answer> answers = question.answers();
     for (Answer a : answers)
-        box.addButton(standardButton(a));
-    box.setDefaultButton(standardButton(question.defaultAnswer()));
-    box.setEscapeButton(standardButton(question.escapeAnswer()));
+        box->addButton(standardButton(a));
+    box->setDefaultButton(standardButton(question.defaultAnswer()));
+    box->setEscapeButton(standardButton(question.escapeAnswer()));
     if (answers.size() > 1)
-        new AnswerGuard(box, Clock::current());
-    box.exec();
-    const auto clicked = box.standardButton(box.clickedButton());
+        new AnswerGuard(*box, Clock::current());
+    QAbstractButton* clicked = nullptr;
+    QMetaObject::Connection answered;
+    if (m_keepClosed) {
+        // The box's own handling of its buttons (Return, Esc and access keys click them too) closes its window.
+        if (auto* buttons = box->findChild<QDialogButtonBox*>()) {
+            QObject::disconnect(buttons, nullptr, box.get(), nullptr);
+            answered = QObject::connect(buttons, &QDialogButtonBox::clicked, box.get(),
+                [&clicked, b = box.get()](QAbstractButton* button) {
+                    clicked = button;
+                    endKeepingWindow(*b, b->standardButton(button));
+                });
+        }
+    }
+    box->exec();
+    QObject::disconnect(answered);
+    // The close box answers as Esc.
+    if (!clicked)
+        clicked = box->clickedButton();
+    const auto chosen = box->standardButton(clicked);
+    if (m_keepClosed && box->isHidden())
+        m_keepClosed(*box.release());
     for (Answer a : answers) {
-        if (standardButton(a) == clicked)
+        if (standardButton(a) == chosen)
             return a;
     }
     return question.defaultAnswer();

@@ -2,6 +2,8 @@
 
 #include "common/Prompter.h"
 
+#include <functional>
+
 class QWidget;
 
 namespace cafe {
@@ -12,6 +14,11 @@ class WidgetPrompter final : public Prompter {
 public:
     explicit WidgetPrompter(QWidget* parent = nullptr);
     void setParent(QWidget* parent) { m_parent = parent; }
+    // Where set, a question ends hidden rather than closed (closing destroys its window, and keys typed right behind
+    // the answer are dropped with it) and is handed to `keep`, which owns it from then on and deletes it once those
+    // keys have gone on. Unset, it is closed and deleted as it is answered.
+    using KeepClosed = std::function<void(QWidget& closed)>;
+    void setKeepClosed(KeepClosed keep) { m_keepClosed = std::move(keep); }
 
     Answer ask(const Question& question) override;
     std::optional<QString> askText(const QString& title, const QString& label,
@@ -30,6 +37,7 @@ public:
 
 private:
     QWidget* m_parent;
+    KeepClosed m_keepClosed;
 };
 
 } // namespace cafe

@@ -73,9 +73,29 @@ void CallWaitOverlay::waited(int seconds)
     }
     m_line->setText(waitText(seconds));
     m_line->adjustSize();
-    m_line->move(m_window->width() - m_line->width() - 4, m_window->height() - m_line->height() - 4);
+    placeLine();
     m_line->raise();
     m_line->show();
+}
+
+void CallWaitOverlay::placeLine()
+{
+    // At the window's foot on the right, moved up above the buttons it would stand on: OK and "Abbrechen" stay in
+    // sight while the call waits.
+    QRect line(QPoint(), m_line->size());
+    line.moveBottomRight(QPoint(m_window->width() - 5, m_window->height() - 5));
+    const QList<QAbstractButton*> buttons = m_window->findChildren<QAbstractButton*>();
+    for (bool moved = true; moved && line.top() > 0;) {
+        moved = false;
+        for (const QAbstractButton* button : buttons) {
+            const QRect at(button->mapTo(m_window.data(), QPoint()), button->size());
+            if (button->isVisible() && button->window() == m_window && at.intersects(line)) {
+                line.moveBottom(at.top() - 5);
+                moved = true;
+            }
+        }
+    }
+    m_line->move(line.topLeft());
 }
 
 void CallWaitOverlay::end()

@@ -32,6 +32,8 @@ public:
     void end() override;
 
 private:
+    void placeLine();
+
     QPointer<QWidget> m_window;
     QList<QPointer<QAbstractButton>> m_heldButtons;
     // The held button that had the keyboard: it has it back afterwards.

@@ -19,6 +19,7 @@ public:
     {
     }
     ~CafeInformationEditor() override { delete m_widget.data(); }
+    QWidget* window() const { return m_widget; }
 
     void setField(const QString& control, const QVariant& value) override { m_widget->setField(control, value); }
     QVariant field(const QString& control) const override { return m_widget->field(control); }
@@ -53,7 +54,7 @@ CounterDialogsSetup::CounterDialogsSetup(CounterMain& counter, CounterOperations
     ProgramDialogs& dialogs = operations.dialogs();
     dialogs.registerDialog(QStringLiteral("frmCafeInformation"), [&dialogs, &status, &prompter, main] {
         auto* editor = new CafeInformationEditor(dialogs, status, prompter, main);
-        return ProgramDialogs::Loaded{editor, editor};
+        return ProgramDialogs::Loaded{editor, editor, editor->window()};
     });
     operations.fillers().setFiller(QStringLiteral("fillCafeInformation"),
         [&prompter](const QStringList& records, EditorDialog& dialog) {
@@ -77,7 +78,9 @@ CounterDialogsSetup::CounterDialogsSetup(CounterMain& counter, CounterOperations
             if (!m_appConfig)
                 return;
             m_appConfig->exec();
-            dropAppConfig();
+            // Its window waits for the keys typed behind its close.
+            m_counter->closedWindows().keep(m_appConfig.data());
+            m_appConfig = nullptr;
         });
     }
 

@@ -9,6 +9,7 @@
 #include "admin/windows/frmProgress.h"
 #include "admin/windows/frmUnlockApplication.h"
 #include "platform/ObjectFactory.h"
+#include "ui/WidgetPrompter.h"
 
 #include <QApplication>
 #include <QGuiApplication>
@@ -43,9 +44,13 @@ CounterMain::CounterMain(Prompter& prompter, Clock& clock, QObject* parent)
                   show();
           }},
       m_dialogReturn(clock),
+      m_closedWindows(clock),
       m_callWait(clock)
 {
     modGeneral::setServices(&m_services);
+    // Only while the counter sends on the keys a hidden window is given: before, they would reach its controls.
+    if (auto* boxes = dynamic_cast<WidgetPrompter*>(&m_prompter))
+        boxes->setKeepClosed([this](QWidget& closed) { m_closedWindows.keep(&closed); });
     // Read once for each accounts list: a list that shows its rows needs no message of its own when it fails.
     m_renderers.services().cafeRate = []() -> std::optional<double> {
         try {
@@ -61,6 +66,7 @@ CounterMain::CounterMain(Prompter& prompter, Clock& clock, QObject* parent)
     };
     m_main = std::make_unique<frmMain>(m_presenter, m_windows);
     m_salesScreen.setParentWidget(m_main.get());
+    m_main->setClosedWindows(&m_closedWindows);
     m_main->setDialogLists([this](const QString& formName) { return m_salesScreen.hasListDialog(formName); });
     m_progressWindow = std::make_unique<frmProgress>(m_progress, m_main.get());
     m_progressWindow->setTakesKeys([this] { return !m_windows.isAnyFollowing(); });
@@ -89,6 +95,8 @@ CounterMain::~CounterMain()
 {
     if (modGeneral::services() == &m_services)
         modGeneral::setServices(nullptr);
+    if (auto* boxes = dynamic_cast<WidgetPrompter*>(&m_prompter))
+        boxes->setKeepClosed({});
     modDataAccess::setOrdersChanged({});
     // The list widgets go before the windows they show.
     m_notice.reset();
@@ -114,10 +122,12 @@ void CounterMain::start()
 
 void CounterMain::showUnlockDialog()
 {
-    UnlockApplication unlock(m_presenter, m_prompter);
+    auto* unlock = new UnlockApplication(m_presenter, m_prompter);
     // A top-level window: the disabled main window must not disable it too.
-    frmUnlockApplication dialog(unlock);
-    dialog.exec();
+    auto* dialog = new frmUnlockApplication(*unlock);
+    unlock->setParent(dialog);
+    dialog->exec();
+    m_closedWindows.keep(dialog);
 }
 
 void CounterMain::placeNotice()

@@ -46,6 +46,8 @@ public:
     frmNewOrder& notice() { return *m_notice; }
     frmProgress& progressWindow() { return *m_progressWindow; }
     const DialogReturn& dialogReturn() const { return m_dialogReturn; }
+    // Where the counter's closed windows (its questions, its own dialogs) wait for the keys typed behind their close.
+    ClosedWindowsKept& closedWindows() { return m_closedWindows; }
     // What the command layer's showDialog shows for a form name; an empty function removes it. A form without
     // one shows nothing.
     void setDialogShower(const QString& formName, std::function<void()> show);
@@ -72,6 +74,7 @@ private:
     std::unique_ptr<frmNewOrder> m_notice;
     ContextMenuKey m_contextMenuKey;
     DialogReturn m_dialogReturn;
+    ClosedWindowsKept m_closedWindows;
     CallWaitOverlay m_callWait;
 };
 

@@ -46,7 +46,10 @@ public:
 // The about box as the commands open it: shown modal, it needs nothing else.
 class AboutDialog final : public QObject, public EditorDialog {
 public:
-    AboutDialog(ProgramDialogs& dialogs, QWidget* parent) : m_dialogs(dialogs), m_parent(parent) {}
+    AboutDialog(ProgramDialogs& dialogs, ClosedWindowsKept& closed, QWidget* parent)
+        : m_dialogs(dialogs), m_closed(closed), m_parent(parent)
+    {
+    }
     void setField(const QString&, const QVariant&) override {}
     QVariant field(const QString&) const override { return {}; }
     QString formName() const override { return QStringLiteral("frmAbout"); }
@@ -59,14 +62,18 @@ public:
     void selectTab(const QString&, int) override {}
     void show(bool) override
     {
-        AboutPresenter presenter([](const QUrl& url) { return QDesktopServices::openUrl(url); });
-        frmAbout box(presenter, m_parent);
-        box.exec();
+        auto presenter = std::make_shared<AboutPresenter>([](const QUrl& url) { return QDesktopServices::openUrl(url); });
+        auto* box = new frmAbout(*presenter, m_parent);
+        QObject::connect(box, &QObject::destroyed, [presenter] {});
+        box->exec();
+        // Its window waits for the keys typed behind its close.
+        m_closed.keep(box);
         m_dialogs.unload(formName());
     }
 
 private:
     ProgramDialogs& m_dialogs;
+    ClosedWindowsKept& m_closed;
     QWidget* m_parent;
 };
 
@@ -109,7 +116,7 @@ CounterOperations::CounterOperations(CounterMain& counter, Prompter& prompter, Q
         return ProgramDialogs::Loaded{holder, holder->logic.get(), holder->widget};
     });
     m_dialogs.registerDialog(QStringLiteral("frmAbout"), [this, main] {
-        auto* about = new AboutDialog(m_dialogs, main);
+        auto* about = new AboutDialog(m_dialogs, m_counter.closedWindows(), main);
         return ProgramDialogs::Loaded{about, about};
     });
 

@@ -33,17 +33,6 @@ bool giveKeyboardFocus(const QWidget& window)
     return true;
 }
 
-void endKeepingWindow(QDialog& dialog, int result)
-{
-    dialog.setResult(result);
-    dialog.hide();
-    if (result == QDialog::Accepted)
-        Q_EMIT dialog.accepted();
-    else if (result == QDialog::Rejected)
-        Q_EMIT dialog.rejected();
-    Q_EMIT dialog.finished(result);
-}
-
 KeysAfterClose::KeysAfterClose(QObject* parent) : QObject(parent)
 {
     if (!qApp)

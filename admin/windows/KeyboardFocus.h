@@ -1,6 +1,7 @@
 #pragma once
 
 #include "common/Clock.h"
+#include "ui/KeptWindow.h"
 
 #include <QDialog>
 #include <QKeyEvent>
@@ -24,10 +25,6 @@ namespace cafe::admin {
 // server right before that window's unmap, so that no key typed meanwhile goes to no window. False (and nothing
 // done) where the program shows on no X server.
 bool giveKeyboardFocus(const QWidget& window);
-
-// Ends a dialog as QDialog::done does, but hides it without closing its window, which would destroy that: keys typed
-// right behind the one that ended it still come to it and go on from there (KeysAfterClose).
-void endKeepingWindow(QDialog& dialog, int result);
 
 // Keys the window system hands to a window of ours that has hidden since (typed while a dialog closed, or queued
 // behind the key that closed it, or held back while a call waited) go where the keyboard focus is once a shown

@@ -2,6 +2,7 @@
 
 #include "admin/core/ListWindow.h"
 #include "admin/staff/EmployeeLogWindow.h"
+#include "admin/windows/KeyboardFocus.h"
 #include "admin/windows/ListDialogLife.h"
 #include "admin/windows/PeopleWindows.h"
 #include "admin/windows/frmListWindow.h"
@@ -12,7 +13,7 @@
 
 namespace cafe::admin {
 
-frmEmployeeLog::frmEmployeeLog(ListWindows& windows, ListWindow& window, QWidget* parent)
+frmEmployeeLog::frmEmployeeLog(ListWindows& windows, ListWindow& window, QWidget* parent, ClosedWindowsKept* closed)
     : QDialog(parent), m_window(&window)
 {
     setObjectName(window.formName());
@@ -66,10 +67,15 @@ frmEmployeeLog::frmEmployeeLog(ListWindows& windows, ListWindow& window, QWidget
         else
             show();
     });
-    tieDialogToListWindow(*this, windows, window);
+    tieDialogToListWindow(*this, windows, window, closed);
 }
 
-bool openStaffWindow(ListWindows& windows, ListWindow& window, QWidget* parent)
+void frmEmployeeLog::done(int result)
+{
+    endKeepingWindow(*this, result);
+}
+
+bool openStaffWindow(ListWindows& windows, ListWindow& window, QWidget* parent, ClosedWindowsKept* closed)
 {
     // The search's results show inside the search window.
     if (window.formName() == QLatin1String("frmSearch"))
@@ -77,7 +83,7 @@ bool openStaffWindow(ListWindows& windows, ListWindow& window, QWidget* parent)
     if (window.formName() != QLatin1String("frmEmployeeLog"))
         return false;
     window.setDesignSwitch(QStringLiteral("CmdDelete"), false);
-    new frmEmployeeLog(windows, window, parent);
+    new frmEmployeeLog(windows, window, parent, closed);
     return true;
 }
 

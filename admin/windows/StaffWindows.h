@@ -7,6 +7,7 @@ class QPushButton;
 
 namespace cafe::admin {
 
+class ClosedWindowsKept;
 class ListWindow;
 class ListWindows;
 
@@ -15,7 +16,11 @@ class ListWindows;
 class frmEmployeeLog final : public QDialog {
     Q_OBJECT
 public:
-    frmEmployeeLog(ListWindows& windows, ListWindow& window, QWidget* parent = nullptr);
+    frmEmployeeLog(
+        ListWindows& windows, ListWindow& window, QWidget* parent = nullptr, ClosedWindowsKept* closed = nullptr);
+
+    // Keeps its window (endKeepingWindow).
+    void done(int result) override;
 
 private:
     QPointer<ListWindow> m_window;
@@ -24,6 +29,7 @@ private:
 
 // Makes the window of a staff form that is no list in the main window (frmEmployeeLog; the search's grid
 // shows in the search window); false for others.
-bool openStaffWindow(ListWindows& windows, ListWindow& window, QWidget* parent);
+// Closed, it waits in `closed` for the keys typed behind its close.
+bool openStaffWindow(ListWindows& windows, ListWindow& window, QWidget* parent, ClosedWindowsKept* closed);
 
 } // namespace cafe::admin

@@ -4,6 +4,7 @@
 #include "admin/core/ListWindow.h"
 #include "admin/lists/WorkstationGrid.h"
 #include "admin/reports/ReportingPackages.h"
+#include "admin/windows/KeyboardFocus.h"
 #include "admin/windows/ListDialogLife.h"
 
 #include <QApplication>
@@ -170,7 +171,8 @@ void attachGrid(QTableView& grid, ListWindow& window)
     new GridWidthReporter(grid, window);
 }
 
-frmReportingPackages::frmReportingPackages(ListWindows& windows, ListWindow& window, QWidget* parent)
+frmReportingPackages::frmReportingPackages(
+    ListWindows& windows, ListWindow& window, QWidget* parent, ClosedWindowsKept* closed)
     : QDialog(parent), m_window(&window)
 {
     setObjectName(window.formName());
@@ -231,7 +233,12 @@ frmReportingPackages::frmReportingPackages(ListWindows& windows, ListWindow& win
         else
             show();
     });
-    tieDialogToListWindow(*this, windows, window);
+    tieDialogToListWindow(*this, windows, window, closed);
+}
+
+void frmReportingPackages::done(int result)
+{
+    endKeepingWindow(*this, result);
 }
 
 void frmReportingPackages::reject()
@@ -249,11 +256,11 @@ void frmReportingPackages::closeEvent(QCloseEvent* event)
     event->accept();
 }
 
-bool openWorkstationDialog(ListWindows& windows, ListWindow& window, QWidget* parent)
+bool openWorkstationDialog(ListWindows& windows, ListWindow& window, QWidget* parent, ClosedWindowsKept* closed)
 {
     if (window.formName() != QLatin1String("frmReportingPackages"))
         return false;
-    new frmReportingPackages(windows, window, parent);
+    new frmReportingPackages(windows, window, parent, closed);
     return true;
 }
 

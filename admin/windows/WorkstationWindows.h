@@ -11,6 +11,7 @@ class QTableView;
 
 namespace cafe::admin {
 
+class ClosedWindowsKept;
 class ListWindow;
 class ListWindows;
 
@@ -33,9 +34,12 @@ void attachGrid(QTableView& grid, ListWindow& window);
 class frmReportingPackages final : public QDialog {
     Q_OBJECT
 public:
-    frmReportingPackages(ListWindows& windows, ListWindow& window, QWidget* parent = nullptr);
+    frmReportingPackages(
+        ListWindows& windows, ListWindow& window, QWidget* parent = nullptr, ClosedWindowsKept* closed = nullptr);
 
     void reject() override;
+    // Keeps its window (endKeepingWindow).
+    void done(int result) override;
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -46,6 +50,7 @@ private:
 };
 
 // Makes the window of a form that is a dialog rather than a list in the main window; false for other forms.
-bool openWorkstationDialog(ListWindows& windows, ListWindow& window, QWidget* parent);
+// Closed, it waits in `closed` for the keys typed behind its close.
+bool openWorkstationDialog(ListWindows& windows, ListWindow& window, QWidget* parent, ClosedWindowsKept* closed);
 
 } // namespace cafe::admin

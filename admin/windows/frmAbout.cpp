@@ -2,6 +2,7 @@
 
 #include "admin/core/AboutPresenter.h"
 #include "admin/windows/frmSplash.h"
+#include "ui/KeptWindow.h"
 
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -87,6 +88,11 @@ frmAbout::frmAbout(AboutPresenter& presenter, QWidget* parent) : QDialog(parent)
     connect(close, &QPushButton::clicked, this, &QDialog::accept);
     connect(mail, &QPushButton::clicked, this, [this] { m_presenter.sendMail(); });
     close->setFocus(Qt::OtherFocusReason);
+}
+
+void frmAbout::done(int result)
+{
+    endKeepingWindow(*this, result);
 }
 
 void frmAbout::keyPressEvent(QKeyEvent* event)

@@ -12,6 +12,9 @@ class frmAbout : public QDialog {
 public:
     explicit frmAbout(AboutPresenter& presenter, QWidget* parent = nullptr);
 
+    // Keeps its window (endKeepingWindow).
+    void done(int result) override;
+
 protected:
     void keyPressEvent(QKeyEvent* event) override;
 

@@ -211,7 +211,8 @@ void frmMain::refresh()
 
 void frmMain::addListWindow(ListWindow* window)
 {
-    if (openWorkstationDialog(m_windows, *window, this) || openStaffWindow(m_windows, *window, this))
+    if (openWorkstationDialog(m_windows, *window, this, m_closedWindows)
+        || openStaffWindow(m_windows, *window, this, m_closedWindows))
         return;
     // A hidden twin would measure and follow every row the dialog shows.
     if (m_isDialogList && m_isDialogList(window->formName()))

@@ -12,6 +12,7 @@ class QProgressBar;
 namespace cafe::admin {
 
 class ListWindow;
+class ClosedWindowsKept;
 class ListWindows;
 class MainWindow;
 
@@ -28,6 +29,8 @@ public:
     {
         m_isDialogList = std::move(isDialogList);
     }
+    // Where the list dialogs go once closed.
+    void setClosedWindows(ClosedWindowsKept* closed) { m_closedWindows = closed; }
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -50,6 +53,7 @@ private:
     QLabel* m_panels[3];
     QHash<ListWindow*, QMdiSubWindow*> m_subWindows;
     std::function<bool(const QString&)> m_isDialogList;
+    ClosedWindowsKept* m_closedWindows = nullptr;
 };
 
 } // namespace cafe::admin

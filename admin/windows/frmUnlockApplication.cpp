@@ -2,6 +2,7 @@
 
 #include "admin/core/UnlockApplication.h"
 #include "admin/windows/Pictures.h"
+#include "ui/KeptWindow.h"
 
 #include <QCloseEvent>
 #include <QFormLayout>
@@ -65,7 +66,7 @@ frmUnlockApplication::frmUnlockApplication(UnlockApplication& presenter, QWidget
     m_password->installEventFilter(this);
     connect(ok, &QPushButton::clicked, this, [this] { m_presenter.cmdOK_Click(m_password->text()); });
     connect(&m_presenter, &UnlockApplication::selectPassword, this, &frmUnlockApplication::selectPassword);
-    connect(&m_presenter, &UnlockApplication::unloaded, this, [this] { done(QDialog::Accepted); });
+    connect(&m_presenter, &UnlockApplication::unloaded, this, [this] { endKeepingWindow(*this, QDialog::Accepted); });
 }
 
 void frmUnlockApplication::showEvent(QShowEvent* event)

@@ -210,7 +210,8 @@ TEST_F(BackgroundCallTest, InputAndCloseRequestsDuringACallAreRefusedAndFailures
 }
 
 // The wait line of a call paced by the counter's clock: nothing for the first half second but the OK gone off, then
-// the seconds waited, each second anew; once the call is done the line goes and the OK is back.
+// the seconds waited, each second anew, above OK and "Abbrechen" at the dialog's foot; once the call is done the
+// line goes and the OK is back.
 TEST(CallWaitOverlayTest, TheWaitLineFollowsTheCountersClock)
 {
     cafe::test::ManualClock clock;
@@ -218,6 +219,9 @@ TEST(CallWaitOverlayTest, TheWaitLineFollowsTheCountersClock)
     QDialog dialog;
     auto* ok = new QPushButton(QStringLiteral("OK"), &dialog);
     ok->setObjectName(QStringLiteral("cmdOK"));
+    auto* cancel = new QPushButton(QStringLiteral("Abbrechen"), &dialog);
+    ok->setGeometry(310, 168, 82, 26);
+    cancel->setGeometry(222, 168, 82, 26);
     dialog.resize(400, 200);
     dialog.setModal(true);
     dialog.show();
@@ -242,11 +246,19 @@ TEST(CallWaitOverlayTest, TheWaitLineFollowsTheCountersClock)
     QSemaphore gate;
     std::vector<std::string> seen;
     bool okOff = true;
+    bool buttonsClear = true;
+    bool inside = true;
     QTimer::singleShot(0, [&] {
         for (const auto& step : steps) {
             clock.advance(step.after);
             seen.push_back(line());
             okOff = okOff && !ok->isEnabled();
+            if (const auto* label = dialog.findChild<QLabel*>(QStringLiteral("lblDatabaseWait"));
+                label && label->isVisible()) {
+                buttonsClear = buttonsClear && !label->geometry().intersects(ok->geometry())
+                    && !label->geometry().intersects(cancel->geometry());
+                inside = inside && dialog.rect().contains(label->geometry());
+            }
         }
         gate.release();
     });
@@ -255,6 +267,8 @@ TEST(CallWaitOverlayTest, TheWaitLineFollowsTheCountersClock)
     for (size_t i = 0; i < seen.size(); ++i)
         EXPECT_EQ(seen[i], steps[i].shown) << "step " << i;
     EXPECT_TRUE(okOff);
+    EXPECT_TRUE(buttonsClear) << "the line covers a button";
+    EXPECT_TRUE(inside);
     EXPECT_TRUE(ok->isEnabled());
     EXPECT_EQ(line(), "");
     EXPECT_EQ(clock.runningTimers(), 0);

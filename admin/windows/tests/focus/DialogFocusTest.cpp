@@ -3,20 +3,28 @@
 #include "../CounterDatabase.h"
 #include "../ManagedDeskMain.h"
 
+#include "admin/core/ListBehaviour.h"
 #include "admin/core/ListWindow.h"
 #include "admin/core/ModGlobal.h"
+#include "admin/core/modDataAccess.h"
 #include "admin/core/modGeneral.h"
 #include "admin/windows/CounterMain.h"
 #include "admin/windows/CounterOperations.h"
 #include "admin/windows/frmMain.h"
 #include "platform/Database.h"
+#include "platform/ObjectFactory.h"
 #include "testsupport/WaitFor.h"
+#include "ui/AnswerGuard.h"
+#include "ui/WidgetPrompter.h"
 
 #include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
 #include <QDialog>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QMessageBox>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -62,6 +70,30 @@ public:
 
 private:
     std::vector<std::pair<std::string, xcb_window_t>> m_shown;
+};
+
+// Runs `typed` once, as the program first takes the key `code` from the window system.
+class KeysBehind : public QObject {
+public:
+    KeysBehind(xcb_keycode_t code, std::function<void()> typed) : m_code(code), m_typed(std::move(typed))
+    {
+        qApp->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* o, QEvent* e) override
+    {
+        if ((e->type() == QEvent::ShortcutOverride || e->type() == QEvent::KeyPress) && e->spontaneous()
+            && o->isWindowType() && static_cast<QKeyEvent*>(e)->nativeScanCode() == m_code && m_typed) {
+            qApp->removeEventFilter(this);
+            std::exchange(m_typed, {})();
+        }
+        return false;
+    }
+
+private:
+    xcb_keycode_t m_code;
+    std::function<void()> m_typed;
 };
 
 // A step of the cashier: once the dialog `form` is up and has the keyboard, the keys are pressed.
@@ -153,7 +185,8 @@ protected:
             if (busy || next >= steps.size())
                 return;
             auto* dialog = qobject_cast<QDialog*>(QApplication::activeWindow());
-            if (!dialog || dialog->objectName() != QLatin1String(steps.at(next).form)
+            // Not a closed one still counted active, kept for the keys typed behind its close.
+            if (!dialog || !dialog->isVisible() || dialog->objectName() != QLatin1String(steps.at(next).form)
                 || desk->activeWindow() != dialog->winId())
                 return;
             busy = true;
@@ -178,8 +211,36 @@ protected:
         return done;
     }
     QAction* action(const char* name) { return counter->window().findChild<QAction*>(QString::fromLatin1(name)); }
+    // The counter again, asking its questions in message boxes as the program does.
+    void askInBoxes()
+    {
+        operations.reset();
+        counter.reset();
+        counter = std::make_unique<CounterMain>(boxes, clock);
+        operations = std::make_unique<CounterOperations>(*counter, boxes);
+        counter->start();
+        ASSERT_TRUE(hasKeyboard(&counter->window()));
+    }
+    // The cashier types `chord` while the program takes the key `closing` (as on a busy machine): the chord is at the
+    // X server's focused window, the one `closing` was typed into, before the program acts on `closing`.
+    void typeBehind(uint32_t closing, QList<uint32_t> chord)
+    {
+        const uint32_t keysym = chord.takeLast();
+        keysBehind = std::make_unique<KeysBehind>(desk->keycode(closing), [this, keysym, chord] {
+            for (uint32_t m : chord)
+                desk->fake(XCB_KEY_PRESS, desk->keycode(m));
+            desk->fake(XCB_KEY_PRESS, desk->keycode(keysym));
+            desk->fake(XCB_KEY_RELEASE, desk->keycode(keysym));
+            for (uint32_t m : chord)
+                desk->fake(XCB_KEY_RELEASE, desk->keycode(m));
+            desk->xcb_aux_sync();
+        });
+        press(closing);
+    }
 
     ShownWindows shownWindows;
+    WidgetPrompter boxes;
+    std::unique_ptr<KeysBehind> keysBehind;
     std::unique_ptr<cafe::test::Desk> desk;
     std::unique_ptr<CounterMain> counter;
     std::unique_ptr<CounterOperations> operations;
@@ -556,6 +617,112 @@ TEST_F(DialogFocusTest, TheArrowKeysWalkTheListAtOnceAfterItsEditorClosedAndAfte
     downAndEdit("F5");
     ASSERT_TRUE(settled());
     prompter.expectEmpty();
+}
+
+// A question or a message of the counter answered by Return, with Ctrl+E typed right behind it: the X server had
+// sent the Ctrl+E to the box, whose window went with its answer, and it was lost. It edits the list's account.
+TEST_F(DialogFocusTest, CtrlETypedWithTheReturnThatAnswersAQuestionEditsTheAccount)
+{
+    const uint32_t ctrl = 0xffe3; // Control_L
+    askInBoxes();
+    // The question's guard counts on the program's clock.
+    CurrentClockScope guardClock(clock);
+    Database db = Database::open(path);
+    const qint64 owner = db.insert(QStringLiteral("INSERT INTO Tbl_Users (FirstName, LastName) VALUES ('Eva', 'Ernst')"));
+    db.exec(QStringLiteral("INSERT INTO Tbl_Accounts (UserName, UserID, AccountType, AccountAmount) "
+                           "VALUES ('anna', ?, 'DYNAMIC', 5)"),
+        {owner});
+    modGeneral::showAllAccounts();
+    ListWindow* accounts = counter->windows().find(QStringLiteral("frmAccounts"));
+    ASSERT_TRUE(accounts && accounts->list().writtenRows() == 1);
+    accounts->list().setCurrentRow(0);
+    const int meant = accounts->list().cell(0, 0).text.toInt();
+    ASSERT_TRUE(hasKeyboard(&counter->window()));
+    const struct {
+        const char* name;
+        Question question;
+        Answer answer;
+    } cases[] = {
+        {"question", {Icon::Question, QStringLiteral("Zorvane"), QStringLiteral("Weiter?"), Buttons::YesNo, 0},
+            Answer::Yes},
+        {"message", {Icon::Information, QStringLiteral("Zorvane"), QStringLiteral("Gespeichert."), Buttons::Ok, 0},
+            Answer::Ok},
+    };
+    for (const auto& c : cases) {
+        for (int round = 1; round <= 2; ++round) {
+            SCOPED_TRACE(std::string(c.name) + ", round " + std::to_string(round));
+            std::optional<Answer> answer;
+            int edited = 0;
+            ASSERT_TRUE(run(
+                [&] {
+                    answer = boxes.ask(c.question);
+                    // Read again, as after a deletion.
+                    ListBehaviour::of(accounts)->cmdRefresh_Click();
+                },
+                {{"", [&](cafe::test::Desk&, QDialog& box) {
+                      ASSERT_TRUE(qobject_cast<QMessageBox*>(&box));
+                      clock.stall(AnswerGuard::defaultGuard + std::chrono::milliseconds(1));
+                      typeBehind(cafe::test::XK_Return, {ctrl, 'e'});
+                  }},
+                    {"frmNewAccount", [&](cafe::test::Desk&, QDialog&) {
+                         edited = ModGlobal::getCurrentAccountID();
+                         press(cafe::test::XK_Escape);
+                     }}}));
+            EXPECT_EQ(answer, c.answer);
+            EXPECT_EQ(edited, meant);
+            ASSERT_TRUE(hasKeyboard(&counter->window()));
+            if (HasFailure())
+                return;
+        }
+    }
+}
+
+// The unlock dialog left by Return on the right password with Alt+N (a new order) typed right behind it.
+TEST_F(DialogFocusTest, AltNTypedWithTheReturnThatUnlocksTheCounterOpensAnOrder)
+{
+    ObjectFactory::createDataAccess(modDataAccess::progId(), {})
+        ->createAdmin(path, QStringLiteral("Max"), QStringLiteral("Muster"), QStringLiteral("geheim1"));
+    {
+        ASSERT_TRUE(run([&] { counter->presenter().MnuLockApplication_Click(); },
+            {{"frmUnlockApplication", [&](cafe::test::Desk&, QDialog& dialog) {
+                  type("geheim1");
+                  auto* password = dialog.findChild<QLineEdit*>(QStringLiteral("txtPassword"));
+                  EXPECT_TRUE(cafe::test::waitFor(
+                      [&] {
+                          QCoreApplication::processEvents();
+                          return password->text() == QLatin1String("geheim1");
+                      },
+                      cafe::test::ProgramWaitMs))
+                      << password->text().toStdString();
+                  typeBehind(cafe::test::XK_Return, {cafe::test::XK_Alt_L, 'n'});
+              }},
+                {"frmOrdersOnDesk", [&](cafe::test::Desk&, QDialog&) { press(cafe::test::XK_Escape); }}}));
+        EXPECT_TRUE(counter->presenter().isEnabled());
+        ASSERT_TRUE(hasKeyboard(&counter->window()));
+        prompter.expectEmpty();
+    }
+}
+
+// A list shown as a dialog of its own (the employees' work-time log) left by Esc with Alt+N typed right behind.
+TEST_F(DialogFocusTest, AltNTypedWithTheEscThatClosesAListDialogOpensAnOrder)
+{
+    Database db = Database::open(path);
+    const qint64 anna = db.insert(QStringLiteral(
+        "INSERT INTO Tbl_Employees (FirstName, LastName, SecurityLevel) VALUES ('Anna', 'Admin', 0)"));
+    db.exec(QStringLiteral("INSERT INTO Tbl_EmployeeLog (EmployeeID, DateStart, DateEnd) "
+                           "VALUES (?, '2004-05-10 08:00:00', '2004-05-10 09:30:00')"),
+        {anna});
+    for (int round = 1; round <= 2; ++round) {
+        SCOPED_TRACE("round " + std::to_string(round));
+        ASSERT_TRUE(run([] { modGeneral::showEmployeeLog(); },
+            {{"frmEmployeeLog",
+                 [&](cafe::test::Desk&, QDialog&) {
+                     typeBehind(cafe::test::XK_Escape, {cafe::test::XK_Alt_L, 'n'});
+                 }},
+                {"frmOrdersOnDesk", [&](cafe::test::Desk&, QDialog&) { press(cafe::test::XK_Escape); }}}));
+        ASSERT_TRUE(hasKeyboard(&counter->window()));
+        prompter.expectEmpty();
+    }
 }
 
 // The cashier turns to another program right after a dialog closed: the counter, which has asked the keys back,
