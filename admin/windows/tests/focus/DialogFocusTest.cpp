@@ -677,12 +677,14 @@ TEST_F(DialogFocusTest, CtrlETypedWithTheReturnThatAnswersAQuestionEditsTheAccou
     }
 }
 
-// The unlock dialog left by Return on the right password with Alt+N (a new order) typed right behind it.
+// The unlock dialog left by Return on the right password with Alt+N (a new order) typed right behind it; twice, as
+// the second password was typed while a key of the first round was still on the way and came reordered ("ehim1ge").
 TEST_F(DialogFocusTest, AltNTypedWithTheReturnThatUnlocksTheCounterOpensAnOrder)
 {
     ObjectFactory::createDataAccess(modDataAccess::progId(), {})
         ->createAdmin(path, QStringLiteral("Max"), QStringLiteral("Muster"), QStringLiteral("geheim1"));
-    {
+    for (int round = 1; round <= 2; ++round) {
+        SCOPED_TRACE("round " + std::to_string(round));
         ASSERT_TRUE(run([&] { counter->presenter().MnuLockApplication_Click(); },
             {{"frmUnlockApplication", [&](cafe::test::Desk&, QDialog& dialog) {
                   type("geheim1");
