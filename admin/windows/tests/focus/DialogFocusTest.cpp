@@ -689,13 +689,16 @@ TEST_F(DialogFocusTest, AltNTypedWithTheReturnThatUnlocksTheCounterOpensAnOrder)
             {{"frmUnlockApplication", [&](cafe::test::Desk&, QDialog& dialog) {
                   type("geheim1");
                   auto* password = dialog.findChild<QLineEdit*>(QStringLiteral("txtPassword"));
-                  EXPECT_TRUE(cafe::test::waitFor(
+                  const bool typed = cafe::test::waitFor(
                       [&] {
                           QCoreApplication::processEvents();
                           return password->text() == QLatin1String("geheim1");
                       },
-                      cafe::test::ProgramWaitMs))
-                      << password->text().toStdString();
+                      cafe::test::ProgramWaitMs);
+                  EXPECT_TRUE(typed) << password->text().toStdString();
+                  // The counter stays locked on a wrong password, and the test with it.
+                  if (!typed)
+                      password->setText(QStringLiteral("geheim1"));
                   typeBehind(cafe::test::XK_Return, {cafe::test::XK_Alt_L, 'n'});
               }},
                 {"frmOrdersOnDesk", [&](cafe::test::Desk&, QDialog&) { press(cafe::test::XK_Escape); }}}));
