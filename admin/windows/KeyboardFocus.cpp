@@ -17,6 +17,10 @@ xcb_connection_t* x11()
     return native ? native->connection() : nullptr;
 }
 
+// A key sent on carries a state bit the X server leaves unused (above the group): a key typed meanwhile with the same
+// code in the same millisecond is no key coming back.
+constexpr uint16_t sentOnMark = 0x8000;
+
 bool hasXWindow(const QWidget* window)
 {
     return window && window->isVisible() && window->testAttribute(Qt::WA_WState_Created);
@@ -44,6 +48,7 @@ KeysAfterClose::KeysAfterClose(QObject* parent) : QObject(parent)
     connect(&m_bound, &QTimer::timeout, this, [this] {
         m_held.clear();
         m_onTheWay.clear();
+        m_again = 0;
     });
 }
 
@@ -52,7 +57,7 @@ KeysAfterClose::~KeysAfterClose() = default;
 KeysAfterClose::Key KeysAfterClose::keyOf(const QKeyEvent& e, QEvent::Type type)
 {
     // On X11 a key event's scan code is the key code and its native modifiers are the key's state.
-    return {type == QEvent::KeyRelease, uint8_t(e.nativeScanCode()), uint16_t(e.nativeModifiers()),
+    return {type == QEvent::KeyRelease, uint8_t(e.nativeScanCode()), uint16_t(e.nativeModifiers() & ~sentOnMark),
         uint32_t(e.timestamp()), 0};
 }
 
@@ -75,12 +80,13 @@ bool KeysAfterClose::eventFilter(QObject* watched, QEvent* event)
     }
     m_press.window = nullptr;
     // A key sent on comes back in the order sent; those before it that have not come are gone (the program drops
-    // the keys of a window that a dialog opened meanwhile blocks). One that is none of them was typed later and
-    // waits behind them.
+    // the keys of a window that a dialog opened meanwhile blocks). One not sent on was typed later and waits behind
+    // them.
+    const bool sentOn = static_cast<const QKeyEvent*>(event)->nativeModifiers() & sentOnMark;
     qsizetype sent = 0;
-    while (sent < m_onTheWay.size() && !(m_onTheWay[sent] == k))
+    while (sentOn && sent < m_onTheWay.size() && !(m_onTheWay[sent] == k))
         ++sent;
-    const bool back = sent < m_onTheWay.size();
+    const bool back = sentOn && sent < m_onTheWay.size();
     Key kept = k;
     if (back) {
         kept = m_onTheWay[sent];
@@ -89,23 +95,23 @@ bool KeysAfterClose::eventFilter(QObject* watched, QEvent* event)
     if (back && m_onTheWay.isEmpty() && m_held.isEmpty())
         m_bound.stop();
     const bool visible = static_cast<const QWindow*>(watched)->isVisible();
-    const bool hold = back ? !visible : !visible || !m_held.isEmpty() || !m_onTheWay.isEmpty();
+    // One back waits behind those typed before it that came back to a hidden window; one sent on that is no longer
+    // on the way was dropped meanwhile.
+    const bool hold = sentOn ? !back || !visible || m_again > 0
+                             : !visible || !m_held.isEmpty() || !m_onTheWay.isEmpty();
     if (type == QEvent::ShortcutOverride)
         m_press = {watched, k, hold};
     if (!hold)
         return false;
-    // One that comes back to a hidden window again and again finds no taker.
-    constexpr int sendsAtMost = 3;
-    if (back && kept.sends >= sendsAtMost) {
-        event->accept();
-        return true;
-    }
-    if (back)
-        m_held.prepend(kept);
-    else
-        m_held.append(k);
     // Taken as the hidden window's own key, so that none of its shortcuts runs; the key itself goes on.
     event->accept();
+    // One that comes back to a hidden window again and again finds no taker.
+    constexpr int sendsAtMost = 3;
+    if (!sentOn)
+        m_held.append(k);
+    else if (back && kept.sends < sendsAtMost)
+        // Sent again behind those that came back before it, before those typed later.
+        m_held.insert(m_again++, kept);
     sendOn();
     return true;
 }
@@ -155,6 +161,9 @@ void KeysAfterClose::sendOn()
             m_bound.start(heldAtMost);
         return;
     }
+    // Those to go again were typed before the ones still on the way: they go once these are back too.
+    if (m_again > 0 && !m_onTheWay.isEmpty())
+        return;
     // As the window system's input again: the program holds it back while a call waits or a list is read, and a
     // key press is a shortcut first.
     const xcb_window_t to = xcb_window_t(QGuiApplication::focusWindow()->winId());
@@ -167,7 +176,7 @@ void KeysAfterClose::sendOn()
         sent.root = screen ? screen->root : XCB_NONE;
         sent.event = to;
         sent.child = XCB_NONE;
-        sent.state = k.state;
+        sent.state = k.state | sentOnMark;
         sent.same_screen = 1;
         // No event mask: it goes to the window's own client, this program.
         xcb_send_event(c, 0, to, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&sent));
@@ -176,6 +185,7 @@ void KeysAfterClose::sendOn()
     }
     xcb_flush(c);
     m_held.clear();
+    m_again = 0;
     m_bound.start(heldAtMost);
 }
 

@@ -62,9 +62,11 @@ private:
     // The hidden window a dialog still open would block is that dialog's until it goes.
     void borrowModal(QWidget& hidden);
 
-    // Taken, not sent on yet; sent on, not back yet: in the order typed.
+    // Taken, not sent on yet; sent on, not back yet. In the order typed: the first m_again held (back to a hidden
+    // window, to go again), then those on the way, then the rest held.
     QList<Key> m_held;
     QList<Key> m_onTheWay;
+    qsizetype m_again = 0;
     // The key press whose shortcut check came last, and whether it was taken.
     struct Press {
         QPointer<QObject> window;

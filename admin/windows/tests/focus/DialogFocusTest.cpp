@@ -677,23 +677,28 @@ TEST_F(DialogFocusTest, CtrlETypedWithTheReturnThatAnswersAQuestionEditsTheAccou
     }
 }
 
-// The unlock dialog left by Return on the right password with Alt+N (a new order) typed right behind it.
+// The unlock dialog left by Return on the right password with Alt+N (a new order) typed right behind it; twice, as
+// the second password was typed while a key of the first round was still on the way and came reordered ("ehim1ge").
 TEST_F(DialogFocusTest, AltNTypedWithTheReturnThatUnlocksTheCounterOpensAnOrder)
 {
     ObjectFactory::createDataAccess(modDataAccess::progId(), {})
         ->createAdmin(path, QStringLiteral("Max"), QStringLiteral("Muster"), QStringLiteral("geheim1"));
-    {
+    for (int round = 1; round <= 2; ++round) {
+        SCOPED_TRACE("round " + std::to_string(round));
         ASSERT_TRUE(run([&] { counter->presenter().MnuLockApplication_Click(); },
             {{"frmUnlockApplication", [&](cafe::test::Desk&, QDialog& dialog) {
                   type("geheim1");
                   auto* password = dialog.findChild<QLineEdit*>(QStringLiteral("txtPassword"));
-                  EXPECT_TRUE(cafe::test::waitFor(
+                  const bool typed = cafe::test::waitFor(
                       [&] {
                           QCoreApplication::processEvents();
                           return password->text() == QLatin1String("geheim1");
                       },
-                      cafe::test::ProgramWaitMs))
-                      << password->text().toStdString();
+                      cafe::test::ProgramWaitMs);
+                  EXPECT_TRUE(typed) << password->text().toStdString();
+                  // The counter stays locked on a wrong password, and the test with it.
+                  if (!typed)
+                      password->setText(QStringLiteral("geheim1"));
                   typeBehind(cafe::test::XK_Return, {cafe::test::XK_Alt_L, 'n'});
               }},
                 {"frmOrdersOnDesk", [&](cafe::test::Desk&, QDialog&) { press(cafe::test::XK_Escape); }}}));
