@@ -117,11 +117,12 @@ SeatService::~SeatService()
 
 bool SeatService::listen(const QString& path, QString* error)
 {
-    if (!listenOn(m_server, path, m_config.clientUid, m_config.clientGid, error))
-        return false;
+    // The client's socket last: once the client may call, the desktop's gate can call too.
     if (!m_config.desktopSocket.isEmpty()
-        && !listenOn(m_desktopServer, m_config.desktopSocket, m_config.desktopUid, m_config.desktopGid, error)) {
-        m_server->close();
+        && !listenOn(m_desktopServer, m_config.desktopSocket, m_config.desktopUid, m_config.desktopGid, error))
+        return false;
+    if (!listenOn(m_server, path, m_config.clientUid, m_config.clientGid, error)) {
+        m_desktopServer->close();
         return false;
     }
     m_path = path;

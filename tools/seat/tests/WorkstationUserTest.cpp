@@ -2303,6 +2303,9 @@ TEST_F(WorkstationUser, SilentCallersOnTheDesktopSocketHoldUpNoAnswer)
         ::setrlimit(RLIMIT_NOFILE, &few);
     });
     ASSERT_TRUE(startWaitingSeat());
+    // Handed to the desktop user before the client's socket to the client (the caller below found it still root's,
+    // at load: every connect refused).
+    ASSERT_EQ(QFileInfo(desktopSocket()).ownerId(), desk.uid);
     int ready[2];
     ASSERT_EQ(::pipe(ready), 0);
     const QByteArray path = QFile::encodeName(desktopSocket());
@@ -2325,7 +2328,7 @@ TEST_F(WorkstationUser, SilentCallersOnTheDesktopSocketHoldUpNoAnswer)
             else if (firstError == 0)
                 firstError = errno;
         }
-        // Why none connected, if so: seen once beside a loaded machine, and not again.
+        // Why none connected, if so.
         const char done[2] = {connected > 0 ? 'y' : 'n', char(firstError)};
         if (::write(ready[1], done, 2) != 2)
             ::_exit(1);
