@@ -64,6 +64,7 @@ public:
     {
         auto presenter = std::make_shared<AboutPresenter>([](const QUrl& url) { return QDesktopServices::openUrl(url); });
         auto* box = new frmAbout(*presenter, m_parent);
+        // The presenter lives as long as its box, which outlives this call in the keep below.
         QObject::connect(box, &QObject::destroyed, [presenter] {});
         box->exec();
         // Its window waits for the keys typed behind its close.

@@ -128,6 +128,20 @@ protected:
             CounterDatabaseTest::TearDown();
     }
 
+    // "Alle Accounts" with the accounts of these names (all of one owner), read and shown; null where it is not.
+    ListWindow* showAccounts(const QStringList& names)
+    {
+        Database db = Database::open(path);
+        const qint64 owner = db.insert(QStringLiteral("INSERT INTO Tbl_Users (FirstName, LastName) VALUES ('Eva', 'Ernst')"));
+        for (const QString& name : names)
+            db.exec(QStringLiteral("INSERT INTO Tbl_Accounts (UserName, UserID, AccountType, AccountAmount) "
+                                   "VALUES (?, ?, 'DYNAMIC', 5)"),
+                {name, owner});
+        modGeneral::showAllAccounts();
+        ListWindow* accounts = counter->windows().find(QStringLiteral("frmAccounts"));
+        return accounts && accounts->list().writtenRows() == names.size() ? accounts : nullptr;
+    }
+
     // The window manager and the program agree that the window has the keyboard.
     ::testing::AssertionResult hasKeyboard(QWidget* w)
     {
@@ -325,15 +339,8 @@ TEST_F(DialogFocusTest, TheKeyboardIsBackOnTheMainWindowAfterEachDialogClosesByO
 TEST_F(DialogFocusTest, CtrlETypedAsTheAccountEditorClosesOpensItAgainOnTheSameRow)
 {
     const uint32_t ctrl = 0xffe3; // Control_L
-    Database db = Database::open(path);
-    const qint64 owner = db.insert(QStringLiteral("INSERT INTO Tbl_Users (FirstName, LastName) VALUES ('Eva', 'Ernst')"));
-    for (const char* name : {"anna", "bert", "cora"})
-        db.exec(QStringLiteral("INSERT INTO Tbl_Accounts (UserName, UserID, AccountType, AccountAmount) "
-                               "VALUES (?, ?, 'DYNAMIC', 5)"),
-            {QString::fromLatin1(name), owner});
-    modGeneral::showAllAccounts();
-    ListWindow* accounts = counter->windows().find(QStringLiteral("frmAccounts"));
-    ASSERT_TRUE(accounts && accounts->list().writtenRows() == 3);
+    ListWindow* accounts = showAccounts({QStringLiteral("anna"), QStringLiteral("bert"), QStringLiteral("cora")});
+    ASSERT_TRUE(accounts);
     accounts->list().setCurrentRow(1);
     const int meant = accounts->list().cell(1, 0).text.toInt();
     ASSERT_TRUE(hasKeyboard(&counter->window()));
@@ -409,14 +416,8 @@ TEST_F(DialogFocusTest, CtrlETypedAsTheAccountEditorClosesOpensItAgainOnTheSameR
 TEST_F(DialogFocusTest, CtrlETypedWithTheReturnThatPaysATopUpOpensTheEditorAgain)
 {
     const uint32_t ctrl = 0xffe3; // Control_L
-    Database db = Database::open(path);
-    const qint64 owner = db.insert(QStringLiteral("INSERT INTO Tbl_Users (FirstName, LastName) VALUES ('Eva', 'Ernst')"));
-    db.exec(QStringLiteral("INSERT INTO Tbl_Accounts (UserName, UserID, AccountType, AccountAmount) "
-                           "VALUES ('anna', ?, 'DYNAMIC', 5)"),
-        {owner});
-    modGeneral::showAllAccounts();
-    ListWindow* accounts = counter->windows().find(QStringLiteral("frmAccounts"));
-    ASSERT_TRUE(accounts && accounts->list().writtenRows() == 1);
+    ListWindow* accounts = showAccounts({QStringLiteral("anna")});
+    ASSERT_TRUE(accounts);
     accounts->list().setCurrentRow(0);
     const int meant = accounts->list().cell(0, 0).text.toInt();
     ASSERT_TRUE(hasKeyboard(&counter->window()));
@@ -431,7 +432,8 @@ TEST_F(DialogFocusTest, CtrlETypedWithTheReturnThatPaysATopUpOpensTheEditorAgain
             : nullptr;
     };
     const auto amount = [&] {
-        return db.scalar(QStringLiteral("SELECT AccountAmount FROM Tbl_Accounts WHERE UserName = 'anna'"))
+        return Database::open(path)
+            .scalar(QStringLiteral("SELECT AccountAmount FROM Tbl_Accounts WHERE UserName = 'anna'"))
             .toDouble();
     };
     for (int round = 1; round <= 5; ++round) {
@@ -568,15 +570,9 @@ TEST_F(DialogFocusTest, TheArrowKeysWalkTheListAtOnceAfterItsEditorClosedAndAfte
     const uint32_t ctrl = 0xffe3; // Control_L
     const uint32_t down = 0xff54;
     const uint32_t f5 = 0xffc2;
-    Database db = Database::open(path);
-    const qint64 owner = db.insert(QStringLiteral("INSERT INTO Tbl_Users (FirstName, LastName) VALUES ('Eva', 'Ernst')"));
-    for (const char* name : {"anna", "bert", "cora", "dora", "emil"})
-        db.exec(QStringLiteral("INSERT INTO Tbl_Accounts (UserName, UserID, AccountType, AccountAmount) "
-                               "VALUES (?, ?, 'DYNAMIC', 5)"),
-            {QString::fromLatin1(name), owner});
-    modGeneral::showAllAccounts();
-    ListWindow* accounts = counter->windows().find(QStringLiteral("frmAccounts"));
-    ASSERT_TRUE(accounts && accounts->list().writtenRows() == 5);
+    ListWindow* accounts = showAccounts({QStringLiteral("anna"), QStringLiteral("bert"), QStringLiteral("cora"),
+        QStringLiteral("dora"), QStringLiteral("emil")});
+    ASSERT_TRUE(accounts);
     accounts->list().setCurrentRow(0);
     ASSERT_TRUE(hasKeyboard(&counter->window()));
     const auto editor = [] {
@@ -627,14 +623,8 @@ TEST_F(DialogFocusTest, CtrlETypedWithTheReturnThatAnswersAQuestionEditsTheAccou
     askInBoxes();
     // The question's guard counts on the program's clock.
     CurrentClockScope guardClock(clock);
-    Database db = Database::open(path);
-    const qint64 owner = db.insert(QStringLiteral("INSERT INTO Tbl_Users (FirstName, LastName) VALUES ('Eva', 'Ernst')"));
-    db.exec(QStringLiteral("INSERT INTO Tbl_Accounts (UserName, UserID, AccountType, AccountAmount) "
-                           "VALUES ('anna', ?, 'DYNAMIC', 5)"),
-        {owner});
-    modGeneral::showAllAccounts();
-    ListWindow* accounts = counter->windows().find(QStringLiteral("frmAccounts"));
-    ASSERT_TRUE(accounts && accounts->list().writtenRows() == 1);
+    ListWindow* accounts = showAccounts({QStringLiteral("anna")});
+    ASSERT_TRUE(accounts);
     accounts->list().setCurrentRow(0);
     const int meant = accounts->list().cell(0, 0).text.toInt();
     ASSERT_TRUE(hasKeyboard(&counter->window()));
