@@ -128,6 +128,21 @@ protected:
             CounterDatabaseTest::TearDown();
     }
 
+    // Return and, in the same instant, the chord `modifier`+`key`, as one burst at the X server.
+    void returnThenChord(uint32_t modifier, uint32_t key)
+    {
+        const xcb_keycode_t returnKey = desk->keycode(cafe::test::XK_Return);
+        const xcb_keycode_t held = desk->keycode(modifier);
+        const xcb_keycode_t pressed = desk->keycode(key);
+        desk->fakeKeyAfter(0, XCB_KEY_PRESS, returnKey);
+        desk->fakeKeyAfter(0, XCB_KEY_RELEASE, returnKey);
+        desk->fakeKeyAfter(0, XCB_KEY_PRESS, held);
+        desk->fakeKeyAfter(0, XCB_KEY_PRESS, pressed);
+        desk->fakeKeyAfter(0, XCB_KEY_RELEASE, pressed);
+        desk->fakeKeyAfter(0, XCB_KEY_RELEASE, held);
+        desk->xcb_aux_sync();
+    }
+
     // "Alle Accounts" with the accounts of these names (all of one owner), read and shown; null where it is not.
     ListWindow* showAccounts(const QStringList& names)
     {
@@ -422,9 +437,6 @@ TEST_F(DialogFocusTest, CtrlETypedWithTheReturnThatPaysATopUpOpensTheEditorAgain
     const int meant = accounts->list().cell(0, 0).text.toInt();
     ASSERT_TRUE(hasKeyboard(&counter->window()));
 
-    const xcb_keycode_t ctrlKey = desk->keycode(ctrl);
-    const xcb_keycode_t eKey = desk->keycode('e');
-    const xcb_keycode_t returnKey = desk->keycode(cafe::test::XK_Return);
     const auto active = [&](const char* form) -> QWidget* {
         QWidget* w = QApplication::activeWindow();
         return w && w->isVisible() && w->objectName() == QLatin1String(form) && desk->activeWindow() == w->winId()
@@ -455,13 +467,7 @@ TEST_F(DialogFocusTest, CtrlETypedWithTheReturnThatPaysATopUpOpensTheEditorAgain
                 }
             } else if (step == 2 && active("frmPaymentMode")) {
                 step = 3;
-                desk->fakeKeyAfter(0, XCB_KEY_PRESS, returnKey);
-                desk->fakeKeyAfter(0, XCB_KEY_RELEASE, returnKey);
-                desk->fakeKeyAfter(0, XCB_KEY_PRESS, ctrlKey);
-                desk->fakeKeyAfter(0, XCB_KEY_PRESS, eKey);
-                desk->fakeKeyAfter(0, XCB_KEY_RELEASE, eKey);
-                desk->fakeKeyAfter(0, XCB_KEY_RELEASE, ctrlKey);
-                desk->xcb_aux_sync();
+                returnThenChord(ctrl, 'e');
             } else if (step == 3 && shownWindows.timesShown("frmNewAccount") == opened + 2
                 && active("frmNewAccount")) {
                 step = 4;
@@ -503,9 +509,6 @@ TEST_F(DialogFocusTest, CtrlETypedWithTheReturnThatPaysATopUpOpensTheEditorAgain
 TEST_F(DialogFocusTest, AltNTypedWithTheReturnThatPaysAnOrderOpensTheNextOrder)
 {
     const uint32_t alt = cafe::test::XK_Alt_L;
-    const xcb_keycode_t altKey = desk->keycode(alt);
-    const xcb_keycode_t nKey = desk->keycode('n');
-    const xcb_keycode_t returnKey = desk->keycode(cafe::test::XK_Return);
     const auto active = [&](const char* form) {
         QWidget* w = QApplication::activeWindow();
         return w && w->isVisible() && w->objectName() == QLatin1String(form) && desk->activeWindow() == w->winId();
@@ -527,13 +530,7 @@ TEST_F(DialogFocusTest, AltNTypedWithTheReturnThatPaysAnOrderOpensTheNextOrder)
                 press('o', {alt});
             } else if (step == 2 && active("frmPaymentMode")) {
                 step = 3;
-                desk->fakeKeyAfter(0, XCB_KEY_PRESS, returnKey);
-                desk->fakeKeyAfter(0, XCB_KEY_RELEASE, returnKey);
-                desk->fakeKeyAfter(0, XCB_KEY_PRESS, altKey);
-                desk->fakeKeyAfter(0, XCB_KEY_PRESS, nKey);
-                desk->fakeKeyAfter(0, XCB_KEY_RELEASE, nKey);
-                desk->fakeKeyAfter(0, XCB_KEY_RELEASE, altKey);
-                desk->xcb_aux_sync();
+                returnThenChord(alt, 'n');
             } else if (step == 3 && shownWindows.timesShown("frmOrdersOnDesk") == opened + 2
                 && active("frmOrdersOnDesk")) {
                 step = 4;
