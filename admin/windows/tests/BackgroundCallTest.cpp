@@ -27,6 +27,7 @@
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QSemaphore>
 #include <QStandardItemModel>
 #include <QTableView>
@@ -295,7 +296,8 @@ QHash<const QWidget*, QRect> placesIn(const QWidget& window)
 
 // The wait line stands in a strip of its own at the window's foot: it covers no control of the window (nor any
 // frame or label), every control keeps its place and size and shows whole, and once the call is done the window
-// has its size back. A laid out dialog that may be resized (the payment) and one of a fixed size.
+// has its size back. A laid out dialog that may be resized (the payment), one of a fixed size, and one at the screen's
+// foot, which goes up for the line and back down after it.
 TEST(CallWaitOverlayTest, TheWaitLineCoversNothingOfTheWindowThatGetsItsSizeBack)
 {
     test::testApp();
@@ -309,9 +311,11 @@ TEST(CallWaitOverlayTest, TheWaitLineCoversNothingOfTheWindowThatGetsItsSizeBack
     const struct {
         const char* name;
         std::function<std::unique_ptr<QDialog>()> make;
+        bool atScreenFoot;
     } windows[] = {
-        {"payment", [&] { return std::make_unique<frmPaymentMode>(payment); }},
-        {"cafe information", [&] { return std::make_unique<frmCafeInformation>(panels, prompter); }},
+        {"payment", [&] { return std::make_unique<frmPaymentMode>(payment); }, false},
+        {"cafe information", [&] { return std::make_unique<frmCafeInformation>(panels, prompter); }, false},
+        {"payment at the screen's foot", [&] { return std::make_unique<frmPaymentMode>(payment); }, true},
     };
     CallWaitOverlay overlay(clock);
     for (const auto& w : windows) {
@@ -321,10 +325,15 @@ TEST(CallWaitOverlayTest, TheWaitLineCoversNothingOfTheWindowThatGetsItsSizeBack
         QApplication::setActiveWindow(dialog.get()); // the offscreen platform activates nothing itself
         ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog.get()));
         test::settle();
+        const QRect area = dialog->screen()->availableGeometry();
+        if (w.atScreenFoot)
+            dialog->move(dialog->x(), area.bottom() + 1 - dialog->frameGeometry().height());
+        const QPoint at = dialog->pos();
         const QSize size = dialog->size();
         const QHash<const QWidget*, QRect> before = placesIn(*dialog);
         QRect line;
         QRect room;
+        QRect frame;
         QHash<const QWidget*, QRect> during;
         QSemaphore gate;
         QTimer::singleShot(0, [&] {
@@ -334,18 +343,21 @@ TEST(CallWaitOverlayTest, TheWaitLineCoversNothingOfTheWindowThatGetsItsSizeBack
                 label && label->isVisible())
                 line = label->geometry();
             room = dialog->rect();
+            frame = dialog->frameGeometry();
             during = placesIn(*dialog);
             gate.release();
         });
         BackgroundCall::run([&] { gate.acquire(); });
         ASSERT_FALSE(line.isNull()) << "no wait line";
         EXPECT_TRUE(room.contains(line)) << "the line is cut";
+        EXPECT_TRUE(area.contains(frame)) << "the window passes the screen's foot";
         for (auto at = during.cbegin(); at != during.cend(); ++at)
             EXPECT_FALSE(at.value().intersects(line)) << "the line covers " << at.key()->objectName().toStdString()
                                                       << " (" << at.key()->metaObject()->className() << ")";
         EXPECT_EQ(during, before) << "the controls moved while the line showed";
         test::settle();
         EXPECT_EQ(dialog->size(), size) << "the window has its size back";
+        EXPECT_EQ(dialog->pos(), at) << "and its place";
         EXPECT_EQ(placesIn(*dialog), before);
         EXPECT_EQ(dialog->findChild<QLabel*>(QStringLiteral("lblDatabaseWait")), nullptr);
     }
