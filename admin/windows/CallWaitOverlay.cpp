@@ -3,7 +3,10 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QLabel>
+#include <QLayout>
 #include <QPushButton>
+
+#include <algorithm>
 
 namespace cafe::admin {
 
@@ -19,6 +22,9 @@ bool startsACommand(QAbstractButton* button, QWidget* focus)
     auto* push = qobject_cast<QPushButton*>(button);
     return push && push->isDefault();
 }
+
+// Above and below the line in its strip.
+constexpr int spacing = 4;
 
 } // namespace
 
@@ -80,21 +86,16 @@ void CallWaitOverlay::waited(int seconds)
 
 void CallWaitOverlay::placeLine()
 {
-    // At the window's foot on the right, moved up above the buttons it would stand on: OK and "Abbrechen" stay in
-    // sight while the call waits.
+    // On the right of the strip, under the window's OK and "Abbrechen", as far in as the window's layout keeps
+    // them from its edge.
+    const int inset = std::max(4, m_window->layout() ? m_window->layout()->contentsMargins().right() : 0);
+    if (!m_strip)
+        m_strip = std::make_unique<FootStrip>(*m_window, m_line->height() + 2 * spacing);
+    m_strip->widen(m_line->width() + 2 * inset);
     QRect line(QPoint(), m_line->size());
-    line.moveBottomRight(QPoint(m_window->width() - 5, m_window->height() - 5));
-    const QList<QAbstractButton*> buttons = m_window->findChildren<QAbstractButton*>();
-    for (bool moved = true; moved && line.top() > 0;) {
-        moved = false;
-        for (const QAbstractButton* button : buttons) {
-            const QRect at(button->mapTo(m_window.data(), QPoint()), button->size());
-            if (button->isVisible() && button->window() == m_window && at.intersects(line)) {
-                line.moveBottom(at.top() - 5);
-                moved = true;
-            }
-        }
-    }
+    const QRect strip = m_strip->rect();
+    line.moveCenter(strip.center());
+    line.moveRight(strip.right() - inset);
     m_line->move(line.topLeft());
 }
 
@@ -105,6 +106,7 @@ void CallWaitOverlay::end()
         m_cursor = false;
     }
     delete m_line.data();
+    m_strip.reset();
     for (const QPointer<QAbstractButton>& button : std::exchange(m_heldButtons, {}))
         if (button)
             button->setEnabled(true);

@@ -1,9 +1,12 @@
 #pragma once
 
 #include "admin/core/BackgroundCall.h"
+#include "admin/windows/FootStrip.h"
 
 #include <QList>
 #include <QPointer>
+
+#include <memory>
 
 class QAbstractButton;
 class QLabel;
@@ -16,8 +19,8 @@ class Clock;
 namespace cafe::admin {
 
 // The counter's word of a call that waits on the database, on the window that waits: its OK (and the button that
-// started the call) goes off at once, and after half a second a line at its foot says how long it has waited, paced
-// by `clock`. It installs itself for its life.
+// started the call) goes off at once, and after half a second a line in a strip of its own at the window's foot
+// says how long it has waited, paced by `clock`. It installs itself for its life.
 class CallWaitOverlay final : public CallWaitDisplay {
 public:
     explicit CallWaitOverlay(Clock& clock);
@@ -39,6 +42,8 @@ private:
     // The held button that had the keyboard: it has it back afterwards.
     QPointer<QAbstractButton> m_focused;
     QPointer<QLabel> m_line;
+    // The line's room, while it shows.
+    std::unique_ptr<FootStrip> m_strip;
     bool m_cursor = false;
 };
 

@@ -2,7 +2,11 @@
 #include "admin/core/ListWindow.h"
 #include "admin/core/MainWindow.h"
 #include "admin/core/modDataAccess.h"
+#include "admin/core/tests/OperationsSupport.h"
+#include "admin/sales/PaymentMode.h"
 #include "admin/windows/CallWaitOverlay.h"
+#include "admin/windows/CounterDialogs.h"
+#include "admin/windows/frmPaymentMode.h"
 #include "admin/windows/ValueColumnFit.h"
 #include "admin/windows/frmListWindow.h"
 #include "common/Regional.h"
@@ -12,14 +16,18 @@
 #include "platform/ObjectFactory.h"
 #include "platform/StatementObserver.h"
 #include "testsupport/ManualClock.h"
+#include "testsupport/ScriptedPrompter.h"
 #include "testsupport/WaitFor.h"
 
+#include <QApplication>
 #include <QDialog>
 #include <QFile>
+#include <QHash>
 #include <QLabel>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QSemaphore>
 #include <QStandardItemModel>
 #include <QTableView>
@@ -214,6 +222,7 @@ TEST_F(BackgroundCallTest, InputAndCloseRequestsDuringACallAreRefusedAndFailures
 // line goes and the OK is back.
 TEST(CallWaitOverlayTest, TheWaitLineFollowsTheCountersClock)
 {
+    test::testApp();
     cafe::test::ManualClock clock;
     CallWaitOverlay overlay(clock);
     QDialog dialog;
@@ -271,7 +280,87 @@ TEST(CallWaitOverlayTest, TheWaitLineFollowsTheCountersClock)
     EXPECT_TRUE(inside);
     EXPECT_TRUE(ok->isEnabled());
     EXPECT_EQ(line(), "");
+    EXPECT_EQ(dialog.size(), QSize(400, 200)) << "the window has its size back";
     EXPECT_EQ(clock.runningTimers(), 0);
+}
+
+// Where each visible widget of a window stands in it, the wait line aside.
+QHash<const QWidget*, QRect> placesIn(const QWidget& window)
+{
+    QHash<const QWidget*, QRect> places;
+    for (const QWidget* w : window.findChildren<QWidget*>())
+        if (w->isVisible() && w->window() == &window && w->objectName() != QLatin1String("lblDatabaseWait"))
+            places.insert(w, QRect(w->mapTo(&window, QPoint()), w->size()));
+    return places;
+}
+
+// The wait line stands in a strip of its own at the window's foot: it covers no control of the window (nor any
+// frame or label), every control keeps its place and size and shows whole, and once the call is done the window
+// has its size back. A laid out dialog that may be resized (the payment), one of a fixed size, and one at the screen's
+// foot, which goes up for the line and back down after it.
+TEST(CallWaitOverlayTest, TheWaitLineCoversNothingOfTheWindowThatGetsItsSizeBack)
+{
+    test::testApp();
+    cafe::test::ManualClock clock;
+    cafe::test::ScriptedPrompter prompter;
+    test::RecordingPanels panels;
+    test::RecordingDialogs registry;
+    PaymentMode payment({prompter, panels, &registry});
+    payment.setAction(QStringLiteral("PayAccount"));
+    payment.setItems(QStringLiteral("txtPaymentMode"), {QStringLiteral("Bar"), QStringLiteral("Karte")});
+    const struct {
+        const char* name;
+        std::function<std::unique_ptr<QDialog>()> make;
+        bool atScreenFoot;
+    } windows[] = {
+        {"payment", [&] { return std::make_unique<frmPaymentMode>(payment); }, false},
+        {"cafe information", [&] { return std::make_unique<frmCafeInformation>(panels, prompter); }, false},
+        {"payment at the screen's foot", [&] { return std::make_unique<frmPaymentMode>(payment); }, true},
+    };
+    CallWaitOverlay overlay(clock);
+    for (const auto& w : windows) {
+        SCOPED_TRACE(w.name);
+        const std::unique_ptr<QDialog> dialog = w.make();
+        dialog->show();
+        QApplication::setActiveWindow(dialog.get()); // the offscreen platform activates nothing itself
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog.get()));
+        test::settle();
+        const QRect area = dialog->screen()->availableGeometry();
+        if (w.atScreenFoot)
+            dialog->move(dialog->x(), area.bottom() + 1 - dialog->frameGeometry().height());
+        const QPoint at = dialog->pos();
+        const QSize size = dialog->size();
+        const QHash<const QWidget*, QRect> before = placesIn(*dialog);
+        QRect line;
+        QRect room;
+        QRect frame;
+        QHash<const QWidget*, QRect> during;
+        QSemaphore gate;
+        QTimer::singleShot(0, [&] {
+            clock.advance(std::chrono::milliseconds(2500));
+            QCoreApplication::processEvents(); // what the window lays out once it shows the line
+            if (const auto* label = dialog->findChild<QLabel*>(QStringLiteral("lblDatabaseWait"));
+                label && label->isVisible())
+                line = label->geometry();
+            room = dialog->rect();
+            frame = dialog->frameGeometry();
+            during = placesIn(*dialog);
+            gate.release();
+        });
+        BackgroundCall::run([&] { gate.acquire(); });
+        ASSERT_FALSE(line.isNull()) << "no wait line";
+        EXPECT_TRUE(room.contains(line)) << "the line is cut";
+        EXPECT_TRUE(area.contains(frame)) << "the window passes the screen's foot";
+        for (auto at = during.cbegin(); at != during.cend(); ++at)
+            EXPECT_FALSE(at.value().intersects(line)) << "the line covers " << at.key()->objectName().toStdString()
+                                                      << " (" << at.key()->metaObject()->className() << ")";
+        EXPECT_EQ(during, before) << "the controls moved while the line showed";
+        test::settle();
+        EXPECT_EQ(dialog->size(), size) << "the window has its size back";
+        EXPECT_EQ(dialog->pos(), at) << "and its place";
+        EXPECT_EQ(placesIn(*dialog), before);
+        EXPECT_EQ(dialog->findChild<QLabel*>(QStringLiteral("lblDatabaseWait")), nullptr);
+    }
 }
 
 // The order timer's poll reads on the worker and holds nothing back: while its read waits, the staff's typing
