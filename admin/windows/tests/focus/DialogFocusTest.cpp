@@ -3,6 +3,7 @@
 #include "../CounterDatabase.h"
 #include "../ManagedDeskMain.h"
 
+#include "admin/core/AdminSettings.h"
 #include "admin/core/ListBehaviour.h"
 #include "admin/core/ListWindow.h"
 #include "admin/core/ModGlobal.h"
@@ -10,6 +11,7 @@
 #include "admin/core/modGeneral.h"
 #include "admin/windows/CounterMain.h"
 #include "admin/windows/CounterOperations.h"
+#include "admin/windows/ZorvaneFlow.h"
 #include "admin/windows/frmMain.h"
 #include "platform/Database.h"
 #include "platform/ObjectFactory.h"
@@ -25,11 +27,13 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QSysInfo>
 #include <QTimer>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <string>
@@ -691,6 +695,40 @@ TEST_F(DialogFocusTest, AltNTypedWithTheReturnThatUnlocksTheCounterOpensAnOrder)
                 {"frmOrdersOnDesk", [&](cafe::test::Desk&, QDialog&) { press(cafe::test::XK_Escape); }}}));
         EXPECT_TRUE(counter->presenter().isEnabled());
         ASSERT_TRUE(hasKeyboard(&counter->window()));
+        prompter.expectEmpty();
+    }
+}
+
+// The login left by Return on the right password with Alt+N (a new order) typed right behind it: the main window and
+// the counter's sending on of keys are made between the two keys, and the login's window went before they came.
+TEST_F(DialogFocusTest, AltNTypedWithTheReturnThatLogsInOpensAnOrder)
+{
+    operations.reset();
+    counter.reset();
+    ObjectFactory::createDataAccess(modDataAccess::progId(), {})
+        ->createAdmin(path, QStringLiteral("Max"), QStringLiteral("Muster"), QStringLiteral("geheim1"));
+    AdminSettings::writeDataBaseName(path);
+    AdminSettings::writeServerName(QSysInfo::machineHostName());
+    for (int round = 1; round <= 2; ++round) {
+        SCOPED_TRACE("round " + std::to_string(round));
+        ZorvaneFlow flow(prompter, clock);
+        flow.start();
+        clock.advance(std::chrono::seconds(5)); // the splash
+        ASSERT_TRUE(cafe::test::waitFor(
+            [&] {
+                QCoreApplication::processEvents();
+                return flow.login() != nullptr;
+            },
+            cafe::test::ProgramWaitMs));
+        ASSERT_TRUE(run([] {},
+            {{"frmLogin", [&](cafe::test::Desk&, QDialog& login) {
+                  login.findChild<QLineEdit*>(QStringLiteral("txtUserName"))->setText(QStringLiteral("Max.Muster"));
+                  login.findChild<QLineEdit*>(QStringLiteral("txtPassword"))->setText(QStringLiteral("geheim1"));
+                  typeBehind(cafe::test::XK_Return, {cafe::test::XK_Alt_L, 'n'});
+              }},
+                {"frmOrdersOnDesk", [&](cafe::test::Desk&, QDialog&) { press(cafe::test::XK_Escape); }}}));
+        ASSERT_NE(flow.mainWindow(), nullptr);
+        ASSERT_TRUE(hasKeyboard(flow.mainWindow()));
         prompter.expectEmpty();
     }
 }
