@@ -24,6 +24,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QDialog>
+#include <QInputDialog>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -665,6 +666,27 @@ TEST_F(DialogFocusTest, CtrlETypedWithTheReturnThatAnswersAQuestionEditsTheAccou
             if (HasFailure())
                 return;
         }
+    }
+}
+
+// A text asked in a dialog of its own (as a deletion's reason is), answered by Return with Alt+N typed right behind
+// it: the dialog's window went with the answer, and the Alt+N with it. The file, colour and font dialogs end alike.
+TEST_F(DialogFocusTest, AltNTypedWithTheReturnThatAnswersATextOpensAnOrder)
+{
+    askInBoxes();
+    for (int round = 1; round <= 2; ++round) {
+        SCOPED_TRACE("round " + std::to_string(round));
+        std::optional<QString> answer;
+        ASSERT_TRUE(run([&] { answer = boxes.askText(QStringLiteral("Zorvane"), QStringLiteral("Grund:"),
+                                  QStringLiteral("Bruch")); },
+            {{"", [&](cafe::test::Desk&, QDialog& dialog) {
+                  ASSERT_TRUE(qobject_cast<QInputDialog*>(&dialog));
+                  typeBehind(cafe::test::XK_Return, {cafe::test::XK_Alt_L, 'n'});
+              }},
+                {"frmOrdersOnDesk", [&](cafe::test::Desk&, QDialog&) { press(cafe::test::XK_Escape); }}}));
+        EXPECT_EQ(answer, QStringLiteral("Bruch"));
+        ASSERT_TRUE(hasKeyboard(&counter->window()));
+        prompter.expectEmpty();
     }
 }
 
