@@ -15,6 +15,7 @@
 #include "admin/windows/frmMain.h"
 #include "platform/Database.h"
 #include "platform/ObjectFactory.h"
+#include "platform/report/ReportPreview.h"
 #include "testsupport/WaitFor.h"
 #include "ui/AnswerGuard.h"
 #include "ui/WidgetPrompter.h"
@@ -685,6 +686,28 @@ TEST_F(DialogFocusTest, AltNTypedWithTheReturnThatAnswersATextOpensAnOrder)
               }},
                 {"frmOrdersOnDesk", [&](cafe::test::Desk&, QDialog&) { press(cafe::test::XK_Escape); }}}));
         EXPECT_EQ(answer, QStringLiteral("Bruch"));
+        ASSERT_TRUE(hasKeyboard(&counter->window()));
+        prompter.expectEmpty();
+    }
+}
+
+// A report's preview left by Esc with Alt+N typed right behind it: the preview's window went with the Esc, and the
+// Alt+N with it.
+TEST_F(DialogFocusTest, AltNTypedWithTheEscThatClosesAReportPreviewOpensAnOrder)
+{
+    report::PreviewReportViewer viewer([this] { return &counter->window(); });
+    viewer.setKeepClosed([this](QWidget& closed) { counter->closedWindows().keep(&closed); });
+    report::ReportDocument document;
+    document.name = QStringLiteral("RPT_Test");
+    document.title = QStringLiteral("Testbericht");
+    for (int round = 1; round <= 2; ++round) {
+        SCOPED_TRACE("round " + std::to_string(round));
+        ASSERT_TRUE(run([&] { viewer.show(document); },
+            {{"RPT_Test",
+                 [&](cafe::test::Desk&, QDialog&) {
+                     typeBehind(cafe::test::XK_Escape, {cafe::test::XK_Alt_L, 'n'});
+                 }},
+                {"frmOrdersOnDesk", [&](cafe::test::Desk&, QDialog&) { press(cafe::test::XK_Escape); }}}));
         ASSERT_TRUE(hasKeyboard(&counter->window()));
         prompter.expectEmpty();
     }
