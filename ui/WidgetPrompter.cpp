@@ -57,6 +57,59 @@ QMessageBox::Icon boxIcon(Icon icon)
     return QMessageBox::NoIcon;
 }
 
+// One of Qt's dialogs that ends hidden rather than closed while `keep` (see WidgetPrompter::setKeepClosed).
+template <class Dialog>
+class Kept final : public Dialog {
+public:
+    template <class... Args>
+    explicit Kept(bool keep, Args&&... args) : Dialog(std::forward<Args>(args)...), m_keep(keep)
+    {
+    }
+    void done(int result) override
+    {
+        if (m_keep)
+            endKeepingWindow(*this, result);
+        else
+            Dialog::done(result);
+    }
+
+private:
+    bool m_keep;
+};
+
+// Runs the dialog and reads its answer (`read(dialog, accepted)`); where kept, the dialog then goes to `keep`.
+template <class Dialog, class Read>
+auto answerOf(std::unique_ptr<Dialog> dialog, const WidgetPrompter::KeepClosed& keep, Read read)
+{
+    const bool accepted = dialog->exec() == QDialog::Accepted;
+    auto answer = read(*dialog, accepted);
+    if (keep && dialog->isHidden())
+        keep(*dialog.release());
+    return answer;
+}
+
+std::optional<QString> firstFile(const QFileDialog& dialog, bool accepted)
+{
+    const QStringList files = dialog.selectedFiles();
+    if (!accepted || files.isEmpty() || files.first().isEmpty())
+        return std::nullopt;
+    return files.first();
+}
+
+std::optional<QString> askFile(QWidget* parent, const WidgetPrompter::KeepClosed& keep, const QString& title,
+    const QString& filter, const QString& startPath, QFileDialog::FileMode mode, QFileDialog::AcceptMode accept,
+    QFileDialog::Options options = {})
+{
+    if (!WidgetPrompter::canShow())
+        return std::nullopt;
+    auto dialog = std::make_unique<Kept<QFileDialog>>(bool(keep), parent, title, startPath, filter);
+    dialog->setFileMode(mode);
+    dialog->setAcceptMode(accept);
+    dialog->setOptions(options);
+    dialog->setSupportedSchemes({QStringLiteral("file")});
+    return answerOf(std::move(dialog), keep, firstFile);
+}
+
 } // namespace
 
 WidgetPrompter::WidgetPrompter(QWidget* parent)
@@ -117,62 +170,51 @@ std::optional<QString> WidgetPrompter::askText(const QString& title, const QStri
 {
     if (!canShow())
         return std::nullopt;
-    bool ok = false;
-    const QString text = QInputDialog::getText(m_parent, title, label, QLineEdit::Normal, defaultText, &ok);
-    if (!ok)
-        return std::nullopt;
-    return text;
+    auto dialog = std::make_unique<Kept<QInputDialog>>(bool(m_keepClosed), m_parent);
+    dialog->setWindowTitle(title);
+    dialog->setLabelText(label);
+    dialog->setTextEchoMode(QLineEdit::Normal);
+    dialog->setTextValue(defaultText);
+    return answerOf(std::move(dialog), m_keepClosed, [](const QInputDialog& d, bool accepted) {
+        return accepted ? std::optional<QString>(d.textValue()) : std::nullopt;
+    });
 }
 
 std::optional<QString> WidgetPrompter::askOpenFile(const QString& title, const QString& filter, const QString& startPath)
 {
-    if (!canShow())
-        return std::nullopt;
-    const QString path = QFileDialog::getOpenFileName(m_parent, title, startPath, filter);
-    if (path.isEmpty())
-        return std::nullopt;
-    return path;
+    return askFile(m_parent, m_keepClosed, title, filter, startPath, QFileDialog::ExistingFile, QFileDialog::AcceptOpen);
 }
 
 std::optional<QString> WidgetPrompter::askSaveFile(const QString& title, const QString& filter, const QString& startPath)
 {
-    if (!canShow())
-        return std::nullopt;
-    const QString path = QFileDialog::getSaveFileName(m_parent, title, startPath, filter);
-    if (path.isEmpty())
-        return std::nullopt;
-    return path;
+    return askFile(m_parent, m_keepClosed, title, filter, startPath, QFileDialog::AnyFile, QFileDialog::AcceptSave);
 }
 
 std::optional<QString> WidgetPrompter::askSaveFileUnconfirmed(const QString& title, const QString& filter)
 {
-    if (!canShow())
-        return std::nullopt;
-    const QString path =
-        QFileDialog::getSaveFileName(m_parent, title, {}, filter, nullptr, QFileDialog::DontConfirmOverwrite);
-    if (path.isEmpty())
-        return std::nullopt;
-    return path;
+    return askFile(m_parent, m_keepClosed, title, filter, {}, QFileDialog::AnyFile, QFileDialog::AcceptSave,
+        QFileDialog::DontConfirmOverwrite);
 }
 
 std::optional<QString> WidgetPrompter::askFolder(const QString& title, const QString& startPath)
 {
-    if (!canShow())
-        return std::nullopt;
-    const QString path = QFileDialog::getExistingDirectory(m_parent, title, startPath);
-    if (path.isEmpty())
-        return std::nullopt;
-    return path;
+    return askFile(m_parent, m_keepClosed, title, {}, startPath, QFileDialog::Directory, QFileDialog::AcceptOpen,
+        QFileDialog::ShowDirsOnly);
 }
 
 std::optional<quint32> WidgetPrompter::askColor(const QString& title, quint32 initial)
 {
     if (!canShow())
         return std::nullopt;
-    const QColor color = QColorDialog::getColor(QColor::fromRgb(initial), m_parent, title);
-    if (!color.isValid())
-        return std::nullopt;
-    return color.rgb() & 0xFFFFFFu;
+    auto dialog = std::make_unique<Kept<QColorDialog>>(bool(m_keepClosed), m_parent);
+    if (!title.isEmpty())
+        dialog->setWindowTitle(title);
+    dialog->setCurrentColor(QColor::fromRgb(initial));
+    // Its selected colour is set as it closes, which a kept one does not: the current one is the answer.
+    return answerOf(std::move(dialog), m_keepClosed, [](const QColorDialog& d, bool accepted) {
+        const QColor color = d.currentColor();
+        return accepted && color.isValid() ? std::optional<quint32>(color.rgb() & 0xFFFFFFu) : std::nullopt;
+    });
 }
 
 std::optional<FontChoice> WidgetPrompter::askFont(const QString& title, const FontChoice& initial)
@@ -184,11 +226,15 @@ std::optional<FontChoice> WidgetPrompter::askFont(const QString& title, const Fo
     font.setItalic(initial.italic);
     font.setStrikeOut(initial.strikeOut);
     font.setUnderline(initial.underline);
-    bool ok = false;
-    const QFont chosen = QFontDialog::getFont(&ok, font, m_parent, title);
-    if (!ok)
-        return std::nullopt;
-    return FontChoice{chosen.family(), chosen.bold(), chosen.italic(), chosen.strikeOut(), chosen.underline()};
+    auto dialog = std::make_unique<Kept<QFontDialog>>(bool(m_keepClosed), font, m_parent);
+    if (!title.isEmpty())
+        dialog->setWindowTitle(title);
+    return answerOf(std::move(dialog), m_keepClosed, [](const QFontDialog& d, bool accepted) -> std::optional<FontChoice> {
+        if (!accepted)
+            return std::nullopt;
+        const QFont chosen = d.currentFont();
+        return FontChoice{chosen.family(), chosen.bold(), chosen.italic(), chosen.strikeOut(), chosen.underline()};
+    });
 }
 
 } // namespace cafe

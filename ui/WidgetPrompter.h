@@ -14,9 +14,9 @@ class WidgetPrompter final : public Prompter {
 public:
     explicit WidgetPrompter(QWidget* parent = nullptr);
     void setParent(QWidget* parent) { m_parent = parent; }
-    // Where set, a question ends hidden rather than closed (closing destroys its window, and keys typed right behind
-    // the answer are dropped with it) and is handed to `keep`, which owns it from then on and deletes it once those
-    // keys have gone on. Unset, it is closed and deleted as it is answered.
+    // Where set, a question or another dialog ends hidden rather than closed (closing destroys its window, and keys
+    // typed right behind the answer are dropped with it) and is handed to `keep`, which owns it from then on and
+    // deletes it once those keys have gone on. Unset, it is closed and deleted as it is answered.
     using KeepClosed = std::function<void(QWidget& closed)>;
     void setKeepClosed(KeepClosed keep) { m_keepClosed = std::move(keep); }
 

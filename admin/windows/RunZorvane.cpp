@@ -3,6 +3,7 @@
 #include "admin/core/ReportOperations.h"
 #include "admin/core/modDataAccess.h"
 #include "admin/reports/CounterReports.h"
+#include "admin/windows/CounterMain.h"
 #include "admin/windows/ZorvaneFlow.h"
 #include "common/Clock.h"
 #include "platform/report/ReportPreview.h"
@@ -38,6 +39,13 @@ int runZorvane(QApplication& app)
     reports::CounterReports reports(reportViewer, prompter);
     ReportOperations::install(&reports);
     ZorvaneFlow flow(prompter, clock);
+    // A closed preview waits in the counter for the keys typed right behind its close.
+    reportViewer.setKeepClosed([&flow](QWidget& closed) {
+        if (CounterMain* counter = flow.counter())
+            counter->closedWindows().keep(&closed);
+        else
+            closed.deleteLater();
+    });
     endWhenRequested(flow);
     flow.start();
     const int rc = app.exec();

@@ -85,8 +85,14 @@ void ZorvaneFlow::showLogin()
         showFirstRun();
     });
     connect(m_loginPresenter.get(), &LoginPresenter::loggedIn, this, [this] {
-        retire(m_login);
+        // Its window stays, hidden, until the counter has sent on the keys typed right behind its OK: they came to
+        // it, and would go with it.
+        std::unique_ptr<frmLogin> login = std::move(m_login);
+        if (login)
+            login->hide();
         showMain();
+        if (login)
+            m_main->closedWindows().keep(login.release());
     });
     connect(m_loginPresenter.get(), &LoginPresenter::quitRequested, this, [this] {
         retire(m_login);

@@ -3,6 +3,7 @@
 #include "platform/report/ReportLayout.h"
 #include "platform/report/ReportPageView.h"
 #include "platform/report/ReportPainter.h"
+#include "ui/KeptWindow.h"
 #include "ui_ReportPreview.h"
 
 #include <QAction>
@@ -64,6 +65,14 @@ void ReportPreview::showPage(int page)
     m_ui->pageNumber->setText(QStringLiteral(" %1 / %2 ").arg(page).arg(m_pages->pageCount()));
 }
 
+void ReportPreview::done(int result)
+{
+    if (m_endsHidden)
+        endKeepingWindow(*this, result);
+    else
+        QDialog::done(result);
+}
+
 void ReportPreview::print()
 {
     QPrintDialog dialog(&m_printer, this);
@@ -87,9 +96,12 @@ void PreviewReportViewer::show(const ReportDocument& document)
     QWidget* parent = QApplication::activeModalWidget();
     if (!parent && m_mainWindow)
         parent = m_mainWindow();
-    ReportPreview preview(document, parent);
-    preview.setWindowState(preview.windowState() | Qt::WindowMaximized);
-    preview.exec();
+    auto preview = std::make_unique<ReportPreview>(document, parent);
+    preview->setEndsHidden(bool(m_keepClosed));
+    preview->setWindowState(preview->windowState() | Qt::WindowMaximized);
+    preview->exec();
+    if (m_keepClosed && preview->isHidden())
+        m_keepClosed(*preview.release());
 }
 
 } // namespace cafe::report

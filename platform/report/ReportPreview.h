@@ -28,6 +28,12 @@ public:
 
     // The printer the print dialog sets up and the pages go to.
     QPrinter* printer() { return &m_printer; }
+    // Ends hidden rather than closed (endKeepingWindow), for a keeper to delete once the keys typed right behind its
+    // close have gone on.
+    void setEndsHidden(bool hidden) { m_endsHidden = hidden; }
+
+protected:
+    void done(int result) override;
 
 private:
     void print();
@@ -38,6 +44,7 @@ private:
     QPrinter m_printer;
     std::unique_ptr<ReportLayout> m_layout;
     ReportPageView* m_pages = nullptr;
+    bool m_endsHidden = false;
 };
 
 // Shows each report in a maximised preview and returns when it is closed. The preview belongs to the modal dialog
@@ -46,9 +53,14 @@ class PreviewReportViewer final : public ReportViewer {
 public:
     explicit PreviewReportViewer(std::function<QWidget*()> mainWindow);
     void show(const ReportDocument& document) override;
+    // Where set, a closed preview ends hidden and is handed to `keep`, which owns it from then on (as the prompter's
+    // dialogs are).
+    using KeepClosed = std::function<void(QWidget& closed)>;
+    void setKeepClosed(KeepClosed keep) { m_keepClosed = std::move(keep); }
 
 private:
     std::function<QWidget*()> m_mainWindow;
+    KeepClosed m_keepClosed;
 };
 
 } // namespace cafe::report

@@ -3,6 +3,7 @@
 #include "../CounterDatabase.h"
 #include "../ManagedDeskMain.h"
 
+#include "admin/core/AdminSettings.h"
 #include "admin/core/ListBehaviour.h"
 #include "admin/core/ListWindow.h"
 #include "admin/core/ModGlobal.h"
@@ -10,9 +11,11 @@
 #include "admin/core/modGeneral.h"
 #include "admin/windows/CounterMain.h"
 #include "admin/windows/CounterOperations.h"
+#include "admin/windows/ZorvaneFlow.h"
 #include "admin/windows/frmMain.h"
 #include "platform/Database.h"
 #include "platform/ObjectFactory.h"
+#include "platform/report/ReportPreview.h"
 #include "testsupport/WaitFor.h"
 #include "ui/AnswerGuard.h"
 #include "ui/WidgetPrompter.h"
@@ -22,14 +25,17 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QDialog>
+#include <QInputDialog>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QSysInfo>
 #include <QTimer>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <string>
@@ -664,6 +670,49 @@ TEST_F(DialogFocusTest, CtrlETypedWithTheReturnThatAnswersAQuestionEditsTheAccou
     }
 }
 
+// A text asked in a dialog of its own (as a deletion's reason is), answered by Return with Alt+N typed right behind
+// it: the dialog's window went with the answer, and the Alt+N with it. The file, colour and font dialogs end alike.
+TEST_F(DialogFocusTest, AltNTypedWithTheReturnThatAnswersATextOpensAnOrder)
+{
+    askInBoxes();
+    for (int round = 1; round <= 2; ++round) {
+        SCOPED_TRACE("round " + std::to_string(round));
+        std::optional<QString> answer;
+        ASSERT_TRUE(run([&] { answer = boxes.askText(QStringLiteral("Zorvane"), QStringLiteral("Grund:"),
+                                  QStringLiteral("Bruch")); },
+            {{"", [&](cafe::test::Desk&, QDialog& dialog) {
+                  ASSERT_TRUE(qobject_cast<QInputDialog*>(&dialog));
+                  typeBehind(cafe::test::XK_Return, {cafe::test::XK_Alt_L, 'n'});
+              }},
+                {"frmOrdersOnDesk", [&](cafe::test::Desk&, QDialog&) { press(cafe::test::XK_Escape); }}}));
+        EXPECT_EQ(answer, QStringLiteral("Bruch"));
+        ASSERT_TRUE(hasKeyboard(&counter->window()));
+        prompter.expectEmpty();
+    }
+}
+
+// A report's preview left by Esc with Alt+N typed right behind it: the preview's window went with the Esc, and the
+// Alt+N with it.
+TEST_F(DialogFocusTest, AltNTypedWithTheEscThatClosesAReportPreviewOpensAnOrder)
+{
+    report::PreviewReportViewer viewer([this] { return &counter->window(); });
+    viewer.setKeepClosed([this](QWidget& closed) { counter->closedWindows().keep(&closed); });
+    report::ReportDocument document;
+    document.name = QStringLiteral("RPT_Test");
+    document.title = QStringLiteral("Testbericht");
+    for (int round = 1; round <= 2; ++round) {
+        SCOPED_TRACE("round " + std::to_string(round));
+        ASSERT_TRUE(run([&] { viewer.show(document); },
+            {{"RPT_Test",
+                 [&](cafe::test::Desk&, QDialog&) {
+                     typeBehind(cafe::test::XK_Escape, {cafe::test::XK_Alt_L, 'n'});
+                 }},
+                {"frmOrdersOnDesk", [&](cafe::test::Desk&, QDialog&) { press(cafe::test::XK_Escape); }}}));
+        ASSERT_TRUE(hasKeyboard(&counter->window()));
+        prompter.expectEmpty();
+    }
+}
+
 // The unlock dialog left by Return on the right password with Alt+N (a new order) typed right behind it; twice, as
 // the second password was typed while a key of the first round was still on the way and came reordered ("ehim1ge").
 TEST_F(DialogFocusTest, AltNTypedWithTheReturnThatUnlocksTheCounterOpensAnOrder)
@@ -691,6 +740,40 @@ TEST_F(DialogFocusTest, AltNTypedWithTheReturnThatUnlocksTheCounterOpensAnOrder)
                 {"frmOrdersOnDesk", [&](cafe::test::Desk&, QDialog&) { press(cafe::test::XK_Escape); }}}));
         EXPECT_TRUE(counter->presenter().isEnabled());
         ASSERT_TRUE(hasKeyboard(&counter->window()));
+        prompter.expectEmpty();
+    }
+}
+
+// The login left by Return on the right password with Alt+N (a new order) typed right behind it: the main window and
+// the counter's sending on of keys are made between the two keys, and the login's window went before they came.
+TEST_F(DialogFocusTest, AltNTypedWithTheReturnThatLogsInOpensAnOrder)
+{
+    operations.reset();
+    counter.reset();
+    ObjectFactory::createDataAccess(modDataAccess::progId(), {})
+        ->createAdmin(path, QStringLiteral("Max"), QStringLiteral("Muster"), QStringLiteral("geheim1"));
+    AdminSettings::writeDataBaseName(path);
+    AdminSettings::writeServerName(QSysInfo::machineHostName());
+    for (int round = 1; round <= 2; ++round) {
+        SCOPED_TRACE("round " + std::to_string(round));
+        ZorvaneFlow flow(prompter, clock);
+        flow.start();
+        clock.advance(std::chrono::seconds(5)); // the splash
+        ASSERT_TRUE(cafe::test::waitFor(
+            [&] {
+                QCoreApplication::processEvents();
+                return flow.login() != nullptr;
+            },
+            cafe::test::ProgramWaitMs));
+        ASSERT_TRUE(run([] {},
+            {{"frmLogin", [&](cafe::test::Desk&, QDialog& login) {
+                  login.findChild<QLineEdit*>(QStringLiteral("txtUserName"))->setText(QStringLiteral("Max.Muster"));
+                  login.findChild<QLineEdit*>(QStringLiteral("txtPassword"))->setText(QStringLiteral("geheim1"));
+                  typeBehind(cafe::test::XK_Return, {cafe::test::XK_Alt_L, 'n'});
+              }},
+                {"frmOrdersOnDesk", [&](cafe::test::Desk&, QDialog&) { press(cafe::test::XK_Escape); }}}));
+        ASSERT_NE(flow.mainWindow(), nullptr);
+        ASSERT_TRUE(hasKeyboard(flow.mainWindow()));
         prompter.expectEmpty();
     }
 }
