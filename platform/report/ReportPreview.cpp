@@ -18,6 +18,25 @@ namespace {
 // The resolution the PDF is written at, so that the preview's layout serves the PDF and the printer alike.
 constexpr int kResolution = 300;
 
+// Ends hidden where its preview does: keys typed right behind its OK or Esc came to its window and go on from there.
+class PrintDialog final : public QPrintDialog {
+public:
+    PrintDialog(QPrinter* printer, QWidget* parent, bool endsHidden)
+        : QPrintDialog(printer, parent), m_endsHidden(endsHidden)
+    {
+    }
+    void done(int result) override
+    {
+        if (m_endsHidden)
+            endKeepingWindow(*this, result);
+        else
+            QPrintDialog::done(result);
+    }
+
+private:
+    bool m_endsHidden;
+};
+
 } // namespace
 
 ReportPreview::ReportPreview(ReportDocument document, QWidget* parent)
@@ -75,8 +94,14 @@ void ReportPreview::done(int result)
 
 void ReportPreview::print()
 {
-    QPrintDialog dialog(&m_printer, this);
-    if (dialog.exec() != QDialog::Accepted)
+    // One ended hidden stays the preview's child until the next print or the preview's keeper lets both go.
+    delete m_printDialog.data();
+    auto* dialog = new PrintDialog(&m_printer, this, m_endsHidden);
+    m_printDialog = dialog;
+    const bool accepted = dialog->exec() == QDialog::Accepted;
+    if (!m_endsHidden)
+        delete dialog;
+    if (!accepted)
         return;
     // Paper or resolution changed in the dialog need a layout of their own.
     if (m_layout->fits(m_printer))

@@ -4,6 +4,7 @@
 #include "platform/report/ReportViewer.h"
 
 #include <QDialog>
+#include <QPointer>
 #include <QPrinter>
 
 #include <functional>
@@ -45,6 +46,7 @@ private:
     std::unique_ptr<ReportLayout> m_layout;
     ReportPageView* m_pages = nullptr;
     bool m_endsHidden = false;
+    QPointer<QDialog> m_printDialog;
 };
 
 // Shows each report in a maximised preview and returns when it is closed. The preview belongs to the modal dialog

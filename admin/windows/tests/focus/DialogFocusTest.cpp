@@ -25,11 +25,15 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QDialog>
+#include <QFileInfo>
 #include <QInputDialog>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QPrintDialog>
+#include <QPrinter>
 #include <QSysInfo>
+#include <QTemporaryDir>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -708,6 +712,39 @@ TEST_F(DialogFocusTest, AltNTypedWithTheEscThatClosesAReportPreviewOpensAnOrder)
                      typeBehind(cafe::test::XK_Escape, {cafe::test::XK_Alt_L, 'n'});
                  }},
                 {"frmOrdersOnDesk", [&](cafe::test::Desk&, QDialog&) { press(cafe::test::XK_Escape); }}}));
+        ASSERT_TRUE(hasKeyboard(&counter->window()));
+        prompter.expectEmpty();
+    }
+}
+
+// A report printed from its preview by Return in the print dialog with Alt+N typed right behind it: the print dialog
+// and the preview went with the Return, and the Alt+N with them.
+TEST_F(DialogFocusTest, AltNTypedWithTheReturnThatPrintsAReportOpensAnOrder)
+{
+    report::PreviewReportViewer viewer([this] { return &counter->window(); });
+    viewer.setKeepClosed([this](QWidget& closed) { counter->closedWindows().keep(&closed); });
+    report::ReportDocument document;
+    document.name = QStringLiteral("RPT_Test");
+    document.title = QStringLiteral("Testbericht");
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    for (int round = 1; round <= 2; ++round) {
+        SCOPED_TRACE("round " + std::to_string(round));
+        const QString printed = dir.filePath(QStringLiteral("printed%1.pdf").arg(round));
+        ASSERT_TRUE(run([&] { viewer.show(document); },
+            {{"RPT_Test",
+                 [&](cafe::test::Desk&, QDialog& preview) {
+                     QPrinter* printer = static_cast<report::ReportPreview&>(preview).printer();
+                     printer->setOutputFormat(QPrinter::PdfFormat);
+                     printer->setOutputFileName(printed);
+                     press('p', {0xffe3}); // Control_L
+                 }},
+                {"", [&](cafe::test::Desk&, QDialog& dialog) {
+                     ASSERT_TRUE(qobject_cast<QPrintDialog*>(&dialog));
+                     typeBehind(cafe::test::XK_Return, {cafe::test::XK_Alt_L, 'n'});
+                 }},
+                {"frmOrdersOnDesk", [&](cafe::test::Desk&, QDialog&) { press(cafe::test::XK_Escape); }}}));
+        EXPECT_TRUE(QFileInfo(printed).size() > 0);
         ASSERT_TRUE(hasKeyboard(&counter->window()));
         prompter.expectEmpty();
     }
