@@ -13,6 +13,7 @@
 #include "common/Regional.h"
 
 #include <algorithm>
+#include <bit>
 #include <limits>
 #include <numeric>
 #include <vector>
@@ -35,11 +36,52 @@ QStringList records(Database& db, const QString& sql, const QVariantList& params
 void newestFirst(ResultTable& table, int column)
 {
     // A long read's rows stay texts until shown.
-    const std::vector<qint64> keys = table.wallClockOrders(column, std::numeric_limits<qint64>::min());
-    std::vector<int> order(keys.size());
+    constexpr qint64 none = std::numeric_limits<qint64>::min();
+    const std::vector<qint64> keys = table.wallClockOrders(column, none);
+    const std::size_t rows = keys.size();
+    std::vector<int> order(rows);
     std::iota(order.begin(), order.end(), 0);
-    std::stable_sort(order.begin(), order.end(),
-        [&](int a, int b) { return keys[std::size_t(a)] > keys[std::size_t(b)]; });
+    if (rows < 256) {
+        std::stable_sort(order.begin(), order.end(),
+            [&](int a, int b) { return keys[std::size_t(a)] > keys[std::size_t(b)]; });
+        table.reorderRows(order);
+        return;
+    }
+    // A long log is put in order by the digits of each row's age behind the newest, lowest digit first, each pass
+    // keeping the order of the one before (a sort by comparisons took an eighth of the read); the rows
+    // without a time after them as they came.
+    std::vector<int> undated;
+    order.clear();
+    qint64 newest = none;
+    qint64 oldest = std::numeric_limits<qint64>::max();
+    for (std::size_t row = 0; row < rows; ++row) {
+        const qint64 key = keys[row];
+        if (key == none) {
+            undated.push_back(int(row));
+            continue;
+        }
+        order.push_back(int(row));
+        newest = std::max(newest, key);
+        oldest = std::min(oldest, key);
+    }
+    const auto age = [&](int row) { return quint64(newest) - quint64(keys[std::size_t(row)]); };
+    const int bits = order.empty() ? 0 : int(std::bit_width(quint64(newest) - quint64(oldest)));
+    constexpr int kMostDigitBits = 11;
+    const int passes = (bits + kMostDigitBits - 1) / kMostDigitBits;
+    const int digitBits = passes == 0 ? 1 : (bits + passes - 1) / passes;
+    const quint64 digitMask = (quint64(1) << digitBits) - 1;
+    std::vector<int> sorted(order.size());
+    std::vector<int> starts(std::size_t(digitMask) + 2);
+    for (int shift = 0; shift < bits; shift += digitBits) {
+        std::fill(starts.begin(), starts.end(), 0);
+        for (const int row : order)
+            ++starts[std::size_t((age(row) >> shift) & digitMask) + 1];
+        std::partial_sum(starts.begin(), starts.end(), starts.begin());
+        for (const int row : order)
+            sorted[std::size_t(starts[std::size_t((age(row) >> shift) & digitMask)]++)] = row;
+        order.swap(sorted);
+    }
+    order.insert(order.end(), undated.begin(), undated.end());
     table.reorderRows(order);
 }
 

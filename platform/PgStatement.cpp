@@ -809,22 +809,18 @@ constexpr std::size_t kCopyRoom = 32;
 
 // Cuts a COPY line, kept at `kept` with kCopyRoom bytes of room after its end, at its tabs and undoes its escapes in
 // place: each cell's place (`at` plus its offset in the line) and length (-1 for NULL) into cells[0 .. columns),
-// each text ending in a zero byte. The tabs and backslashes are found 32 bytes at a time and taken in their order,
-// so that each cell's first backslash is noted with its cell; then those cells are unescaped (past as many as are
-// noted, every cell is searched). False for a line that does not hold `columns` cells.
+// each text ending in a zero byte. The tabs are found 32 bytes at a time; the backslashes are only counted, since
+// nearly all of them are NULLs ("\N" alone in a cell, told as the cell is cut): only a line with more searches its
+// cells for escapes. False for a line that does not hold `columns` cells.
 bool cutCopyLine(char* kept, int length, int columns, detail::TextCells::Cell* cells, quint32 at)
 {
     // A tab after the line's end ends its last cell.
     kept[length] = '\t';
-    constexpr int kNoted = 64;
-    struct Escape {
-        int place;
-        int cell;
-    };
-    Escape escapes[kNoted];
-    int escapeCount = 0;
     int column = 0;
     int cellStart = 0;
+    int backslashes = 0;
+    int nulls = 0;
+    quint32 lastEscapes = 0;
     for (int from = 0; from <= length; from += 32) {
         CopyMarks marks = copyMarksAt(kept + from);
         if (length - from < 31) {
@@ -832,49 +828,40 @@ bool cutCopyLine(char* kept, int length, int columns, detail::TextCells::Cell* c
             marks.tabs &= inLine;
             marks.escapes &= inLine;
         }
-        for (quint32 all = marks.tabs | marks.escapes; all; all &= all - 1) {
-            const int bit = std::countr_zero(all);
-            const int place = from + bit;
-            if ((marks.tabs >> bit & 1) == 0) {
-                // A backslash: the cell's first is noted.
-                if (escapeCount == 0 || escapes[std::min(escapeCount, kNoted) - 1].cell != column) {
-                    if (escapeCount < kNoted)
-                        escapes[escapeCount] = {place, column};
-                    ++escapeCount;
-                }
-                continue;
-            }
+        // Counted bit by bit: a build for any x86-64 has no popcount instruction, and backslashes are few.
+        for (quint32 escapes = marks.escapes; escapes; escapes &= escapes - 1)
+            ++backslashes;
+        // A NULL ends here only where this block or the end of the one before holds a backslash.
+        const bool mayHoldNull = (marks.escapes | lastEscapes >> 30) != 0;
+        lastEscapes = marks.escapes;
+        for (quint32 tabs = marks.tabs; tabs; tabs &= tabs - 1) {
             if (column == columns)
                 return false;
+            const int place = from + std::countr_zero(tabs);
             kept[place] = '\0';
-            cells[column++] = {at + quint32(cellStart), place - cellStart};
+            int cellLength = place - cellStart;
+            if (mayHoldNull && isCopyNull(kept + cellStart, kept + place)) {
+                cellLength = -1;
+                ++nulls;
+            }
+            cells[column++] = {at + quint32(cellStart), cellLength};
             cellStart = place + 1;
         }
     }
     if (column != columns)
         return false;
-    // A cell with a backslash from its first: NULL alone, or its escapes undone.
-    const auto unescape = [&](detail::TextCells::Cell& cell, char* escape) {
+    if (backslashes == nulls)
+        return true;
+    for (int c = 0; c < columns; ++c) {
+        detail::TextCells::Cell& cell = cells[c];
+        if (cell.length < 0)
+            continue;
         char* const text = kept + (cell.at - at);
-        char* const tab = text + cell.length;
-        if (isCopyNull(text, tab)) {
-            cell.length = -1;
-        } else {
-            char* const stop = unescapeCell(escape, tab);
+        if (char* const escape = static_cast<char*>(std::memchr(text, '\\', std::size_t(cell.length)))) {
+            char* const stop = unescapeCell(escape, text + cell.length);
             *stop = '\0';
             cell.length = int(stop - text);
         }
-    };
-    if (escapeCount > kNoted) {
-        for (int c = 0; c < columns; ++c) {
-            detail::TextCells::Cell& cell = cells[c];
-            char* const text = kept + (cell.at - at);
-            if (char* const escape = static_cast<char*>(std::memchr(text, '\\', std::size_t(cell.length))))
-                unescape(cell, escape);
-        }
-    } else {
-        for (int k = 0; k < escapeCount; ++k)
-            unescape(cells[escapes[k].cell], kept + escapes[k].place);
     }
     return true;
 }

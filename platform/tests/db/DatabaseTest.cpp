@@ -1181,8 +1181,8 @@ TEST(PostgreSQLLongReads, GiveTheValuesAndTextsOfTheWholeAnswer)
 }
 
 // A long read's lines are cut wherever their tabs and escapes fall: cells of every length up to well past 32 bytes,
-// a tab, backslash or NULL at each place, cells with many backslashes, lines with more cells holding backslashes than
-// are noted, read as the whole answer reads them, into a table and row by row.
+// a tab, backslash or NULL at each place, cells with many backslashes, lines of NULLs beside escapes and lines of
+// many cells holding backslashes, read as the whole answer reads them, into a table and row by row.
 TEST(PostgreSQLLongReads, CutEveryLineAsTheWholeAnswerDoes)
 {
     Database db = Database::open(cafe::test::PgTestCluster::instance().createDatabase());
