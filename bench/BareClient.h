@@ -297,8 +297,12 @@ private:
     {
         std::string sql;
         int n = 0;
-        for (const char c : text)
-            sql += c == '?' ? "$" + std::to_string(++n) : std::string(1, c);
+        for (const char c : text) {
+            if (c == '?')
+                sql.append(1, '$').append(std::to_string(++n));
+            else
+                sql.push_back(c);
+        }
         return sql;
     }
 
