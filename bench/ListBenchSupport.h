@@ -616,8 +616,11 @@ inline BareQuery inSet(bool pg, const std::string& head, const std::vector<long 
         ? head.substr(0, head.size() - in.size())
         : head;
     std::string set = pg ? "{" : "[";
-    for (std::size_t i = 0; i < ids.size(); ++i)
-        set += (i ? "," : "") + std::to_string(ids[i]);
+    for (std::size_t i = 0; i < ids.size(); ++i) {
+        if (i)
+            set.push_back(',');
+        set.append(std::to_string(ids[i]));
+    }
     set += pg ? "}" : "]";
     std::string sql = start + (pg ? "= ANY(?::bigint[])" : "IN (SELECT value FROM json_each(?))");
     const std::size_t where = start.find(" WHERE ");
