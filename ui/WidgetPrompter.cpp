@@ -1,8 +1,8 @@
 #include "ui/WidgetPrompter.h"
 
 #include "common/Clock.h"
+#include "platform/keptwindow/KeptWindow.h"
 #include "ui/AnswerGuard.h"
-#include "ui/KeptWindow.h"
 
 #include <QApplication>
 #include <QColorDialog>
@@ -57,26 +57,6 @@ QMessageBox::Icon boxIcon(Icon icon)
     return QMessageBox::NoIcon;
 }
 
-// One of Qt's dialogs that ends hidden rather than closed while `keep` (see WidgetPrompter::setKeepClosed).
-template <class Dialog>
-class Kept final : public Dialog {
-public:
-    template <class... Args>
-    explicit Kept(bool keep, Args&&... args) : Dialog(std::forward<Args>(args)...), m_keep(keep)
-    {
-    }
-    void done(int result) override
-    {
-        if (m_keep)
-            endKeepingWindow(*this, result);
-        else
-            Dialog::done(result);
-    }
-
-private:
-    bool m_keep;
-};
-
 // Runs the dialog and reads its answer (`read(dialog, accepted)`); where kept, the dialog then goes to `keep`.
 template <class Dialog, class Read>
 auto answerOf(std::unique_ptr<Dialog> dialog, const WidgetPrompter::KeepClosed& keep, Read read)
@@ -102,7 +82,7 @@ std::optional<QString> askFile(QWidget* parent, const WidgetPrompter::KeepClosed
 {
     if (!WidgetPrompter::canShow())
         return std::nullopt;
-    auto dialog = std::make_unique<Kept<QFileDialog>>(bool(keep), parent, title, startPath, filter);
+    auto dialog = std::make_unique<KeptDialog<QFileDialog>>(bool(keep), parent, title, startPath, filter);
     dialog->setFileMode(mode);
     dialog->setAcceptMode(accept);
     dialog->setOptions(options);
@@ -170,7 +150,7 @@ std::optional<QString> WidgetPrompter::askText(const QString& title, const QStri
 {
     if (!canShow())
         return std::nullopt;
-    auto dialog = std::make_unique<Kept<QInputDialog>>(bool(m_keepClosed), m_parent);
+    auto dialog = std::make_unique<KeptDialog<QInputDialog>>(bool(m_keepClosed), m_parent);
     dialog->setWindowTitle(title);
     dialog->setLabelText(label);
     dialog->setTextEchoMode(QLineEdit::Normal);
@@ -206,7 +186,7 @@ std::optional<quint32> WidgetPrompter::askColor(const QString& title, quint32 in
 {
     if (!canShow())
         return std::nullopt;
-    auto dialog = std::make_unique<Kept<QColorDialog>>(bool(m_keepClosed), m_parent);
+    auto dialog = std::make_unique<KeptDialog<QColorDialog>>(bool(m_keepClosed), m_parent);
     if (!title.isEmpty())
         dialog->setWindowTitle(title);
     dialog->setCurrentColor(QColor::fromRgb(initial));
@@ -226,7 +206,7 @@ std::optional<FontChoice> WidgetPrompter::askFont(const QString& title, const Fo
     font.setItalic(initial.italic);
     font.setStrikeOut(initial.strikeOut);
     font.setUnderline(initial.underline);
-    auto dialog = std::make_unique<Kept<QFontDialog>>(bool(m_keepClosed), font, m_parent);
+    auto dialog = std::make_unique<KeptDialog<QFontDialog>>(bool(m_keepClosed), font, m_parent);
     if (!title.isEmpty())
         dialog->setWindowTitle(title);
     return answerOf(std::move(dialog), m_keepClosed, [](const QFontDialog& d, bool accepted) -> std::optional<FontChoice> {

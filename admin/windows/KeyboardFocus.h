@@ -1,7 +1,7 @@
 #pragma once
 
 #include "common/Clock.h"
-#include "ui/KeptWindow.h"
+#include "platform/keptwindow/KeptWindow.h"
 
 #include <QDialog>
 #include <QKeyEvent>

@@ -2,7 +2,7 @@
 
 #include "admin/core/AboutPresenter.h"
 #include "admin/windows/frmSplash.h"
-#include "ui/KeptWindow.h"
+#include "platform/keptwindow/KeptWindow.h"
 
 #include <QHBoxLayout>
 #include <QKeyEvent>

@@ -2,7 +2,7 @@
 
 #include "admin/core/UnlockApplication.h"
 #include "admin/windows/Pictures.h"
-#include "ui/KeptWindow.h"
+#include "platform/keptwindow/KeptWindow.h"
 
 #include <QCloseEvent>
 #include <QFormLayout>

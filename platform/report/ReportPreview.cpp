@@ -1,9 +1,9 @@
 #include "platform/report/ReportPreview.h"
 
+#include "platform/keptwindow/KeptWindow.h"
 #include "platform/report/ReportLayout.h"
 #include "platform/report/ReportPageView.h"
 #include "platform/report/ReportPainter.h"
-#include "ui/KeptWindow.h"
 #include "ui_ReportPreview.h"
 
 #include <QAction>
@@ -17,25 +17,6 @@ namespace {
 
 // The resolution the PDF is written at, so that the preview's layout serves the PDF and the printer alike.
 constexpr int kResolution = 300;
-
-// Ends hidden where its preview does: keys typed right behind its OK or Esc came to its window and go on from there.
-class PrintDialog final : public QPrintDialog {
-public:
-    PrintDialog(QPrinter* printer, QWidget* parent, bool endsHidden)
-        : QPrintDialog(printer, parent), m_endsHidden(endsHidden)
-    {
-    }
-    void done(int result) override
-    {
-        if (m_endsHidden)
-            endKeepingWindow(*this, result);
-        else
-            QPrintDialog::done(result);
-    }
-
-private:
-    bool m_endsHidden;
-};
 
 } // namespace
 
@@ -96,7 +77,8 @@ void ReportPreview::print()
 {
     // One ended hidden stays the preview's child until the next print or the preview's keeper lets both go.
     delete m_printDialog.data();
-    auto* dialog = new PrintDialog(&m_printer, this, m_endsHidden);
+    // Keys typed right behind its OK or Esc came to its window and go on from there.
+    auto* dialog = new KeptDialog<QPrintDialog>(m_endsHidden, &m_printer, this);
     m_printDialog = dialog;
     const bool accepted = dialog->exec() == QDialog::Accepted;
     if (!m_endsHidden)

@@ -25,6 +25,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QDialog>
+#include <QFile>
 #include <QFileInfo>
 #include <QInputDialog>
 #include <QKeyEvent>
@@ -695,31 +696,9 @@ TEST_F(DialogFocusTest, AltNTypedWithTheReturnThatAnswersATextOpensAnOrder)
     }
 }
 
-// A report's preview left by Esc with Alt+N typed right behind it: the preview's window went with the Esc, and the
-// Alt+N with it.
-TEST_F(DialogFocusTest, AltNTypedWithTheEscThatClosesAReportPreviewOpensAnOrder)
-{
-    report::PreviewReportViewer viewer([this] { return &counter->window(); });
-    viewer.setKeepClosed([this](QWidget& closed) { counter->closedWindows().keep(&closed); });
-    report::ReportDocument document;
-    document.name = QStringLiteral("RPT_Test");
-    document.title = QStringLiteral("Testbericht");
-    for (int round = 1; round <= 2; ++round) {
-        SCOPED_TRACE("round " + std::to_string(round));
-        ASSERT_TRUE(run([&] { viewer.show(document); },
-            {{"RPT_Test",
-                 [&](cafe::test::Desk&, QDialog&) {
-                     typeBehind(cafe::test::XK_Escape, {cafe::test::XK_Alt_L, 'n'});
-                 }},
-                {"frmOrdersOnDesk", [&](cafe::test::Desk&, QDialog&) { press(cafe::test::XK_Escape); }}}));
-        ASSERT_TRUE(hasKeyboard(&counter->window()));
-        prompter.expectEmpty();
-    }
-}
-
-// A report printed from its preview by Return in the print dialog with Alt+N typed right behind it: the print dialog
-// and the preview went with the Return, and the Alt+N with them.
-TEST_F(DialogFocusTest, AltNTypedWithTheReturnThatPrintsAReportOpensAnOrder)
+// A report's preview left by Esc, and a report printed from it by Return in the print dialog, with Alt+N typed right
+// behind that key: the preview's window (and the print dialog's) went with it, and the Alt+N with them.
+TEST_F(DialogFocusTest, AltNTypedWithTheKeyThatEndsAReportPreviewOpensAnOrder)
 {
     report::PreviewReportViewer viewer([this] { return &counter->window(); });
     viewer.setKeepClosed([this](QWidget& closed) { counter->closedWindows().keep(&closed); });
@@ -728,25 +707,39 @@ TEST_F(DialogFocusTest, AltNTypedWithTheReturnThatPrintsAReportOpensAnOrder)
     document.title = QStringLiteral("Testbericht");
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
-    for (int round = 1; round <= 2; ++round) {
-        SCOPED_TRACE("round " + std::to_string(round));
-        const QString printed = dir.filePath(QStringLiteral("printed%1.pdf").arg(round));
-        ASSERT_TRUE(run([&] { viewer.show(document); },
-            {{"RPT_Test",
-                 [&](cafe::test::Desk&, QDialog& preview) {
-                     QPrinter* printer = static_cast<report::ReportPreview&>(preview).printer();
-                     printer->setOutputFormat(QPrinter::PdfFormat);
-                     printer->setOutputFileName(printed);
-                     press('p', {0xffe3}); // Control_L
-                 }},
-                {"", [&](cafe::test::Desk&, QDialog& dialog) {
-                     ASSERT_TRUE(qobject_cast<QPrintDialog*>(&dialog));
-                     typeBehind(cafe::test::XK_Return, {cafe::test::XK_Alt_L, 'n'});
-                 }},
-                {"frmOrdersOnDesk", [&](cafe::test::Desk&, QDialog&) { press(cafe::test::XK_Escape); }}}));
-        EXPECT_TRUE(QFileInfo(printed).size() > 0);
-        ASSERT_TRUE(hasKeyboard(&counter->window()));
-        prompter.expectEmpty();
+    const Step escAndNewOrder{"RPT_Test", [&](cafe::test::Desk&, QDialog&) {
+                                  typeBehind(cafe::test::XK_Escape, {cafe::test::XK_Alt_L, 'n'});
+                              }};
+    const QString printed = dir.filePath(QStringLiteral("printed.pdf"));
+    const Step print{"RPT_Test", [&](cafe::test::Desk&, QDialog& preview) {
+                         QPrinter* printer = static_cast<report::ReportPreview&>(preview).printer();
+                         printer->setOutputFormat(QPrinter::PdfFormat);
+                         printer->setOutputFileName(printed);
+                         press('p', {0xffe3}); // Control_L
+                     }};
+    const Step printAndNewOrder{"", [&](cafe::test::Desk&, QDialog& dialog) {
+                                    ASSERT_TRUE(qobject_cast<QPrintDialog*>(&dialog));
+                                    typeBehind(cafe::test::XK_Return, {cafe::test::XK_Alt_L, 'n'});
+                                }};
+    const Step order{"frmOrdersOnDesk", [&](cafe::test::Desk&, QDialog&) { press(cafe::test::XK_Escape); }};
+    const struct {
+        const char* name;
+        QList<Step> steps;
+    } cases[] = {
+        {"closed by Esc", {escAndNewOrder, order}},
+        {"printed", {print, printAndNewOrder, order}},
+    };
+    for (const auto& c : cases) {
+        for (int round = 1; round <= 2; ++round) {
+            SCOPED_TRACE(std::string(c.name) + ", round " + std::to_string(round));
+            QFile::remove(printed);
+            ASSERT_TRUE(run([&] { viewer.show(document); }, c.steps));
+            if (c.steps.size() == 3) {
+                EXPECT_GT(QFileInfo(printed).size(), 0);
+            }
+            ASSERT_TRUE(hasKeyboard(&counter->window()));
+            prompter.expectEmpty();
+        }
     }
 }
 

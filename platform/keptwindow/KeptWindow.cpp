@@ -1,4 +1,4 @@
-#include "ui/KeptWindow.h"
+#include "platform/keptwindow/KeptWindow.h"
 
 #include <QDialog>
 
