@@ -390,7 +390,7 @@ fi
 
 # The programs belong to root: neither the customer nor the client's user can replace what the runner starts.
 install -d -m 0755 "$PREFIX/bin"
-for p in ZorvaneClient ZorvaneRunner ZorvaneSeat ZorvaneSessionGate ZorvaneGreeter; do
+for p in ZorvaneClient ZorvaneRunner ZorvaneSeat ZorvaneSessionGate ZorvaneGreeter ZorvaneRemoveTree; do
   install -m 0755 -o root -g root "build/bin/$p" "$PREFIX/bin/$p"
 done
 install -m 0755 -o root -g root scripts/staff-password.sh "$PREFIX/bin/zorvane-staff-password"

@@ -197,3 +197,48 @@ TEST(DisplayLock, AnotherUsersLockMadeAgainKeepsNoXServerFromTheDisplay)
     }, test::ProgramWaitMs));
     EXPECT_EQ(xvfb.state(), QProcess::Running);
 }
+
+namespace {
+
+// A tree of the customer's at the path: folders in folders, files among them, each folder shut (mode 000) once filled.
+bool plantTree(const QString& path, uid_t owner, int depth)
+{
+    QString at = path;
+    QStringList made;
+    for (int level = 0; level < depth; ++level) {
+        if (!QDir().mkdir(at) || !writeOwned(at + QStringLiteral("/file"), "x", owner))
+            return false;
+        made << at;
+        at += QStringLiteral("/sub");
+    }
+    for (auto it = made.crbegin(); it != made.crend(); ++it) {
+        const QByteArray name = QFile::encodeName(*it);
+        if (::chown(name.constData(), owner, owner) != 0 || ::chmod(name.constData(), 0) != 0)
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
+// A friend's folder with things in it at any of the display's names (the lock, the X server's lock on its way, the
+// socket) would keep every X server from the display: each goes whole.
+TEST(DisplayLock, AFolderWithThingsInItAtAnyOfTheDisplaysNamesGoesWhole)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "needs root to own files as others";
+    const uid_t friendId = 54323;
+    for (const char* name : {".X71-lock", ".tX71-lock", ".X11-unix/X71"}) {
+        QTemporaryDir tmp;
+        ASSERT_TRUE(QDir(tmp.path()).mkdir(QStringLiteral(".X11-unix")));
+        ::chmod(QFile::encodeName(tmp.filePath(QStringLiteral(".X11-unix"))).constData(), 01777);
+        const QString planted = tmp.filePath(QString::fromLatin1(name));
+        ASSERT_TRUE(plantTree(planted, friendId, 4)) << name;
+        QStringList failed;
+        const QStringList removed = seat::freeDisplay(71, tmp.path(), &failed);
+        EXPECT_TRUE(failed.isEmpty()) << name << " " << qPrintable(failed.join(QLatin1Char(' ')));
+        EXPECT_TRUE(removed.contains(planted)) << name;
+        EXPECT_FALSE(QFileInfo(planted).isDir()) << name;
+        EXPECT_TRUE(reserved(tmp.filePath(QStringLiteral(".X71-lock")))) << name;
+    }
+}

@@ -1583,6 +1583,12 @@ TEST_F(WorkstationUser, NoModeMountOrFolderOutsideTheWalkBeatsTheReset)
     env.insert(QStringLiteral("OUTSIDE"), outside);
     env.insert(QStringLiteral("MAILBOX"), mailbox);
     env.insert(QStringLiteral("FRIEND"), clientName);
+    // A friend's folder that anyone may put a name into, but only he may read (mode 0733).
+    const QString drop = dir.filePath(QStringLiteral("drop"));
+    ASSERT_TRUE(QDir().mkdir(drop));
+    ASSERT_EQ(::chown(QFile::encodeName(drop).constData(), clientUser.uid, clientUser.gid), 0);
+    ASSERT_EQ(::chmod(QFile::encodeName(drop).constData(), 0733), 0);
+    env.insert(QStringLiteral("DROP"), drop);
     const auto endAll = [&] { return ask("ENDALL"); };
     const auto userFuseMounts = [&] {
         QFile info(QStringLiteral("/proc/self/mountinfo"));
@@ -1681,6 +1687,25 @@ TEST_F(WorkstationUser, NoModeMountOrFolderOutsideTheWalkBeatsTheReset)
             QStringLiteral("echo 'Subject: for the next one' >> \"$MAILBOX\" && chmod 0666 \"$MAILBOX\" && "
                            "setfacl -m \"u:$FRIEND:rw\" \"$MAILBOX\" && setfattr -n user.note -v x \"$MAILBOX\""),
             [&] { EXPECT_FALSE(QFileInfo::exists(mailbox)); }},
+        {"his mailbox linked into a friend's folder he may write but not read, and given to the friend",
+            QStringLiteral("setfacl -m \"u:$FRIEND:rw\" \"$MAILBOX\" && ln \"$MAILBOX\" \"$DROP/box\""),
+            [&] {
+                EXPECT_FALSE(QFileInfo::exists(mailbox));
+                const QFileInfo link(drop + QStringLiteral("/box"));
+                EXPECT_EQ(link.size(), 0);
+                EXPECT_EQ(link.ownerId(), 0u);
+                EXPECT_EQ(modeOf(link.filePath()), 0);
+                EXPECT_EQ(bare(link.filePath()), QStringList());
+                QFile::remove(link.filePath());
+            }},
+        {"a path past PATH_MAX, every folder on it shut",
+            QStringLiteral("perl -e 'chdir $ENV{HOME} or die; my $n = q(d) x 200; "
+                           "for (1..45) { mkdir $n or die; open(my $f, q(>), qq($n/f)) or die; close $f; chdir $n or die } "
+                           "for (1..45) { chdir q(..) or die; chmod 0, $n or die }'"),
+            [&] {
+                EXPECT_FALSE(QFileInfo::exists(home + QLatin1Char('/') + QString(200, QLatin1Char('d'))));
+                EXPECT_TRUE(QFileInfo::exists(home + QStringLiteral("/.profile")));
+            }},
     };
     ASSERT_EQ(endAll(), QByteArray("OK\n"));
     for (const Case& c : cases) {
