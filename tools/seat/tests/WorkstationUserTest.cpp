@@ -1161,6 +1161,75 @@ TEST_F(WorkstationUser, TheDisplayManagersSessionEndsWithTheCustomersServerOnceH
     EXPECT_TRUE(second.waitForFinished(cafe::test::ProgramWaitMs));
 }
 
+// The customer sets limits on the display manager's gate from his desktop (no descriptor, no process left to it), so
+// that it cannot call the helper again to be told to end: it ends with his session all the same, and the X server he
+// reached with it, long before its minute of tries to call again is over.
+TEST_F(WorkstationUser, LimitsTheCustomerSetsOnTheGateKeepNoServerPastHisSession)
+{
+    newServers = true;
+    ASSERT_TRUE(runSetup());
+    clientUser = *lookUp(clientName);
+    ASSERT_TRUE(startSeatHelper(desktopSocketArguments()
+        + QStringList{QStringLiteral("--home-template"), dir.filePath(QStringLiteral("etc/zorvane/desktop-home"))}));
+    const QString limited = dir.filePath(QStringLiteral("desk/limited"));
+    for (const char* limit : {"--nofile=3:3", "--nproc=0:0"}) {
+        SCOPED_TRACE(limit);
+        QProcess gate;
+        startAs(gate, desk, prefix + QStringLiteral("/bin/ZorvaneSessionGate"),
+            {desktopSocket(), QStringLiteral("/bin/sh"), QStringLiteral("-c"),
+                QStringLiteral("prlimit --pid \"$PPID\" %1 && echo x > \"$HOME/limited\"; exec sleep 600")
+                    .arg(QString::fromLatin1(limit))},
+            deskEnvironment());
+        ASSERT_TRUE(gate.waitForStarted(cafe::test::ProgramWaitMs));
+        ASSERT_EQ(beginOnceWaiting(), QByteArray("OK\n"));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return QFile::exists(limited); }, cafe::test::ProgramWaitMs));
+        EXPECT_EQ(ask("ENDALL"), QByteArray("OK\n"));
+        // Its tries to call again would last a minute.
+        EXPECT_TRUE(gate.waitForFinished(30000));
+        if (gate.state() != QProcess::NotRunning) {
+            gate.kill();
+            gate.waitForFinished(cafe::test::ProgramWaitMs);
+        }
+    }
+}
+
+// The X server stops answering during a customer's session (hung, or a listener at its name that never answers):
+// his end still ends his programs and puts his files back, within the helper's answer, and the counter sees the
+// computer out of order until the server answers again.
+TEST_F(WorkstationUser, AnXServerThatAnswersNothingKeepsNoProgramPastTheEnd)
+{
+    ASSERT_TRUE(startDisplay());
+    ASSERT_TRUE(runSetup({QStringLiteral("--display"), QString::fromLatin1(display)}));
+    clientUser = *lookUp(clientName);
+    ASSERT_TRUE(grantDisplay());
+    ASSERT_TRUE(startSeatHelper(QStringList{QStringLiteral("--home-template"),
+        dir.filePath(QStringLiteral("etc/zorvane/desktop-home")), QStringLiteral("--display-authority"), grantFile(),
+        QStringLiteral("--display"), QString::fromLatin1(display)} + desktopSocketArguments()));
+    const QString kept = dir.filePath(QStringLiteral("desk/kept"));
+    QProcessEnvironment env = deskEnvironment();
+    env.insert(QStringLiteral("DISPLAY"), QString::fromLatin1(display));
+    QProcess gate;
+    startAs(gate, desk, prefix + QStringLiteral("/bin/ZorvaneSessionGate"),
+        {desktopSocket(), QStringLiteral("/bin/sh"), QStringLiteral("-c"),
+            QStringLiteral("echo x > \"$HOME/kept\"; exec sleep 600")},
+        env);
+    ASSERT_TRUE(gate.waitForStarted(cafe::test::ProgramWaitMs));
+    ASSERT_EQ(beginOnceWaiting(), QByteArray("OK\n"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QFile::exists(kept); }, cafe::test::ProgramWaitMs));
+    EXPECT_EQ(ask("ORDER"), QByteArray("OK\n"));
+    const pid_t server = pid_t(xvfb.processId());
+    ASSERT_EQ(::kill(server, SIGSTOP), 0);
+    const auto resume = qScopeGuard([&] { ::kill(server, SIGCONT); });
+    EXPECT_TRUE(QTest::qWaitFor([&] { return ask("ORDER").contains("out of order"); }, cafe::test::ProgramWaitMs));
+    // Whatever it says of the X access it could not take back, his programs and files are gone.
+    const QByteArray ended = ask("ENDALL");
+    EXPECT_TRUE(ended == "OK\n" || ended == "NO the customer's X access could not be revoked\n") << ended.constData();
+    EXPECT_EQ(pidOf(QStringLiteral("sleep"), desk.uid), 0);
+    EXPECT_FALSE(QFile::exists(kept));
+    ::kill(server, SIGCONT);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return ask("ORDER") == "OK\n"; }, cafe::test::ProgramWaitMs));
+}
+
 // The customer links the cookie file his desktop got and the name the display manager writes its cookie to, into a
 // folder every user may write: the server's own cookie never reaches him, the next customer's goes into a new file,
 // and the name is gone before the display manager's next session writes to it.
@@ -1805,6 +1874,9 @@ TEST_F(WorkstationUser, TheSetUpClosesTheDesktopUsersSideDoorsAndLogsItInIntoThe
     EXPECT_TRUE(sddm.contains("User=" + name + "\n") && sddm.contains("Relogin=true\n")
         && sddm.contains("SessionCommand=" + script + "\n"))
         << sddm.constData();
+    // The X server listens on no abstract name, which any user could take first.
+    EXPECT_TRUE(lightdm.contains("\nxserver-command=X -nolisten local\n")) << lightdm.constData();
+    EXPECT_TRUE(sddm.contains("\nServerArguments=-nolisten tcp -nolisten local\n")) << sddm.constData();
 }
 
 // The customer asks the display manager on the system bus for a seat of his own (dm-tool add-local-x-seat), another
