@@ -2,6 +2,7 @@
 
 #include "tools/seat/DesktopProcesses.h"
 #include "tools/seat/TreeRemoval.h"
+#include "tools/seat/UserMounts.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -117,6 +118,17 @@ QStringList freeDisplay(int number, const QString& tmp, QStringList* failed)
     QStringList removed;
     if (number < 0)
         return removed;
+    // Nothing mounted at the names is entered: it is detached first.
+    const QString top = QFileInfo(tmp).absoluteFilePath() + QLatin1Char('/');
+    const QByteArray numberText = QByteArray::number(number);
+    const QList<QByteArray> mounted = takeDownMountsAt({QFile::encodeName(top) + ".X" + numberText + "-lock",
+        QFile::encodeName(top) + ".tX" + numberText + "-lock", QFile::encodeName(top) + ".X11-unix/X" + numberText});
+    if (!mounted.isEmpty()) {
+        if (failed)
+            for (const QByteArray& point : mounted)
+                *failed << QFile::decodeName(point);
+        return removed;
+    }
     const int folder = rootsFolder(AT_FDCWD, QFile::encodeName(tmp));
     if (folder < 0) {
         if (failed)

@@ -13,7 +13,8 @@ namespace cafe::seat {
 // root's too. A stale or missing lock is replaced by root's placeholder naming no process, which the display manager
 // and the X server take for stale and which nobody else may remove from the sticky folder: another user cannot take
 // the display before the next server starts. Whatever goes, goes whole (a folder with all in it, walked by descriptors,
-// see seat::removeWhole); nothing is followed through a link, and folders not root's are left alone. The names of others' entries removed; those that could not be, in `failed`.
+// see seat::removeWhole), after whatever is mounted there is detached; nothing is followed through a link, and folders
+// not root's are left alone. The names of others' entries removed; those that could not be, in `failed`.
 // Whether the process is an X server run by root.
 bool isXServer(qint64 pid);
 
