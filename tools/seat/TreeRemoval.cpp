@@ -53,9 +53,23 @@ private:
     bool m_ok = true;
 };
 
+// Whether a file system is mounted at the name, asked without a word to it: its program (another user's FUSE one,
+// stopped) may never answer, and the walk would wait in it.
+bool mountedAt(int at, const char* name)
+{
+    struct statx st {};
+    return ::statx(at, name, AT_SYMLINK_NOFOLLOW | AT_STATX_DONT_SYNC, STATX_TYPE, &st) == 0
+        && (st.stx_attributes_mask & STATX_ATTR_MOUNT_ROOT) != 0 && (st.stx_attributes & STATX_ATTR_MOUNT_ROOT) != 0;
+}
+
 // Opens the folder at the name, giving it back its owner's rights first when they were taken away; -1 with errno.
+// A mount there is not entered (EBUSY).
 int openFolder(int at, const char* name, struct stat* st)
 {
+    if (mountedAt(at, name)) {
+        errno = EBUSY;
+        return -1;
+    }
     int fd = ::openat(at, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
     if (fd < 0 && errno == EACCES) {
         // Through a handle on the folder itself: a link put at the name meanwhile is not followed.
@@ -109,7 +123,9 @@ bool readFolder(int fd, Level& level, std::vector<Level>& levels, Walk& walk)
             continue;
         unsigned char type = entry->d_type;
         struct stat st {};
-        if (type == DT_UNKNOWN)
+        if (type == DT_UNKNOWN && mountedAt(fd, name))
+            type = DT_DIR; // left to the descent, which does not enter it
+        else if (type == DT_UNKNOWN)
             type = ::fstatat(fd, name, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISDIR(st.st_mode) ? DT_DIR : DT_REG;
         if (type == DT_DIR)
             level.pending.emplace_back(name);
@@ -133,6 +149,10 @@ bool removeWhole(int parent, const char* name, std::vector<std::string>* failure
 {
     Walk walk(failures);
     struct stat st {};
+    if (mountedAt(parent, name)) {
+        walk.fail({}, name, EBUSY);
+        return false;
+    }
     if (::fstatat(parent, name, &st, AT_SYMLINK_NOFOLLOW) != 0)
         return errno == ENOENT;
     if (!S_ISDIR(st.st_mode)) {
