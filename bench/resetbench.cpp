@@ -5,7 +5,7 @@
 //   resetbench [FOLDER [RESET]]
 //
 // FOLDER holds the home (default /tmp; /dev/shm for tmpfs), RESET is the reset script (default the source tree's,
-// run from the source folder). The reset's own walk of /tmp and the other shared folders counts in its figure.
+// run from the source folder, with ZORVANE_REMOVE_TREE=build/bin/ZorvaneRemoveTree in the environment). The reset's own walk of /tmp and the other shared folders counts in its figure.
 // Then the reset of the same home in its parts (removal of the home, copy of the clean home, the services' folders,
 // the walk of the shared trees with its removal, the IPC objects), from a copy of the script that stamps the start
 // of each, beside the number of entries in /tmp that the walk passes and are not the user's.

@@ -390,7 +390,7 @@ fi
 
 # The programs belong to root: neither the customer nor the client's user can replace what the runner starts.
 install -d -m 0755 "$PREFIX/bin"
-for p in ZorvaneClient ZorvaneRunner ZorvaneSeat ZorvaneSessionGate ZorvaneGreeter; do
+for p in ZorvaneClient ZorvaneRunner ZorvaneSeat ZorvaneSessionGate ZorvaneGreeter ZorvaneRemoveTree; do
   install -m 0755 -o root -g root "build/bin/$p" "$PREFIX/bin/$p"
 done
 install -m 0755 -o root -g root scripts/staff-password.sh "$PREFIX/bin/zorvane-staff-password"
@@ -587,11 +587,13 @@ if [ -d "$ETC/lightdm" ]; then
   # The session's copy of the server's cookie in LightDM's folder, never in the home: LightDM writes it into the
   # file at that name as it stands, and a name of the home the customer could have made a link to his own file. The
   # gate drops it; each desktop gets a cookie of its own.
-  printf '[LightDM]\nuser-authority-in-system-dir=true\n[Seat:seat0]\ndisplay-setup-script=%s\nautologin-user=%s\nautologin-user-timeout=1\nsession-wrapper=%s\ngreeter-session=zorvane-greeter\n' \
+  # The X server listens on its socket in /tmp/.X11-unix alone, never on the abstract name of the same text, which
+  # any user may take first (and answer nothing): the server would not start, and every client would wait on him.
+  printf '[LightDM]\nuser-authority-in-system-dir=true\n[Seat:seat0]\nxserver-command=X -nolisten local\ndisplay-setup-script=%s\nautologin-user=%s\nautologin-user-timeout=1\nsession-wrapper=%s\ngreeter-session=zorvane-greeter\n' \
     "$GRANT" "$DESKTOP_USER" "$SESSION_SCRIPT" > "$ETC/lightdm/lightdm.conf.d/50-zorvane-client.conf"
   warn_overridden "$ETC/lightdm/lightdm.conf" display-setup-script
   warn_overridden "$ETC/lightdm/lightdm.conf" user-authority-in-system-dir "the set-up's: take the line out"
-  for key in autologin-user autologin-user-timeout session-wrapper greeter-session; do
+  for key in autologin-user autologin-user-timeout session-wrapper greeter-session xserver-command; do
     warn_overridden "$ETC/lightdm/lightdm.conf" "$key" "the set-up's: take the line out"
   done
   HOOKED="$HOOKED lightdm"
@@ -606,10 +608,11 @@ if [ -d "$ETC/sddm.conf.d" ] || [ -f "$ETC/sddm.conf" ] || command -v sddm >/dev
   printf '#!/bin/sh\n%s\n[ ! -x /usr/share/sddm/scripts/Xsetup ] || exec /usr/share/sddm/scripts/Xsetup\n' "$GRANT" > "$SETUP"
   chmod 0755 "$SETUP"
   # Relogin: the desktop user is logged in again after each session's end, into a session that waits anew.
-  printf '[Autologin]\nUser=%s\nSession=%s\nRelogin=true\n[X11]\nDisplayCommand=%s\nSessionCommand=%s\n' \
+  # No abstract socket for the X server (see LightDM's above).
+  printf '[Autologin]\nUser=%s\nSession=%s\nRelogin=true\n[X11]\nDisplayCommand=%s\nSessionCommand=%s\nServerArguments=-nolisten tcp -nolisten local\n' \
     "$DESKTOP_USER" "${XSESSION:-openbox.desktop}" "$SETUP" "$SESSION_SCRIPT" > "$ETC/sddm.conf.d/50-zorvane-client.conf"
   warn_overridden "$ETC/sddm.conf" DisplayCommand
-  for key in SessionCommand User; do warn_overridden "$ETC/sddm.conf" "$key" "the set-up's: take the line out"; done
+  for key in SessionCommand User ServerArguments; do warn_overridden "$ETC/sddm.conf" "$key" "the set-up's: take the line out"; done
   HOOKED="$HOOKED sddm"
 fi
 if [ -d "$ETC/X11/xdm" ]; then

@@ -278,7 +278,7 @@ case "$DM" in
     # puts them there. The set-up's greeter is found in the trial's folder before the machine's own.
     {
       sed 's/^\[Seat:seat0\]$/[Seat:*]/' "$WORK/etc/$SETUP_LINES"
-      printf '[LightDM]\nminimum-display-number=%s\ngreeters-directory=%s\n[Seat:*]\nxserver-command=%s\n' \
+      printf '[LightDM]\nminimum-display-number=%s\ngreeters-directory=%s\n[Seat:*]\nxserver-command=%s -nolisten local\n' \
         "$NUMBER" "$WORK/xgreeters:/usr/share/xgreeters" "$WORK/X"
     } > "$TRIAL"
     "$WORK/restart-dm" start ;;

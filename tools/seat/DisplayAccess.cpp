@@ -1,18 +1,27 @@
 #include "tools/seat/DisplayAccess.h"
 
 #include "tools/seat/DesktopProcesses.h"
+#include "tools/seat/DisplayLock.h"
 
 #include <QFile>
 
 #include <algorithm>
+#include <cerrno>
+#include <condition_variable>
+#include <cstddef>
 #include <cstdlib>
 #include <functional>
 #include <cstring>
+#include <map>
 #include <memory>
+#include <thread>
 
 #include <fcntl.h>
+#include <poll.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/uio.h>
+#include <sys/un.h>
 #include <unistd.h>
 #include <xcb/res.h>
 #include <xcb/xcb.h>
@@ -120,14 +129,131 @@ void put32(QByteArray& to, quint32 value)
     to.append(reinterpret_cast<const char*>(&value), 4);
 }
 
-// The X server holding the display's lock file, by its process and that process's start; {0, 0} when unknown.
-std::pair<qint64, quint64> serverOf(int number)
+using Clock = std::chrono::steady_clock;
+
+// Shuts the socket of an exchange with the X server that outlasts its deadline: libxcb waits without a limit, and
+// the shut socket ends its wait with an error, which counts as a server that is gone. One thread for all of them.
+class Expiry {
+public:
+    static Expiry& instance()
+    {
+        // Never destroyed: its thread may still wait while the program ends.
+        static Expiry& expiry = *new Expiry;
+        return expiry;
+    }
+    quint64 arm(int fd, Clock::time_point deadline)
+    {
+        const std::lock_guard lock(m_mutex);
+        const quint64 token = ++m_last;
+        m_armed.emplace(token, std::pair{fd, deadline});
+        m_changed.notify_all();
+        return token;
+    }
+    void disarm(quint64 token)
+    {
+        const std::lock_guard lock(m_mutex);
+        m_armed.erase(token);
+    }
+
+private:
+    Expiry()
+    {
+        std::thread([this] {
+            std::unique_lock lock(m_mutex);
+            for (;;) {
+                const auto now = Clock::now();
+                auto next = Clock::time_point::max();
+                for (auto it = m_armed.begin(); it != m_armed.end();) {
+                    if (it->second.second <= now) {
+                        ::shutdown(it->second.first, SHUT_RDWR);
+                        it = m_armed.erase(it);
+                        continue;
+                    }
+                    next = std::min(next, it->second.second);
+                    ++it;
+                }
+                if (next == Clock::time_point::max())
+                    m_changed.wait(lock);
+                else
+                    m_changed.wait_until(lock, next);
+            }
+        }).detach();
+    }
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    std::map<quint64, std::pair<int, Clock::time_point>> m_armed;
+    quint64 m_last = 0;
+};
+
+// An exchange on the socket, cut at its deadline.
+class Bound {
+public:
+    Bound(int fd, Clock::time_point deadline) : m_token(fd >= 0 ? Expiry::instance().arm(fd, deadline) : 0) {}
+    ~Bound()
+    {
+        if (m_token)
+            Expiry::instance().disarm(m_token);
+    }
+    Bound(const Bound&) = delete;
+    Bound& operator=(const Bound&) = delete;
+
+private:
+    quint64 m_token;
+};
+
+bool waitFor(int fd, short events, Clock::time_point deadline)
 {
-    QFile lock(QStringLiteral("/tmp/.X%1-lock").arg(number));
-    if (!lock.open(QIODevice::ReadOnly))
-        return {0, 0};
-    const qint64 pid = lock.read(32).trimmed().toLongLong();
-    return pid > 1 && runsAsRoot(pid) ? std::pair{pid, startOf(pid)} : std::pair<qint64, quint64>{0, 0};
+    for (;;) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+        if (left <= 0)
+            return false;
+        pollfd p {fd, events, 0};
+        const int n = ::poll(&p, 1, int(std::min<qint64>(left, 60000)));
+        if (n > 0)
+            return true;
+        if (n < 0 && errno != EINTR)
+            return false;
+    }
+}
+
+sockaddr_un socketAddress(const QByteArray& name, socklen_t* length)
+{
+    sockaddr_un address {};
+    address.sun_family = AF_UNIX;
+    const size_t size = std::min(size_t(name.size()), sizeof address.sun_path);
+    std::memcpy(address.sun_path, name.constData(), size);
+    *length = socklen_t(offsetof(sockaddr_un, sun_path) + size);
+    return address;
+}
+
+// A connection to the socket within the deadline, blocking once made; -1 when none was made in time.
+int connectBounded(const QByteArray& name, Clock::time_point deadline)
+{
+    socklen_t length = 0;
+    const sockaddr_un address = socketAddress(name, &length);
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+    if (fd < 0)
+        return -1;
+    int error = 0;
+    socklen_t size = sizeof error;
+    const bool made = ::connect(fd, reinterpret_cast<const sockaddr*>(&address), length) == 0
+        || (errno == EINPROGRESS && waitFor(fd, POLLOUT, deadline)
+            && ::getsockopt(fd, SOL_SOCKET, SO_ERROR, &error, &size) == 0 && error == 0);
+    if (!made || ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+// Who listens at the other end, as the kernel says; pid 0 when unknown.
+ucred listenerOf(int fd)
+{
+    ucred cred {};
+    socklen_t length = sizeof cred;
+    if (::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &cred, &length) != 0)
+        cred = {};
+    return cred;
 }
 
 } // namespace
@@ -158,37 +284,122 @@ void DisplayAccess::disconnect()
 {
     if (m_c)
         xcb_disconnect(m_c);
+    if (m_fd >= 0)
+        ::close(m_fd);
     m_c = nullptr;
+    m_fd = -1;
     m_security = 0;
 }
 
-bool DisplayAccess::connected()
+DisplayAccess::Connection DisplayAccess::open(Clock::time_point deadline) const
+{
+    // By the X server's socket in root's folder alone, never by the abstract name libxcb tries first, which any user
+    // may take before the server (and answer nothing); and the cookie goes only to an X server of root's.
+    const int number = numberOf(m_display);
+    if (number < 0)
+        return {};
+    const QByteArray numberText = QByteArray::number(number);
+    for (const Entry& e : entriesOf(readAuthority(m_authorityFile))) {
+        if (e.name != cookieName || (e.number != numberText && !e.number.isEmpty()))
+            continue;
+        const int fd = connectBounded("/tmp/.X11-unix/X" + numberText, deadline);
+        if (fd < 0)
+            return {};
+        const ucred listener = listenerOf(fd);
+        const int given = listener.uid == 0 && isXServer(listener.pid) ? ::fcntl(fd, F_DUPFD_CLOEXEC, 0) : -1;
+        if (given < 0) {
+            ::close(fd);
+            return {};
+        }
+        QByteArray name = e.name, data = e.data;
+        xcb_auth_info_t auth {int(name.size()), name.data(), int(data.size()), data.data()};
+        Connection made;
+        made.fd = fd;
+        made.server = {listener.pid, startOf(listener.pid)};
+        {
+            const Bound bound(fd, deadline);
+            made.c = xcb_connect_to_fd(given, &auth);
+        }
+        if (!xcb_connection_has_error(made.c)) {
+            const Bound bound(fd, deadline);
+            std::unique_ptr<xcb_query_extension_reply_t, Free> security(
+                xcb_query_extension_reply(made.c, xcb_query_extension(made.c, 8, "SECURITY"), nullptr));
+            if (security && security->present)
+                made.security = security->major_opcode;
+        }
+        if (!xcb_connection_has_error(made.c))
+            return made;
+        xcb_disconnect(made.c);
+        ::close(fd);
+    }
+    return {};
+}
+
+bool DisplayAccess::connected(std::unique_lock<std::mutex>& lock, Clock::time_point deadline)
 {
     // A connection to a server that has ended (the display manager started a new one) shows its error only once
     // used: a round trip finds that out, and the server on the display now is reached with its own cookie.
-    if (m_c && !xcb_connection_has_error(m_c))
+    if (m_c && !xcb_connection_has_error(m_c)) {
+        const Bound bound(m_fd, deadline);
         std::free(xcb_get_input_focus_reply(m_c, xcb_get_input_focus(m_c), nullptr));
+    }
     if (m_c && !xcb_connection_has_error(m_c))
         return true;
     disconnect();
-    const QByteArray number = QByteArray::number(numberOf(m_display));
-    for (const Entry& e : entriesOf(readAuthority(m_authorityFile))) {
-        if (e.name != cookieName || (e.number != number && !e.number.isEmpty()))
-            continue;
-        QByteArray name = e.name, data = e.data;
-        xcb_auth_info_t auth {int(name.size()), name.data(), int(data.size()), data.data()};
-        m_c = xcb_connect_to_display_with_auth_info(m_display.constData(), &auth, nullptr);
-        if (!xcb_connection_has_error(m_c))
-            break;
-        disconnect();
+    // Not under the lock: the next caller waits for nobody's connect.
+    lock.unlock();
+    Connection made = open(deadline);
+    lock.lock();
+    if (m_c) {
+        if (made.c)
+            xcb_disconnect(made.c);
+        if (made.fd >= 0)
+            ::close(made.fd);
+        return !xcb_connection_has_error(m_c);
     }
-    if (!m_c)
+    if (!made.c)
         return false;
-    std::unique_ptr<xcb_query_extension_reply_t, Free> security(
-        xcb_query_extension_reply(m_c, xcb_query_extension(m_c, 8, "SECURITY"), nullptr));
-    if (security && security->present)
-        m_security = security->major_opcode;
+    m_c = made.c;
+    m_fd = made.fd;
+    m_security = made.security;
+    m_peer = made.server;
     return true;
+}
+
+bool DisplayAccess::serverAnswers(int number)
+{
+    // The opening of a connection with no cookie: an X server answers it at once (refused, most likely), whoever
+    // asks.
+    const auto deadline = Clock::now() + exchangeLimit;
+    const int fd = number < 0 ? -1 : connectBounded("/tmp/.X11-unix/X" + QByteArray::number(number), deadline);
+    if (fd < 0)
+        return false;
+    const ucred listener = listenerOf(fd);
+    const quint16 major = 11;
+    char opening[12] {'l', 0};
+    std::memcpy(opening + 2, &major, 2);
+    char answer = 0;
+    const bool answered = listener.uid == 0 && isXServer(listener.pid)
+        && ::send(fd, opening, sizeof opening, MSG_NOSIGNAL | MSG_DONTWAIT) == ssize_t(sizeof opening)
+        && waitFor(fd, POLLIN, deadline) && ::recv(fd, &answer, 1, MSG_DONTWAIT) == 1;
+    ::close(fd);
+    return answered;
+}
+
+bool DisplayAccess::abstractNameTaken(int number)
+{
+    // libxcb's first try: a listener at the abstract name that is not root's has every client of the display wait
+    // on it.
+    socklen_t length = 0;
+    const sockaddr_un address = socketAddress(QByteArray(1, '\0') + "/tmp/.X11-unix/X" + QByteArray::number(number), &length);
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+    if (fd < 0)
+        return false;
+    const bool made = ::connect(fd, reinterpret_cast<const sockaddr*>(&address), length) == 0;
+    // A full backlog tells no listener: one that lets it fill answers nobody either.
+    const bool taken = made ? listenerOf(fd).uid != 0 : errno == EAGAIN;
+    ::close(fd);
+    return taken;
 }
 
 std::optional<std::pair<quint32, QByteArray>> DisplayAccess::generate()
@@ -269,9 +480,11 @@ bool DisplayAccess::revokeEvery()
 
 QByteArray DisplayAccess::grant()
 {
-    const std::lock_guard lock(m_mutex);
-    if (!connected() || m_security == 0)
+    std::unique_lock lock(m_mutex);
+    const auto deadline = Clock::now() + exchangeLimit;
+    if (!connected(lock, deadline) || m_security == 0)
         return {};
+    const Bound bound(m_fd, deadline);
     // Those of the last customer, when his end did not revoke them, and any made from them.
     if (!revokeEvery())
         return {};
@@ -279,7 +492,7 @@ QByteArray DisplayAccess::grant()
     if (!made)
         return {};
     m_granted = true;
-    m_server = serverOf(numberOf(m_display));
+    m_server = m_peer;
     Entry entry;
     entry.family = 0xffff; // any host's name for this display
     entry.number = QByteArray::number(numberOf(m_display));
@@ -290,8 +503,10 @@ QByteArray DisplayAccess::grant()
 
 bool DisplayAccess::revoke()
 {
-    const std::lock_guard lock(m_mutex);
-    if (connected()) {
+    std::unique_lock lock(m_mutex);
+    const auto deadline = Clock::now() + exchangeLimit;
+    if (connected(lock, deadline)) {
+        const Bound bound(m_fd, deadline);
         // A server without the extension knows none.
         if (m_security != 0 && !revokeEvery())
             return false;
@@ -308,9 +523,11 @@ bool DisplayAccess::revoke()
 
 int DisplayAccess::closeClientsBut(const std::function<bool(qint64)>& keeps)
 {
-    const std::lock_guard lock(m_mutex);
-    if (!connected())
+    std::unique_lock lock(m_mutex);
+    const auto deadline = Clock::now() + exchangeLimit;
+    if (!connected(lock, deadline))
         return -1;
+    const Bound bound(m_fd, deadline);
     const quint32 own = xcb_get_setup(m_c)->resource_id_base;
     xcb_res_client_id_spec_t all {XCB_NONE, XCB_RES_CLIENT_ID_MASK_LOCAL_CLIENT_PID};
     std::unique_ptr<xcb_res_query_clients_reply_t, Free> clients(

@@ -4,6 +4,7 @@
 #include <QList>
 #include <QString>
 
+#include <chrono>
 #include <functional>
 #include <mutex>
 #include <optional>
@@ -22,6 +23,11 @@ namespace cafe::seat {
 // is revoked, found among the server's resources by their type: none of them is root's, the client's or the display
 // manager's, who use the server's own cookie. Their ids say nothing: the server reuses low free ones once its
 // range is used up.
+//
+// The server is reached by its socket in root's folder alone, never by the abstract name that anyone may take before
+// it, and the cookie goes only to a listener that is an X server of root's. Every exchange, the connect too, ends
+// within `exchangeLimit`: a server that does not answer by then counts as gone. No connect is made under the lock
+// that the calls share.
 class DisplayAccess {
 public:
     DisplayAccess(QByteArray display, QString authorityFile);
@@ -39,11 +45,29 @@ public:
     // local process is never kept): the number closed, -1 when the server could not be asked.
     int closeClientsBut(const std::function<bool(qint64 pid)>& keeps);
 
+    // Whether an X server of root's answers at the display's socket within the limit.
+    static bool serverAnswers(int number);
+    // Whether another user than root listens at the display's abstract socket name, where libxcb looks first: every
+    // client of the display would wait on him.
+    static bool abstractNameTaken(int number);
+
     // The display's number (":71.0" -> 71), -1 when it names none.
     static int numberOf(const QByteArray& display);
 
+    static constexpr std::chrono::milliseconds exchangeLimit{5000};
+
 private:
-    bool connected();
+    using Clock = std::chrono::steady_clock;
+    struct Connection {
+        xcb_connection_t* c = nullptr;
+        int fd = -1; // the socket, for its deadline: the connection's own copy of it is libxcb's
+        quint8 security = 0;
+        std::pair<qint64, quint64> server{0, 0};
+    };
+    // A new connection to the server within the deadline; none when no X server of root's answered.
+    Connection open(Clock::time_point deadline) const;
+    // Called and left with the lock held, which it lets go of while it connects.
+    bool connected(std::unique_lock<std::mutex>& lock, Clock::time_point deadline);
     void disconnect();
     // Makes an authorization: its id and its cookie.
     std::optional<std::pair<quint32, QByteArray>> generate();
@@ -55,9 +79,11 @@ private:
     const QString m_authorityFile;
     std::mutex m_mutex;
     xcb_connection_t* m_c = nullptr;
+    int m_fd = -1;
     quint8 m_security = 0; // the extension's major opcode
+    std::pair<qint64, quint64> m_peer{0, 0}; // the X server at the other end of this connection
     bool m_granted = false; // kept across connections: a client may cut the helper's, the server stays
-    // The X server that granted it, by its lock file's process and that process's start ({0, 0} unknown): once it
+    // The X server that granted it, by its process and that process's start ({0, 0} unknown): once it
     // has ended, no authorization of it is left.
     std::pair<qint64, quint64> m_server{0, 0};
 };

@@ -1,6 +1,8 @@
 #include "tools/seat/DisplayLock.h"
 
 #include "tools/seat/DesktopProcesses.h"
+#include "tools/seat/TreeRemoval.h"
+#include "tools/seat/UserMounts.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -26,6 +28,8 @@ int rootsFolder(int at, const QByteArray& name)
     return -1;
 }
 
+} // namespace
+
 bool isXServer(qint64 pid)
 {
     static const QStringList servers{QStringLiteral("Xorg"), QStringLiteral("X"), QStringLiteral("Xvfb"),
@@ -33,6 +37,8 @@ bool isXServer(qint64 pid)
         QStringLiteral("Xtigervnc")};
     return pid > 1 && runsAsRoot(pid) && servers.contains(QFileInfo(programOf(pid)).fileName());
 }
+
+namespace {
 
 // What a lock file of root's holds; nothing for another's file, a link or anything but a plain file.
 QByteArray rootLockText(int folder, const QByteArray& name, const struct stat& st)
@@ -91,13 +97,15 @@ bool reserve(int folder, const QByteArray& name)
     return false;
 }
 
+// Whatever stands at the name goes whole when `stale` says so: a folder with all in it, however deep and whoever made
+// it.
 void removeIf(int folder, const QByteArray& name, const QString& shown, bool (*stale)(int, const QByteArray&, const struct stat&),
     QStringList& removed, QStringList* failed)
 {
     struct stat st {};
     if (::fstatat(folder, name.constData(), &st, AT_SYMLINK_NOFOLLOW) != 0 || !stale(folder, name, st))
         return;
-    if (::unlinkat(folder, name.constData(), S_ISDIR(st.st_mode) ? AT_REMOVEDIR : 0) == 0)
+    if (removeWhole(folder, name.constData()))
         removed << shown;
     else if (failed)
         *failed << shown;
@@ -110,6 +118,17 @@ QStringList freeDisplay(int number, const QString& tmp, QStringList* failed)
     QStringList removed;
     if (number < 0)
         return removed;
+    // Nothing mounted at the names is entered: it is detached first.
+    const QString top = QFileInfo(tmp).absoluteFilePath() + QLatin1Char('/');
+    const QByteArray numberText = QByteArray::number(number);
+    const QList<QByteArray> mounted = takeDownMountsAt({QFile::encodeName(top) + ".X" + numberText + "-lock",
+        QFile::encodeName(top) + ".tX" + numberText + "-lock", QFile::encodeName(top) + ".X11-unix/X" + numberText});
+    if (!mounted.isEmpty()) {
+        if (failed)
+            for (const QByteArray& point : mounted)
+                *failed << QFile::decodeName(point);
+        return removed;
+    }
     const int folder = rootsFolder(AT_FDCWD, QFile::encodeName(tmp));
     if (folder < 0) {
         if (failed)
@@ -123,8 +142,8 @@ QStringList freeDisplay(int number, const QString& tmp, QStringList* failed)
     struct stat st {};
     const bool there = ::fstatat(folder, lock.constData(), &st, AT_SYMLINK_NOFOLLOW) == 0;
     if (!there || (!heldByXServer(folder, lock, st) && !isPlaceholder(folder, lock, st))) {
-        // A folder cannot be renamed over: it goes first.
-        if ((there && S_ISDIR(st.st_mode) && ::unlinkat(folder, lock.constData(), AT_REMOVEDIR) != 0)
+        // A folder cannot be renamed over: it goes first, with whatever was put in it.
+        if ((there && S_ISDIR(st.st_mode) && !removeWhole(folder, lock.constData()))
             || !reserve(folder, lock)) {
             if (failed)
                 *failed << shown;
@@ -132,6 +151,12 @@ QStringList freeDisplay(int number, const QString& tmp, QStringList* failed)
         else if (there)
             removed << shown;
     }
+    // The X server's lock on its way (made, then linked to the lock's name): its own is root's plain file for a
+    // moment; anything else there would have every server on the display fail to start.
+    const QByteArray starting = ".tX" + QByteArray::number(number) + "-lock";
+    removeIf(folder, starting, tmp + QLatin1Char('/') + QString::fromLatin1(starting),
+        [](int, const QByteArray&, const struct stat& st) { return st.st_uid != 0 || !S_ISREG(st.st_mode); }, removed,
+        failed);
     const int sockets = rootsFolder(folder, ".X11-unix");
     if (sockets >= 0) {
         const QByteArray socket = "X" + QByteArray::number(number);

@@ -2,16 +2,22 @@
 
 #include <QString>
 #include <QStringList>
+#include <QtGlobal>
 
 namespace cafe::seat {
 
 // Makes the display free for the display manager's X server again: its lock file (TMP/.X<n>-lock) and socket
-// (TMP/.X11-unix/X<n>) go when no X server of root's holds them. A lock that is not a plain file of root's (the
+// (TMP/.X11-unix/X<n>) go when no X server of root's holds them, and so does anything but root's own file at the name
+// of the lock the X server makes on its way (TMP/.tX<n>-lock). A lock that is not a plain file of root's (the
 // customer's, a friend's, a link) or names a process that is no X server run by root is a stale one; a socket not
 // root's too. A stale or missing lock is replaced by root's placeholder naming no process, which the display manager
 // and the X server take for stale and which nobody else may remove from the sticky folder: another user cannot take
-// the display before the next server starts. Nothing is followed through a link, and folders not root's are left
-// alone. The names of others' entries removed; those that could not be, in `failed`.
+// the display before the next server starts. Whatever goes, goes whole (a folder with all in it, walked by descriptors,
+// see seat::removeWhole), after whatever is mounted there is detached; nothing is followed through a link, and folders
+// not root's are left alone. The names of others' entries removed; those that could not be, in `failed`.
+// Whether the process is an X server run by root.
+bool isXServer(qint64 pid);
+
 QStringList freeDisplay(int number, const QString& tmp = QStringLiteral("/tmp"), QStringList* failed = nullptr);
 
 } // namespace cafe::seat

@@ -136,12 +136,37 @@ bool SeatService::listen(const QString& path, QString* error)
             });
     });
     guarding->start(guardEvery);
+    if (m_displayAccess) {
+        auto* probing = new QTimer(this);
+        connect(probing, &QTimer::timeout, this, &SeatService::probeDisplay);
+        probing->start(std::chrono::seconds(1));
+    }
     if (!m_config.desktopSocket.isEmpty() && !m_config.displayRestart.isEmpty()) {
         auto* watching = new QTimer(this);
         connect(watching, &QTimer::timeout, this, &SeatService::watchGate);
         watching->start(std::chrono::seconds(1));
     }
     return true;
+}
+
+void SeatService::probeDisplay()
+{
+    if (m_probing.exchange(true))
+        return;
+    m_pool.start([this] {
+        const int number = seat::DisplayAccess::numberOf(m_config.display);
+        const bool taken = seat::DisplayAccess::abstractNameTaken(number);
+        const bool answered = !taken && seat::DisplayAccess::serverAnswers(number);
+        m_state.displayAnswered(answered);
+        if (!answered && !m_displaySilent.exchange(true))
+            qWarning("ZorvaneSeat: %s: the computer is out of order until it answers",
+                taken ? qPrintable(QStringLiteral("another user than root listens at the name the clients of %1 try "
+                                                  "first").arg(QString::fromLatin1(m_config.display)))
+                      : qPrintable(QStringLiteral("no X server answers on %1").arg(QString::fromLatin1(m_config.display))));
+        else if (answered && m_displaySilent.exchange(false))
+            qWarning("ZorvaneSeat: the X server on %s answers again", m_config.display.constData());
+        m_probing = false;
+    });
 }
 
 void SeatService::keepListening()
@@ -322,6 +347,18 @@ void SeatService::endReachedServer()
             qPrintable(m_config.desktopUser));
         freeTheDisplay();
         m_gateSocket->write("END\n");
+        // One that stays (stopped, or kept by the customer's limits) is ended with its session.
+        QTimer::singleShot(toldLimit, this, [this, told = m_state.gate()] {
+            if (m_state.toldGateOverdue(told))
+                qWarning("ZorvaneSeat: the display manager's session %lld for %s was told to end and still runs after "
+                         "%lld seconds: it is ended with its X server",
+                    told.pid, qPrintable(m_config.desktopUser), qlonglong(toldLimit.count() / 1000));
+        });
+    } else if (!m_gateSocket && m_state.awayGateToEnd()) {
+        qWarning("ZorvaneSeat: the display manager's session for %s, whose X server served a customer, did not call "
+                 "again to be told to end: it is ended with its X server",
+            qPrintable(m_config.desktopUser));
+        freeTheDisplay();
     }
 }
 
@@ -759,7 +796,9 @@ void SeatService::guard()
     std::unique_lock sweep(m_sweep, std::try_to_lock);
     if (!sweep.owns_lock() || !m_state.locked() || m_config.desktopUid == 0 || m_config.desktopUid == m_config.clientUid)
         return;
-    guardDisplay();
+    // A server that does not answer would hold each round, and the sweep with it, until the exchange's limit.
+    if (m_state.displayAnswers())
+        guardDisplay();
     const auto spare = [this](qint64 pid) { return spares(pid); };
     const seat::UserIds ids = desktopIds();
     if (!seat::anyProcessOf(ids, spare))

@@ -13,6 +13,7 @@
 #include <QStringList>
 #include <QThreadPool>
 
+#include <atomic>
 #include <chrono>
 #include <memory>
 #include <mutex>
@@ -87,8 +88,9 @@ struct SeatConfig {
 //                      no gate waits (see below), or when the desktop did not start within `desktopStartLimit`
 //   KEY <name> <v>  -> writes the lock-down key of a policy value into the desktop user's settings
 //   LOGOFF          -> ends the desktop user's sessions
-//   ORDER           -> OK, or NO when the display manager's restarts brought no gate back, or its gate came on
-//                      another display (see below): the computer is out of order
+//   ORDER           -> OK, or NO when the display manager's restarts brought no gate back, its gate came on
+//                      another display (see below), or no X server of the display answers (another user holds
+//                      the abstract name its clients try first): the computer is out of order
 // Each request runs apart from the loop that accepts connections, each within a limit; a caller that sends no
 // request within a few seconds is cut off.
 //
@@ -144,6 +146,8 @@ public:
     static constexpr std::chrono::milliseconds gateSettle{2000};
     static constexpr int restartTries = 3;
     static constexpr std::chrono::milliseconds desktopStartLimit{8000};
+    // A gate told to end that still runs by then is ended.
+    static constexpr std::chrono::milliseconds toldLimit{5000};
 
 private:
     void serve();
@@ -197,6 +201,8 @@ private:
     // Once a second: restarts the display manager when its session has been gone too long.
     void watchGate();
     void keepListening();
+    // Once a second, on a worker: whether the X server answers, for the counter's ORDER.
+    void probeDisplay();
     void restartDisplayManager();
     // Clears the workstation's display of another user's lock file or socket, and keeps its lock for the display
     // manager's next X server (see seat::freeDisplay).
@@ -227,6 +233,8 @@ private:
     seat::RefusalLog m_closedClients; // the guard's alone
     std::mutex m_displayFreeing; // one freeing of the display at a time, from the loop or a restart
     seat::RefusalLog m_unfreed; // under m_displayFreeing
+    std::atomic_bool m_probing{false}; // one look at the X server at a time
+    std::atomic_bool m_displaySilent{false}; // for the log: said once each way
 };
 
 } // namespace cafe

@@ -43,7 +43,19 @@ bool SeatState::spares(const Candidate& process) const
 bool SeatState::outOfOrder() const
 {
     const std::lock_guard lock(m_mutex);
-    return m_outOfOrder || m_strayGate;
+    return m_outOfOrder || m_strayGate || m_displayGone;
+}
+
+void SeatState::displayAnswered(bool answered)
+{
+    const std::lock_guard lock(m_mutex);
+    m_displayGone = !answered;
+}
+
+bool SeatState::displayAnswers() const
+{
+    const std::lock_guard lock(m_mutex);
+    return !m_displayGone;
 }
 
 void SeatState::gateOnAnotherDisplay()
@@ -189,6 +201,35 @@ bool SeatState::serverToEnd()
     m_step = GateStep::Told;
     m_reached = false;
     m_watch.endedOnPurpose();
+    m_changed.notify_all();
+    return true;
+}
+
+ProcessId SeatState::gate() const
+{
+    const std::lock_guard lock(m_mutex);
+    return m_gate;
+}
+
+bool SeatState::awayGateToEnd()
+{
+    const std::lock_guard lock(m_mutex);
+    if (!m_newServers || !m_reached || m_phase != Phase::Ready || m_step != GateStep::None || m_lastGate.pid == 0)
+        return false;
+    m_step = GateStep::Told;
+    m_gate = {};
+    m_reached = false;
+    m_watch.endedOnPurpose();
+    m_changed.notify_all();
+    return true;
+}
+
+bool SeatState::toldGateOverdue(const ProcessId& told)
+{
+    const std::lock_guard lock(m_mutex);
+    if (m_step != GateStep::Told || told.pid == 0 || m_gate != told)
+        return false;
+    m_gate = {};
     m_changed.notify_all();
     return true;
 }

@@ -86,6 +86,10 @@ public:
     bool outOfOrder() const;
     // The display manager's gate called from another display (the customer kept the workstation's from it).
     void gateOnAnotherDisplay();
+    // Whether the workstation's X server answered its clients at the last look (gone, hung, or its name held by
+    // another user): out of order while it does not.
+    void displayAnswered(bool answered);
+    bool displayAnswers() const;
 
     // The caller on the desktop socket is the display manager's gate: it stands unless another one does (Again: it
     // is the standing gate calling anew, whose last connection is over).
@@ -108,6 +112,15 @@ public:
     // Whether the standing gate is to end now, with its server: one reached, once the files are put back. It then
     // counts as told, and the display manager's new session is waited for as after a restart.
     bool serverToEnd();
+    // The gate standing or told to end ({} when none).
+    ProcessId gate() const;
+    // The last gate, gone from the socket and still running, whose server was reached, once the files are put back:
+    // it cannot be told to end (the customer may have taken its descriptors or its processes by limits), so it
+    // counts as told and loses its spared standing: the guard ends it, and its session and server end with it. True
+    // when it did.
+    bool awayGateToEnd();
+    // The gate told to end that still runs a while later loses its spared standing the same way; true when it did.
+    bool toldGateOverdue(const ProcessId& told);
 
     Begin answerToBegin() const;
     // As answerToBegin, and moves on: Start to Starting (GO held until desktopPrepared), Begun without a gate to
@@ -188,6 +201,7 @@ private:
     GateWatch m_watch;
     bool m_outOfOrder = false; // the watch had given up at its last look
     bool m_strayGate = false; // a gate on another display called since the last one that stood
+    bool m_displayGone = false; // the X server did not answer at the last look
 };
 
 } // namespace seat

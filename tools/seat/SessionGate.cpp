@@ -66,8 +66,10 @@ int connectTo(const char* path)
     const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
     if (fd >= 0 && ::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0)
         return fd;
+    const int error = errno;
     if (fd >= 0)
         ::close(fd);
+    errno = error;
     return -1;
 }
 
@@ -103,12 +105,13 @@ bool writeAll(int fd, const std::string& text)
     return true;
 }
 
-// One customer's desktop: started once the helper has it in the customer's group; waited for until it ends.
-void runDesktop(int fd, char* command[])
+// One customer's desktop: started once the helper has it in the customer's group; waited for until it ends. False
+// when none could be started (no descriptor or process left to the gate).
+bool runDesktop(int fd, char* command[])
 {
     int held[2];
     if (::pipe2(held, O_CLOEXEC) != 0)
-        return;
+        return false;
     const pid_t child = ::fork();
     if (child == 0) {
         ::close(held[1]);
@@ -125,7 +128,7 @@ void runDesktop(int fd, char* command[])
     ::close(held[0]);
     if (child < 0) {
         ::close(held[1]);
-        return;
+        return false;
     }
     const bool letGo = writeAll(fd, "CHILD " + std::to_string(child) + "\n") && lineFrom(fd) == "OK\n"
         && writeAll(held[1], "x");
@@ -137,6 +140,7 @@ void runDesktop(int fd, char* command[])
     }
     if (!letGo)
         ::sleep(1); // asked again, not at once
+    return true;
 }
 
 } // namespace
@@ -164,21 +168,29 @@ int main(int argc, char* argv[])
     ::setenv("XAUTHORITY", (folder + "/" + cafe::seat::desktopAuthorityName).c_str(), 1);
     for (;;) {
         // The helper starts before the display manager; after a restart of it the socket is back within moments.
+        // Only a helper not there yet is waited for: a gate left without descriptors (limits the customer set on it)
+        // ends at once, and its X server with it, rather than keep the server past his session.
         int fd = -1;
         for (int tries = 0; fd < 0 && tries < 60; ++tries)
-            if ((fd = connectTo(argv[1])) < 0)
+            if ((fd = connectTo(argv[1])) < 0) {
+                if (errno != ENOENT && errno != ECONNREFUSED && errno != EAGAIN)
+                    break;
                 ::sleep(1);
+            }
         if (fd < 0) {
-            ::syslog(LOG_ERR, "no seat helper at %s", argv[1]);
+            ::syslog(LOG_ERR, "no seat helper at %s: %s", argv[1], std::strerror(errno));
             return 1;
         }
         const std::string answer = lineFrom(fd);
         // The X server served a customer: it ends with this session, and the display manager starts a new one.
         if (answer == "END\n")
             return 0;
-        if (answer == "GO\n")
-            runDesktop(fd, argv + 2);
-        else
+        if (answer == "GO\n") {
+            if (!runDesktop(fd, argv + 2)) {
+                ::syslog(LOG_ERR, "the desktop could not be started: %s", std::strerror(errno));
+                return 1;
+            }
+        } else
             ::sleep(1); // the helper went away or refused: asked again, not at once
         ::close(fd);
     }

@@ -1,5 +1,8 @@
 #include "tools/seat/UserMounts.h"
 
+#include <algorithm>
+#include <functional>
+
 #include <QFile>
 
 #include <fcntl.h>
@@ -89,22 +92,40 @@ QList<Mount> parseMountInfo(const QByteArray& text)
     return mounts;
 }
 
-QList<QByteArray> takeDownFuseMountsOf(uid_t uid)
+namespace {
+
+QList<QByteArray> takeDown(const std::function<bool(const Mount&)>& goes)
 {
     // One inside another goes with it; one whose path led through another is reached once that one is gone.
     for (int round = 0; round < 4; ++round) {
         bool detached = false;
         for (const Mount& mount : mountsSeen())
-            if (mount.fuseOf(uid) && detach(mount))
+            if (goes(mount) && detach(mount))
                 detached = true;
         if (!detached)
             break;
     }
     QList<QByteArray> left;
     for (const Mount& mount : mountsSeen())
-        if (mount.fuseOf(uid))
+        if (goes(mount))
             left.append(mount.point);
     return left;
+}
+
+} // namespace
+
+QList<QByteArray> takeDownFuseMountsOf(uid_t uid)
+{
+    return takeDown([uid](const Mount& mount) { return mount.fuseOf(uid); });
+}
+
+QList<QByteArray> takeDownMountsAt(const QList<QByteArray>& paths)
+{
+    return takeDown([&paths](const Mount& mount) {
+        return std::any_of(paths.cbegin(), paths.cend(), [&mount](const QByteArray& path) {
+            return mount.point == path || mount.point.startsWith(path + '/');
+        });
+    });
 }
 
 } // namespace cafe::seat

@@ -28,4 +28,9 @@ QList<Mount> parseMountInfo(const QByteArray& text);
 // points of those that stay.
 QList<QByteArray> takeDownFuseMountsOf(uid_t uid);
 
+// Detaches, the same way, every mount this process sees at one of the paths or below it, whoever made it: a
+// mount another user put at a name root is to free (his FUSE program, stopped, answers nothing) would hold root's
+// walk there for as long as he likes. The mount points of those that stay.
+QList<QByteArray> takeDownMountsAt(const QList<QByteArray>& paths);
+
 } // namespace cafe::seat

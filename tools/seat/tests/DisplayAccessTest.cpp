@@ -2,6 +2,7 @@
 #include "testsupport/WaitFor.h"
 #include "tools/seat/DisplayAccess.h"
 
+#include <QFile>
 #include <QProcess>
 #include <QRandomGenerator>
 #include <QScopeGuard>
@@ -13,9 +14,21 @@
 #include <xcb/xcb.h>
 #include <xcb/xcbext.h>
 
+#include <chrono>
+#include <csignal>
+#include <cstddef>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
+#include <future>
 #include <memory>
+#include <thread>
+
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
@@ -248,6 +261,112 @@ TEST_F(DisplayAccessTest, AServerTheDisplayManagerStartedAnewIsReachedForTheNext
     const QByteArray granted = cookieOf(granting.grant());
     EXPECT_EQ(granted.size(), 16);
     EXPECT_TRUE(opens(granted));
+}
+
+// The call on a worker, waited for at most `limit`; whether it came back by then. `release` lets a call that hangs
+// (in the code before the bound) come back afterwards, so that the test ends.
+bool returnsWithin(const std::function<void()>& call, std::chrono::seconds limit, const std::function<void()>& release)
+{
+    std::packaged_task<void()> task(call);
+    std::future<void> done = task.get_future();
+    std::thread worker(std::move(task));
+    const bool inTime = done.wait_for(limit) == std::future_status::ready;
+    release();
+    worker.join();
+    return inTime;
+}
+
+// The X server stops answering (stopped, hung): every call on it comes back within its bound, and the server counts
+// as gone until it answers again.
+TEST_F(DisplayAccessTest, AServerThatAnswersNothingHoldsUpNoCall)
+{
+    cafe::seat::DisplayAccess access(display, authority);
+    const int number = cafe::seat::DisplayAccess::numberOf(display);
+    ASSERT_EQ(cookieOf(access.grant()).size(), 16);
+    EXPECT_TRUE(cafe::seat::DisplayAccess::serverAnswers(number));
+    const auto release = [&] { ::kill(pid_t(xvfb.processId()), SIGCONT); };
+    const auto resume = qScopeGuard(release);
+    cafe::seat::DisplayAccess fresh(display, authority);
+    const std::pair<const char*, std::function<void()>> calls[] = {
+        {"a revoke on the connection made before", [&] { access.revoke(); }},
+        {"a grant on a new connection", [&] { EXPECT_TRUE(fresh.grant().isEmpty()); }},
+        {"the look whether it answers", [&] { EXPECT_FALSE(cafe::seat::DisplayAccess::serverAnswers(number)); }},
+    };
+    for (const auto& [what, call] : calls) {
+        ASSERT_EQ(::kill(pid_t(xvfb.processId()), SIGSTOP), 0);
+        EXPECT_TRUE(returnsWithin(call, std::chrono::seconds(60), release)) << what;
+    }
+    EXPECT_TRUE(cafe::test::waitFor([&] { return cafe::seat::DisplayAccess::serverAnswers(number); }, cafe::test::ProgramWaitMs));
+    EXPECT_EQ(cookieOf(fresh.grant()).size(), 16);
+}
+
+// Another user listens at the abstract name of the display, which libxcb tries first, before its X server starts
+// (with -nolisten local, as the set-up has the display manager start it) and answers nothing: the helper reaches
+// the server at its socket all the same, and says the name is taken.
+TEST_F(DisplayAccessTest, AnAbstractNameAnotherUserHoldsKeepsNoCallFromTheServer)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "needs root to listen as another user";
+    int number = 0;
+    for (int n = 420; n < 700 && number == 0; ++n) {
+        struct stat st {};
+        if (::lstat(QStringLiteral("/tmp/.X%1-lock").arg(n).toLocal8Bit().constData(), &st) != 0
+            && ::lstat(QStringLiteral("/tmp/.X11-unix/X%1").arg(n).toLocal8Bit().constData(), &st) != 0
+            && !cafe::seat::DisplayAccess::abstractNameTaken(n))
+            number = n;
+    }
+    ASSERT_NE(number, 0);
+    int ready[2];
+    ASSERT_EQ(::pipe(ready), 0);
+    const pid_t holder = ::fork();
+    if (holder == 0) {
+        ::close(ready[0]);
+        sockaddr_un address {};
+        address.sun_family = AF_UNIX;
+        const QByteArray name = "/tmp/.X11-unix/X" + QByteArray::number(number);
+        std::memcpy(address.sun_path + 1, name.constData(), size_t(name.size()));
+        const int fd = ::setgid(54324) == 0 && ::setuid(54324) == 0 ? ::socket(AF_UNIX, SOCK_STREAM, 0) : -1;
+        if (fd < 0 || ::bind(fd, reinterpret_cast<sockaddr*>(&address), socklen_t(offsetof(sockaddr_un, sun_path) + 1 + name.size())) != 0
+            || ::listen(fd, 16) != 0)
+            ::_exit(1);
+        [[maybe_unused]] const auto told = ::write(ready[1], "x", 1);
+        for (;;)
+            ::pause();
+    }
+    ::close(ready[1]);
+    char byte = 0;
+    const bool listening = ::read(ready[0], &byte, 1) == 1;
+    ::close(ready[0]);
+    const auto release = [&] {
+        ::kill(holder, SIGKILL);
+        ::waitpid(holder, nullptr, 0);
+    };
+    auto endHolder = qScopeGuard(release);
+    ASSERT_TRUE(listening);
+    EXPECT_TRUE(cafe::seat::DisplayAccess::abstractNameTaken(number));
+    const QByteArray held = ":" + QByteArray::number(number);
+    ASSERT_EQ(QProcess::execute(QStringLiteral("xauth"), {QStringLiteral("-f"), authority, QStringLiteral("add"),
+                  QString::fromLatin1(held), QStringLiteral("MIT-MAGIC-COOKIE-1"), QString::fromLatin1(cookie.toHex())}),
+        0);
+    QProcess server;
+    server.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    server.start(QStringLiteral("Xvfb"), {QString::fromLatin1(held), QStringLiteral("-noreset"), QStringLiteral("-auth"),
+        authority, QStringLiteral("-nolisten"), QStringLiteral("tcp"), QStringLiteral("-nolisten"), QStringLiteral("local"),
+        QStringLiteral("-screen"), QStringLiteral("0"), QStringLiteral("320x240x24")});
+    const auto stop = qScopeGuard([&] {
+        server.kill();
+        server.waitForFinished(5000);
+        QFile::remove(QStringLiteral("/tmp/.X%1-lock").arg(number));
+    });
+    ASSERT_TRUE(server.waitForStarted(cafe::test::ProgramWaitMs));
+    ASSERT_TRUE(cafe::test::waitFor([&] {
+        return server.state() != QProcess::Running || cafe::seat::DisplayAccess::serverAnswers(number);
+    }, cafe::test::ProgramWaitMs));
+    ASSERT_EQ(server.state(), QProcess::Running);
+    cafe::seat::DisplayAccess access(held, authority);
+    QByteArray granted;
+    EXPECT_TRUE(returnsWithin([&] { granted = access.grant(); }, std::chrono::seconds(60), release));
+    EXPECT_EQ(cookieOf(granted).size(), 16);
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "tools/seat/DisplayAccess.h"
 #include "tools/seat/DisplayLock.h"
+#include "tools/seat/UserMounts.h"
 
 #include "testsupport/WaitFor.h"
 
@@ -8,13 +9,18 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QScopeGuard>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
+#include <csignal>
 #include <cstring>
 #include <functional>
+#include <future>
+#include <thread>
 
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -196,4 +202,110 @@ TEST(DisplayLock, AnotherUsersLockMadeAgainKeepsNoXServerFromTheDisplay)
         return xvfb.state() != QProcess::Running || (file.open(QIODevice::ReadOnly) && file.readAll().trimmed() == server);
     }, test::ProgramWaitMs));
     EXPECT_EQ(xvfb.state(), QProcess::Running);
+}
+
+namespace {
+
+// A tree of the customer's at the path: folders in folders, files among them, each folder shut (mode 000) once filled.
+bool plantTree(const QString& path, uid_t owner, int depth)
+{
+    QString at = path;
+    QStringList made;
+    for (int level = 0; level < depth; ++level) {
+        if (!QDir().mkdir(at) || !writeOwned(at + QStringLiteral("/file"), "x", owner))
+            return false;
+        made << at;
+        at += QStringLiteral("/sub");
+    }
+    for (auto it = made.crbegin(); it != made.crend(); ++it) {
+        const QByteArray name = QFile::encodeName(*it);
+        if (::chown(name.constData(), owner, owner) != 0 || ::chmod(name.constData(), 0) != 0)
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
+// A friend's folder with things in it at any of the display's names (the lock, the X server's lock on its way, the
+// socket) would keep every X server from the display: each goes whole.
+TEST(DisplayLock, AFolderWithThingsInItAtAnyOfTheDisplaysNamesGoesWhole)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "needs root to own files as others";
+    const uid_t friendId = 54323;
+    for (const char* name : {".X71-lock", ".tX71-lock", ".X11-unix/X71"}) {
+        QTemporaryDir tmp;
+        ASSERT_TRUE(QDir(tmp.path()).mkdir(QStringLiteral(".X11-unix")));
+        ::chmod(QFile::encodeName(tmp.filePath(QStringLiteral(".X11-unix"))).constData(), 01777);
+        const QString planted = tmp.filePath(QString::fromLatin1(name));
+        ASSERT_TRUE(plantTree(planted, friendId, 4)) << name;
+        QStringList failed;
+        const QStringList removed = seat::freeDisplay(71, tmp.path(), &failed);
+        EXPECT_TRUE(failed.isEmpty()) << name << " " << qPrintable(failed.join(QLatin1Char(' ')));
+        EXPECT_TRUE(removed.contains(planted)) << name;
+        EXPECT_FALSE(QFileInfo(planted).isDir()) << name;
+        EXPECT_TRUE(reserved(tmp.filePath(QStringLiteral(".X71-lock")))) << name;
+    }
+}
+
+// A file system mounted at one of the display's names, its program stopped, so that whatever enters it waits: it is
+// detached without being entered, and the name freed.
+TEST(DisplayLock, AMountAtADisplaysNameIsDetachedWithoutBeingEntered)
+{
+    if (::geteuid() != 0 || !QFileInfo::exists(QStringLiteral("/dev/fuse"))
+        || QStandardPaths::findExecutable(QStringLiteral("squashfuse")).isEmpty()
+        || QStandardPaths::findExecutable(QStringLiteral("mksquashfs")).isEmpty())
+        GTEST_SKIP() << "needs root, /dev/fuse, squashfuse and mksquashfs";
+    QTemporaryDir work;
+    ASSERT_TRUE(QDir(work.path()).mkdir(QStringLiteral("content")));
+    ASSERT_TRUE(writeOwned(work.filePath(QStringLiteral("content/file")), "x", 0));
+    const QString image = work.filePath(QStringLiteral("image.squashfs"));
+    ASSERT_EQ(QProcess::execute(QStringLiteral("mksquashfs"), {work.filePath(QStringLiteral("content")), image,
+                  QStringLiteral("-quiet"), QStringLiteral("-noappend")}),
+        0);
+    const auto mountedAt = [](const QString& path) {
+        QFile info(QStringLiteral("/proc/self/mountinfo"));
+        if (!info.open(QIODevice::ReadOnly))
+            return false;
+        const QList<seat::Mount> mounts = seat::parseMountInfo(info.readAll());
+        return std::any_of(mounts.cbegin(), mounts.cend(), [&](const seat::Mount& m) { return m.point == QFile::encodeName(path); });
+    };
+    for (const char* name : {".X71-lock", ".tX71-lock", ".X11-unix/X71"}) {
+        SCOPED_TRACE(name);
+        QTemporaryDir tmp;
+        ASSERT_TRUE(QDir(tmp.path()).mkdir(QStringLiteral(".X11-unix")));
+        ::chmod(QFile::encodeName(tmp.filePath(QStringLiteral(".X11-unix"))).constData(), 01777);
+        const QString planted = tmp.filePath(QString::fromLatin1(name));
+        // A friend's folder, his file system on it.
+        ASSERT_TRUE(QDir().mkdir(planted));
+        ASSERT_EQ(::chown(QFile::encodeName(planted).constData(), 54323, 54323), 0);
+        QProcess fuse;
+        fuse.setProcessChannelMode(QProcess::ForwardedChannels);
+        fuse.start(QStringLiteral("squashfuse"), {QStringLiteral("-f"), image, planted});
+        ASSERT_TRUE(fuse.waitForStarted(test::ProgramWaitMs));
+        const pid_t program = pid_t(fuse.processId());
+        const auto end = qScopeGuard([&] {
+            ::kill(program, SIGCONT);
+            if (mountedAt(planted))
+                QProcess::execute(QStringLiteral("fusermount"), {QStringLiteral("-u"), QStringLiteral("-z"), planted});
+            fuse.kill();
+            fuse.waitForFinished(test::ProgramWaitMs);
+        });
+        ASSERT_TRUE(test::waitFor([&] { return mountedAt(planted); }, test::ProgramWaitMs));
+        ASSERT_EQ(::kill(program, SIGSTOP), 0);
+        QStringList failed;
+        QStringList removed;
+        std::packaged_task<void()> task([&] { removed = seat::freeDisplay(71, tmp.path(), &failed); });
+        std::future<void> done = task.get_future();
+        std::thread worker(std::move(task));
+        const bool inTime = done.wait_for(std::chrono::seconds(60)) == std::future_status::ready;
+        ::kill(program, SIGCONT);
+        worker.join();
+        EXPECT_TRUE(inTime);
+        EXPECT_TRUE(failed.isEmpty()) << qPrintable(failed.join(QLatin1Char(' ')));
+        EXPECT_FALSE(mountedAt(planted));
+        EXPECT_FALSE(QFileInfo(planted).isDir());
+        EXPECT_TRUE(reserved(tmp.filePath(QStringLiteral(".X71-lock"))));
+    }
 }

@@ -10,6 +10,7 @@ namespace {
 
 using namespace std::chrono_literals;
 using cafe::seat::Candidate;
+using cafe::seat::ProcessId;
 using cafe::seat::SeatState;
 using Begin = SeatState::Begin;
 using Phase = SeatState::Phase;
@@ -389,6 +390,90 @@ TEST(SeatState, TheServerACustomerReachedEndsOnceHisFilesAreBackAndTheNextOneSta
     kept.serverReached();
     endAll(kept, 3);
     EXPECT_FALSE(kept.serverToEnd());
+}
+
+// The customer set limits on the gate (no descriptor, no process left to it) so that it cannot call again to be told
+// to end, or stopped it once told: its server would outlive his session. Either way it loses its standing once his
+// files are back, and the guard ends it with its session.
+TEST(SeatState, AGateThatCannotBeToldToEndOrDoesNotEndIsNoLongerSpared)
+{
+    cafe::test::ManualClock clock;
+    const auto spared = [](const SeatState& state, ProcessId id) {
+        Candidate gate;
+        gate.displayManagers = true;
+        gate.id = id;
+        gate.age = 60s;
+        return state.spares(gate);
+    };
+    const auto servedACustomer = [](SeatState& state) {
+        ASSERT_EQ(state.beginAsked(), Begin::Start);
+        state.desktopPrepared();
+        ASSERT_TRUE(state.goDue());
+        ASSERT_TRUE(state.childAdopted());
+        state.endAllStarted();
+    };
+    const ProcessId first{100, 7};
+    {
+        SeatState state{clock, true, 2s, 30s, 3, true};
+        state.gateConnected(first);
+        endAll(state, 1);
+        servedACustomer(state);
+        state.gateGone(); // its desktop ended, and it cannot call again
+        EXPECT_FALSE(state.awayGateToEnd()); // his files are not back yet
+        EXPECT_TRUE(spared(state, first));
+        if (state.sweepDone(2).startNow)
+            state.resetFinished(true);
+        state.endAllFinished();
+        EXPECT_TRUE(state.awayGateToEnd());
+        EXPECT_FALSE(spared(state, first));
+        EXPECT_FALSE(state.awayGateToEnd()); // once
+        // Its session's end is waited for as a gate told to end, not restarted at once.
+        EXPECT_EQ(state.watched(false), SeatState::Watch::Nothing);
+        EXPECT_EQ(state.gateConnected({300, 11}), SeatState::GateCall::Taken);
+        EXPECT_EQ(state.answerToBegin(), Begin::Start);
+    }
+    {
+        SeatState state{clock, true, 2s, 30s, 3, true};
+        state.gateConnected(first);
+        endAll(state, 1);
+        servedACustomer(state);
+        if (state.sweepDone(2).startNow)
+            state.resetFinished(true);
+        state.endAllFinished();
+        state.gateConnected(first);
+        ASSERT_TRUE(state.serverToEnd());
+        EXPECT_EQ(state.gate(), first);
+        EXPECT_TRUE(spared(state, first)); // on its way out
+        EXPECT_FALSE(state.toldGateOverdue({100, 8})); // not the one told
+        EXPECT_TRUE(state.toldGateOverdue(first));
+        EXPECT_FALSE(spared(state, first));
+        EXPECT_FALSE(state.toldGateOverdue(first));
+    }
+    {
+        // Where the display manager keeps its server, the gate stays.
+        SeatState kept{clock, true, 2s, 30s, 3, false};
+        kept.gateConnected(first);
+        kept.serverReached();
+        endAll(kept, 3);
+        kept.gateGone();
+        EXPECT_FALSE(kept.awayGateToEnd());
+        EXPECT_TRUE(spared(kept, first));
+    }
+}
+
+// No X server of the seat answers (gone, hung, or another user holds the name its clients try first): the counter
+// sees the computer out of order until one does.
+TEST(SeatState, TheComputerIsOutOfOrderWhileItsXServerDoesNotAnswer)
+{
+    cafe::test::ManualClock clock;
+    SeatState state{clock, true, 2s, 30s, 3, true};
+    state.gateConnected({100, 7});
+    const std::pair<bool, bool> looks[] = {{true, false}, {false, true}, {false, true}, {true, false}};
+    for (const auto& [answered, outOfOrder] : looks) {
+        state.displayAnswered(answered);
+        EXPECT_EQ(state.outOfOrder(), outOfOrder) << answered;
+        EXPECT_EQ(state.displayAnswers(), answered);
+    }
 }
 
 } // namespace

@@ -1161,6 +1161,75 @@ TEST_F(WorkstationUser, TheDisplayManagersSessionEndsWithTheCustomersServerOnceH
     EXPECT_TRUE(second.waitForFinished(cafe::test::ProgramWaitMs));
 }
 
+// The customer sets limits on the display manager's gate from his desktop (no descriptor, no process left to it), so
+// that it cannot call the helper again to be told to end: it ends with his session all the same, and the X server he
+// reached with it, long before its minute of tries to call again is over.
+TEST_F(WorkstationUser, LimitsTheCustomerSetsOnTheGateKeepNoServerPastHisSession)
+{
+    newServers = true;
+    ASSERT_TRUE(runSetup());
+    clientUser = *lookUp(clientName);
+    ASSERT_TRUE(startSeatHelper(desktopSocketArguments()
+        + QStringList{QStringLiteral("--home-template"), dir.filePath(QStringLiteral("etc/zorvane/desktop-home"))}));
+    const QString limited = dir.filePath(QStringLiteral("desk/limited"));
+    for (const char* limit : {"--nofile=3:3", "--nproc=0:0"}) {
+        SCOPED_TRACE(limit);
+        QProcess gate;
+        startAs(gate, desk, prefix + QStringLiteral("/bin/ZorvaneSessionGate"),
+            {desktopSocket(), QStringLiteral("/bin/sh"), QStringLiteral("-c"),
+                QStringLiteral("prlimit --pid \"$PPID\" %1 && echo x > \"$HOME/limited\"; exec sleep 600")
+                    .arg(QString::fromLatin1(limit))},
+            deskEnvironment());
+        ASSERT_TRUE(gate.waitForStarted(cafe::test::ProgramWaitMs));
+        ASSERT_EQ(beginOnceWaiting(), QByteArray("OK\n"));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return QFile::exists(limited); }, cafe::test::ProgramWaitMs));
+        EXPECT_EQ(ask("ENDALL"), QByteArray("OK\n"));
+        // Its tries to call again would last a minute.
+        EXPECT_TRUE(gate.waitForFinished(30000));
+        if (gate.state() != QProcess::NotRunning) {
+            gate.kill();
+            gate.waitForFinished(cafe::test::ProgramWaitMs);
+        }
+    }
+}
+
+// The X server stops answering during a customer's session (hung, or a listener at its name that never answers):
+// his end still ends his programs and puts his files back, within the helper's answer, and the counter sees the
+// computer out of order until the server answers again.
+TEST_F(WorkstationUser, AnXServerThatAnswersNothingKeepsNoProgramPastTheEnd)
+{
+    ASSERT_TRUE(startDisplay());
+    ASSERT_TRUE(runSetup({QStringLiteral("--display"), QString::fromLatin1(display)}));
+    clientUser = *lookUp(clientName);
+    ASSERT_TRUE(grantDisplay());
+    ASSERT_TRUE(startSeatHelper(QStringList{QStringLiteral("--home-template"),
+        dir.filePath(QStringLiteral("etc/zorvane/desktop-home")), QStringLiteral("--display-authority"), grantFile(),
+        QStringLiteral("--display"), QString::fromLatin1(display)} + desktopSocketArguments()));
+    const QString kept = dir.filePath(QStringLiteral("desk/kept"));
+    QProcessEnvironment env = deskEnvironment();
+    env.insert(QStringLiteral("DISPLAY"), QString::fromLatin1(display));
+    QProcess gate;
+    startAs(gate, desk, prefix + QStringLiteral("/bin/ZorvaneSessionGate"),
+        {desktopSocket(), QStringLiteral("/bin/sh"), QStringLiteral("-c"),
+            QStringLiteral("echo x > \"$HOME/kept\"; exec sleep 600")},
+        env);
+    ASSERT_TRUE(gate.waitForStarted(cafe::test::ProgramWaitMs));
+    ASSERT_EQ(beginOnceWaiting(), QByteArray("OK\n"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QFile::exists(kept); }, cafe::test::ProgramWaitMs));
+    EXPECT_EQ(ask("ORDER"), QByteArray("OK\n"));
+    const pid_t server = pid_t(xvfb.processId());
+    ASSERT_EQ(::kill(server, SIGSTOP), 0);
+    const auto resume = qScopeGuard([&] { ::kill(server, SIGCONT); });
+    EXPECT_TRUE(QTest::qWaitFor([&] { return ask("ORDER").contains("out of order"); }, cafe::test::ProgramWaitMs));
+    // Whatever it says of the X access it could not take back, his programs and files are gone.
+    const QByteArray ended = ask("ENDALL");
+    EXPECT_TRUE(ended == "OK\n" || ended == "NO the customer's X access could not be revoked\n") << ended.constData();
+    EXPECT_EQ(pidOf(QStringLiteral("sleep"), desk.uid), 0);
+    EXPECT_FALSE(QFile::exists(kept));
+    ::kill(server, SIGCONT);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return ask("ORDER") == "OK\n"; }, cafe::test::ProgramWaitMs));
+}
+
 // The customer links the cookie file his desktop got and the name the display manager writes its cookie to, into a
 // folder every user may write: the server's own cookie never reaches him, the next customer's goes into a new file,
 // and the name is gone before the display manager's next session writes to it.
@@ -1583,6 +1652,12 @@ TEST_F(WorkstationUser, NoModeMountOrFolderOutsideTheWalkBeatsTheReset)
     env.insert(QStringLiteral("OUTSIDE"), outside);
     env.insert(QStringLiteral("MAILBOX"), mailbox);
     env.insert(QStringLiteral("FRIEND"), clientName);
+    // A friend's folder that anyone may put a name into, but only he may read (mode 0733).
+    const QString drop = dir.filePath(QStringLiteral("drop"));
+    ASSERT_TRUE(QDir().mkdir(drop));
+    ASSERT_EQ(::chown(QFile::encodeName(drop).constData(), clientUser.uid, clientUser.gid), 0);
+    ASSERT_EQ(::chmod(QFile::encodeName(drop).constData(), 0733), 0);
+    env.insert(QStringLiteral("DROP"), drop);
     const auto endAll = [&] { return ask("ENDALL"); };
     const auto userFuseMounts = [&] {
         QFile info(QStringLiteral("/proc/self/mountinfo"));
@@ -1681,6 +1756,25 @@ TEST_F(WorkstationUser, NoModeMountOrFolderOutsideTheWalkBeatsTheReset)
             QStringLiteral("echo 'Subject: for the next one' >> \"$MAILBOX\" && chmod 0666 \"$MAILBOX\" && "
                            "setfacl -m \"u:$FRIEND:rw\" \"$MAILBOX\" && setfattr -n user.note -v x \"$MAILBOX\""),
             [&] { EXPECT_FALSE(QFileInfo::exists(mailbox)); }},
+        {"his mailbox linked into a friend's folder he may write but not read, and given to the friend",
+            QStringLiteral("setfacl -m \"u:$FRIEND:rw\" \"$MAILBOX\" && ln \"$MAILBOX\" \"$DROP/box\""),
+            [&] {
+                EXPECT_FALSE(QFileInfo::exists(mailbox));
+                const QFileInfo link(drop + QStringLiteral("/box"));
+                EXPECT_EQ(link.size(), 0);
+                EXPECT_EQ(link.ownerId(), 0u);
+                EXPECT_EQ(modeOf(link.filePath()), 0);
+                EXPECT_EQ(bare(link.filePath()), QStringList());
+                QFile::remove(link.filePath());
+            }},
+        {"a path past PATH_MAX, every folder on it shut",
+            QStringLiteral("perl -e 'chdir $ENV{HOME} or die; my $n = q(d) x 200; "
+                           "for (1..45) { mkdir $n or die; open(my $f, q(>), qq($n/f)) or die; close $f; chdir $n or die } "
+                           "for (1..45) { chdir q(..) or die; chmod 0, $n or die }'"),
+            [&] {
+                EXPECT_FALSE(QFileInfo::exists(home + QLatin1Char('/') + QString(200, QLatin1Char('d'))));
+                EXPECT_TRUE(QFileInfo::exists(home + QStringLiteral("/.profile")));
+            }},
     };
     ASSERT_EQ(endAll(), QByteArray("OK\n"));
     for (const Case& c : cases) {
@@ -1780,6 +1874,9 @@ TEST_F(WorkstationUser, TheSetUpClosesTheDesktopUsersSideDoorsAndLogsItInIntoThe
     EXPECT_TRUE(sddm.contains("User=" + name + "\n") && sddm.contains("Relogin=true\n")
         && sddm.contains("SessionCommand=" + script + "\n"))
         << sddm.constData();
+    // The X server listens on no abstract name, which any user could take first.
+    EXPECT_TRUE(lightdm.contains("\nxserver-command=X -nolisten local\n")) << lightdm.constData();
+    EXPECT_TRUE(sddm.contains("\nServerArguments=-nolisten tcp -nolisten local\n")) << sddm.constData();
 }
 
 // The customer asks the display manager on the system bus for a seat of his own (dm-tool add-local-x-seat), another
