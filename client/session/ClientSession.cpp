@@ -81,7 +81,6 @@ struct ClientSession::LogoutJob {
     quint64 serial = 0;
     std::shared_ptr<KeptWrites::LogOut> logOut = std::make_shared<KeptWrites::LogOut>();
     TelephoneMode mode = TelephoneMode::Own;
-    bool missed = false; // a try did not land
     std::function<void(bool landed)> then;
 };
 
@@ -92,7 +91,7 @@ ClientSession::ClientSession(ClientServices services, QString dataFolder)
           [this] { return m_state.getDataBaseName(); }, [this] { return getLocalComputerName(); },
           [this](std::chrono::milliseconds wait, std::function<void()> step) { after(wait, std::move(step)); }}),
       m_booking(services.clock, m_state, m_local, services.screens, services.telephone, m_kept.left(),
-          MinuteBooking::Hooks{[this] { return isSessionRunning(); }, [this] { return m_serial; },
+          MinuteBooking::Hooks{[this] { return isSessionRunning(); }, [this] { return m_phase.session(); },
               [this](std::function<void(bool)> then) { return logOut(std::move(then)); },
               [this](const QString& key) { message(key); }, [this](const QString& key) { return builtInText(key); },
               [this](std::chrono::milliseconds wait, std::function<void()> step) { after(wait, std::move(step)); },
@@ -182,8 +181,7 @@ void ClientSession::Main()
     // Locked before anything waits on the database; the copy of the client's data and the screen saver's sites are
     // read beside the windows, and the login window comes once they are known.
     guarded([&] { lockWorkstation(); });
-    enter(Phase::Starting);
-    show(WorkstationPhase::screenOf(Phase::Starting));
+    apply(m_phase.started());
     struct Start {
         bool copied = false;
         std::optional<QStringList> sites; // none when they could not be read
@@ -222,57 +220,67 @@ void ClientSession::started(bool copied, const std::optional<QStringList>& sites
         m_state.setEngineError(true);
     guarded([&] { m_state.setScreenSaverSites(sites.value_or(QStringList())); });
     guarded([&] { m_services.screens.setScreenBlockerMode(hasEnabledScreenSaverSites()); });
-    enter(Phase::Clearing);
+    apply(m_phase.startRead());
     endCustomerPrograms();
 }
 
-void ClientSession::enter(Phase to)
+void ClientSession::apply(const WorkstationPhase::Move& move)
 {
-    const Phase from = m_phase.phase();
-    if (from == to)
-        return;
-    if (!m_phase.moveTo(to)) {
-        qWarning("The workstation does not go from %s to %s.", qPrintable(WorkstationPhase::nameOf(from)),
-            qPrintable(WorkstationPhase::nameOf(to)));
-        return;
-    }
-    show(WorkstationPhase::screenOf(to));
+    if (move.tellInUse)
+        m_kept.tellCounter(false);
+    show(m_phase.screen(), move.from != move.to && move.to == Phase::CustomerSession);
+    if (move.tellOutOfOrder)
+        m_kept.tellCounter(true);
+    if (move.retryFromFirst)
+        m_kept.retryFromFirst();
+    if (move.retryLater)
+        m_kept.retryLater();
 }
 
-void ClientSession::show(const WorkstationPhase::Screen& now)
+void ClientSession::show(const WorkstationPhase::Screen& now, bool raise)
 {
-    // What comes first, then what goes: nothing of the desktop shows in between.
-    const WorkstationPhase::Screen was = std::exchange(m_shown, now);
     ClientScreens& screens = m_services.screens;
-    if (!was.lock && now.lock)
-        guarded([&] { screens.showScreenBlocker(); });
-    if (was.outOfOrderLine != now.outOfOrderLine)
-        guarded([&] {
-            screens.setLockMessage(now.outOfOrderLine ? builtInText(QStringLiteral("MSG_OUT_OF_ORDER")) : QString());
-        });
-    if (!was.userWindow && now.userWindow)
-        screens.showUserWindow();
-    if (was.userWindow && !now.userWindow)
-        guarded([&] { screens.hideUserWindow(); });
-    if (was.lock && !now.lock)
-        guarded([&] { screens.hideScreenBlocker(); });
-    if (was.loginWindow && !now.loginWindow)
-        guarded([&] { screens.hideLoginWindow(); });
-    if (!was.loginWindow && now.loginWindow)
-        guarded([&] { screens.showLoginWindow(); });
-}
-
-bool ClientSession::mayClose() const
-{
-    return !m_phase.is(Phase::CustomerSession) && !m_logout;
+    const auto step = [raise](std::optional<bool>& shown, bool want, const auto& doIt) {
+        if (shown == want)
+            return;
+        try {
+            doIt();
+            shown = want;
+        } catch (const std::exception& e) {
+            shown.reset();
+            if (raise)
+                throw;
+            qWarning("A window of the lock could not follow the workstation: %s", e.what());
+        } catch (...) {
+            shown.reset();
+            if (raise)
+                throw;
+            qWarning("A window of the lock could not follow the workstation.");
+        }
+    };
+    // What comes first, then what goes: nothing of the desktop shows in between.
+    if (now.lock)
+        step(m_shown.lock, true, [&] { screens.showScreenBlocker(); });
+    step(m_shown.outOfOrderLine, now.outOfOrderLine, [&] {
+        screens.setLockMessage(now.outOfOrderLine ? builtInText(QStringLiteral("MSG_OUT_OF_ORDER")) : QString());
+    });
+    if (now.userWindow)
+        step(m_shown.userWindow, true, [&] { screens.showUserWindow(); });
+    else
+        step(m_shown.userWindow, false, [&] { screens.hideUserWindow(); });
+    if (!now.lock)
+        step(m_shown.lock, false, [&] { screens.hideScreenBlocker(); });
+    if (!now.loginWindow)
+        step(m_shown.loginWindow, false, [&] { screens.hideLoginWindow(); });
+    else
+        step(m_shown.loginWindow, true, [&] { screens.showLoginWindow(); });
 }
 
 void ClientSession::endCustomerPrograms()
 {
     // Nothing the customer started may listen to the next login's keys, nor may the next customer meet what he
     // left: the login window takes input only once all of it is gone.
-    ++m_endsPending;
-    const quint64 serial = m_serial;
+    const quint64 serial = m_phase.endsAsked();
     auto pending = std::make_shared<bool>(true);
     const auto answered = [this, serial, pending](bool putBack) {
         if (!std::exchange(*pending, false))
@@ -288,59 +296,27 @@ void ClientSession::endCustomerPrograms()
 
 void ClientSession::customerProgramsEnded(quint64 serial, bool putBack)
 {
-    --m_endsPending;
-    // A session that began meanwhile belongs to the next customer; its own end puts the desktop back again.
-    if (m_phase.is(Phase::CustomerSession) || serial != m_serial)
+    WorkstationPhase::Move move;
+    if (m_phase.programsEnded(serial, putBack, m_kept.left().kept(), &move) == WorkstationPhase::Ended::Late)
         return;
-    judge(putBack);
-    m_kept.close(mayClose(), [this, serial, putBack](bool closed, EngineFailure) {
+    apply(move);
+    m_kept.close(m_phase.mayClose(), [this, serial, putBack](bool closed, EngineFailure) {
         if (!closed)
             m_kept.retryLater();
-        if (m_phase.is(Phase::CustomerSession) || serial != m_serial || !putBack)
-            return;
-        if (judge(true))
-            return;
-        // A log-out on its way may not land: the login window waits for it.
-        if (m_endsPending > 0 || m_logout)
-            return;
-        m_kept.tellCounter(false);
-        if (m_phase.is(Phase::Clearing) || m_phase.is(Phase::OutOfOrder))
-            enter(Phase::Locked);
+        WorkstationPhase::Move move;
+        if (m_phase.leftClosed(serial, putBack, m_kept.left().kept(), &move) != WorkstationPhase::Closed::Late)
+            apply(move);
     });
-}
-
-bool ClientSession::judge(bool putBack)
-{
-    // The one way out of order: a desktop not put back (or not started), or a customer's session whose log-out has
-    // not landed (kept, or on its way after a try that did not land). Anything else left open keeps only the
-    // customers' logins out until it is closed.
-    if (putBack && !m_kept.left().kept() && !(m_logout && m_logout->missed))
-        return false;
-    outOfOrder();
-    return true;
-}
-
-void ClientSession::outOfOrder()
-{
-    // The login window never shows on a desktop that was not put back; the lock says why, and the counter sees it.
-    if (!m_phase.is(Phase::OutOfOrder)) {
-        enter(Phase::OutOfOrder);
-        m_kept.tellCounter(true);
-        m_kept.retryFromFirst();
-        return;
-    }
-    m_kept.tellCounter(true);
-    m_kept.retryLater();
 }
 
 void ClientSession::tryAgain()
 {
     // Out of order, the tries end the customer's programs again, and their close flushes what is kept.
-    if (m_phase.is(Phase::OutOfOrder)) {
+    if (m_phase.retryEndsPrograms()) {
         endCustomerPrograms();
         return;
     }
-    m_kept.flush(mayClose());
+    m_kept.flush(m_phase.mayClose());
 }
 
 void ClientSession::lockWorkstation() { m_lockDown.lockWorkstation(); }
@@ -374,10 +350,8 @@ bool ClientSession::hasEnabledScreenSaverSites()
 
 void ClientSession::endBySignal()
 {
-    if (m_ending)
-        return;
-    m_ending = true;
-    endAfterLogout();
+    if (m_phase.quitAsked())
+        endAfterLogout();
 }
 
 void ClientSession::endAfterLogout()
@@ -485,7 +459,7 @@ void ClientSession::loginNotChecked(const QString& shown)
 
 void ClientSession::loginEnded(bool refused)
 {
-    enter(Phase::Locked);
+    apply(m_phase.loginEnded());
     if (refused) {
         // Every refusal makes the next try wait, whatever failure of another call is still flagged: else a failure
         // left from before would open the door to guessing. Only its message is left out then, as that failure
@@ -501,17 +475,17 @@ void ClientSession::loginEnded(bool refused)
 
 void ClientSession::doLogin(const QString& userName, const QString& password)
 {
-    // One login at a time, and only where the login window is (or before the start has shown it).
-    if (!m_phase.is(Phase::Locked) && !m_phase.is(Phase::Starting))
+    WorkstationPhase::Move pressed;
+    if (!m_phase.loginPressed(&pressed))
         return;
-    enter(Phase::LoggingIn);
+    apply(pressed);
     try {
         const QString computer = getLocalComputerName();
         auto answered = [this, userName](const QString& result) { loginAnswered(userName, result); };
         // This computer's own session left open (a log-out that did not land, a login whose COMMIT came after its
         // answer was lost) never refuses the login: it is closed first, and while that fails nobody logs in here.
         m_kept.left().owe();
-        m_kept.close(mayClose(), [this, userName, password, computer, answered](bool closed, EngineFailure failure) {
+        m_kept.close(m_phase.mayClose(), [this, userName, password, computer, answered](bool closed, EngineFailure failure) {
             if (!closed) {
                 const char* key = failure == EngineFailure::DataBusy ? "MSG_DATA_BUSY" : "MSG_LOGIN_NOT_CHECKED";
                 loginNotChecked(builtInText(QString::fromLatin1(key)));
@@ -550,6 +524,13 @@ void ClientSession::loginAnswered(const QString& userName, const QString& result
         m_door.opened();
         // The session begins only on a desktop that started: the lock stays up until then.
         m_services.platform.customerSessionBegins([this, userName, login, offerApplied](bool begun) {
+            if (!m_phase.is(Phase::LoggingIn)) {
+                // An answer after the login ended (the program ends from outside): nobody is here to use it.
+                loginFailed(login);
+                if (begun)
+                    endCustomerPrograms();
+                return;
+            }
             if (!begun) {
                 desktopNotStarted(login);
                 return;
@@ -557,7 +538,11 @@ void ClientSession::loginAnswered(const QString& userName, const QString& result
             try {
                 sessionBegins(userName, login, offerApplied);
             } catch (...) {
-                loginFailed(login);
+                // Failed before the session began, the desktop that did begin ends as one that did not start.
+                if (m_phase.is(Phase::LoggingIn))
+                    desktopNotStarted(login);
+                else
+                    loginFailed(login);
             }
         });
     } catch (...) {
@@ -568,11 +553,12 @@ void ClientSession::loginAnswered(const QString& userName, const QString& result
 void ClientSession::sessionBegins(const QString& userName, const LoginValues& login, bool offerApplied)
 {
     showRemainingTime();
-    const quint64 serial = ++m_serial;
     m_state.setLoginName(userName);
     ClientScreens& screens = m_services.screens;
-    // The user window comes before the lock goes.
-    enter(Phase::CustomerSession);
+    // The user window comes before the lock goes; a window that does not follow fails the login.
+    WorkstationPhase::Move begins;
+    const quint64 serial = m_phase.sessionBegins(&begins);
+    apply(begins);
     m_services.telephone.resetCallState(TelephoneMode::External);
     m_services.telephone.resetCallState(TelephoneMode::Own);
     screens.setUserFrameCaption(m_state.getLoginName());
@@ -594,7 +580,7 @@ void ClientSession::desktopNotStarted(const LoginValues& login)
     // lock stays up with the out-of-order message and the counter sees it; as after an end that was not put back,
     // the next tries end what started and bring the login window back once one succeeds.
     logOutAccepted(login);
-    judge(false);
+    apply(m_phase.desktopNotStarted());
 }
 
 void ClientSession::loginContinue(quint64 serial, const LoginValues& login, std::function<void()> step)
@@ -672,10 +658,10 @@ void ClientSession::readPrintManagement(quint64 serial, bool atLogin)
 
 void ClientSession::loginFailed(const LoginValues& login)
 {
-    const bool wasRunning = isSessionRunning();
+    WorkstationPhase::Move move;
+    const bool wasRunning = m_phase.loginFailed(&move);
     m_booking.stop();
-    // The customer's desktop may have started: it ends as at any session's end before the login window shows.
-    enter(wasRunning ? Phase::Clearing : Phase::Locked);
+    apply(move);
     if (wasRunning || login.accountID != 0)
         logOutAccepted(login);
     if (wasRunning)
@@ -776,16 +762,15 @@ bool ClientSession::logOut(std::function<void(bool landed)> then)
     // The logout works on this session's values, whatever a later login puts into the state meanwhile. It is on
     // its way before the desktop is put back: the login window waits for it to land.
     auto job = std::make_shared<LogoutJob>();
-    job->serial = m_serial;
+    job->serial = m_phase.session();
     job->logOut->accountID = m_state.getAccountID();
     job->logOut->computerID = m_state.getComputerID();
     job->logOut->sessionRow = m_state.getSessionRow();
     job->mode = telephoneMode();
     job->then = std::move(then);
-    m_logout = job;
     guarded([&] { screens.hidePhoneWindow(); });
     guarded([&] { screens.hidePrefixList(); });
-    enter(Phase::LoggingOut);
+    apply(m_phase.logOutBegins());
     endCustomerPrograms();
 
     // A minute's booking on its way may leave a booking unanswered: the log-out books it with its own.
@@ -804,26 +789,19 @@ void ClientSession::logoutStart(const std::shared_ptr<LogoutJob>& job)
     const bool waitFirst = m_state.getEngineError();
     m_state.setEngineError(false);
     // A try that did not land: the server does not answer, and the lock says so until the log-out lands.
-    const auto missed = [this, job] {
-        job->missed = true;
-        if (m_logout == job)
-            judge(true);
-    };
+    const auto missed = [this, serial = job->serial] { apply(m_phase.logOutMissed(serial)); };
     m_kept.logOut(job->logOut, waitFirst, retryWait, missed,
         [this, job](const KeptWrites::LogOut&) { logoutFinish(job); });
     // So does a try that has not answered within the retry's wait: the lock never stands blank over a stall.
-    after(retryWait, [job, missed] {
-        if (!job->missed)
-            missed();
-    });
+    after(retryWait, [this, serial = job->serial] { apply(m_phase.logOutStalled(serial)); });
 }
 
 void ClientSession::logoutFinish(const std::shared_ptr<LogoutJob>& job)
 {
     const KeptWrites::LogOut& logOut = *job->logOut;
-    if (m_logout == job)
-        m_logout.reset();
-    if (logOut.landed && job->serial == m_serial)
+    // Out of order from now until a log-out that did not land lands, or already when a desktop was not put back.
+    const WorkstationPhase::Move move = m_phase.logOutFinished(job->serial, logOut.landed, m_kept.left().kept());
+    if (logOut.landed && job->serial == m_phase.session())
         m_state.setAccountBalance(logOut.balance);
     if (!logOut.landed)
         m_state.setEngineFailure(logOut.failure);
@@ -831,12 +809,9 @@ void ClientSession::logoutFinish(const std::shared_ptr<LogoutJob>& job)
         m_state.setEngineError(true);
     unlockWorkstation();
     lockWorkstation();
-    // A desktop not put back meanwhile took the workstation out of order already.
-    if (m_phase.is(Phase::LoggingOut))
-        enter(Phase::Clearing);
+    apply(move);
     if (!logOut.landed) {
-        // From now until the log-out lands the lock says the computer is out of order, and the customer learns why.
-        judge(true);
+        // The customer learns why.
         guarded([&] { message(builtInText(ClientEngine::sessionEndedKey(m_state.getEngineFailure()))); });
     }
     // Writing the keys may have started programs of the desktop user (its settings service); they end too.

@@ -97,8 +97,9 @@ TEST_P(AcceptedLoginFailureTest, AFailingWindowStepLeavesNoAccountLoggedIn)
 {
     const qint64 account = addAccount(QStringLiteral("anna"), 2.00);
     session().Main();
-    // The user window that cannot be shown, and a frame caption that cannot be set.
-    for (const char* failing : {"showUser", "frame:"}) {
+    // The user window that cannot be shown, the login window or the lock that cannot be hidden, and a frame caption
+    // that cannot be set.
+    for (const char* failing : {"showUser", "hideLogin", "hideBlocker", "frame:"}) {
         screens.throwOn = QString::fromLatin1(failing);
         session().doLogin(QStringLiteral("anna"), QStringLiteral("Geheim"));
         EXPECT_FALSE(session().isSessionRunning()) << failing;

@@ -282,6 +282,10 @@ protected:
 
     void TearDown() override
     {
+        // A move the workstation's table forbids is a fault of the client, whatever the test looked at.
+        if (m_session) {
+            EXPECT_EQ(m_session->workstation().faults(), 0);
+        }
         m_session.reset();
         m_clockScope.reset();
         m_clock.reset();
@@ -293,6 +297,9 @@ protected:
 
     void makeSession(ClientTelephone* telephone = nullptr)
     {
+        if (m_session) {
+            EXPECT_EQ(m_session->workstation().faults(), 0);
+        }
         m_session.reset();
         m_session.emplace(
             ClientServices{*m_clock, screens, telephone ? *telephone : m_noPhone, printControl ? *printControl : print,
