@@ -3,6 +3,7 @@
 #include "client/core/ClientSettings.h"
 #include "client/core/LanguageTable.h"
 #include "client/session/SessionSettings.h"
+#include "client/session/SessionSteps.h"
 #include "platform/Database.h"
 #include "platform/EngineError.h"
 #include "common/Duration.h"
@@ -26,37 +27,6 @@
 namespace cafe::client {
 namespace {
 
-std::optional<qint32> longOf(const QString& text)
-{
-    bool ok = false;
-    const double value = Regional::parseNumber(text.trimmed(), &ok);
-    if (!ok || !std::isfinite(value))
-        return std::nullopt;
-    const double rounded = Regional::roundHalfEven(value, 0);
-    if (rounded < std::numeric_limits<qint32>::min() || rounded > std::numeric_limits<qint32>::max())
-        return std::nullopt;
-    return qint32(rounded);
-}
-
-std::optional<double> doubleOf(const QString& text)
-{
-    bool ok = false;
-    const double value = Regional::parseNumber(text.trimmed(), &ok);
-    if (!ok || !std::isfinite(value))
-        return std::nullopt;
-    return value;
-}
-
-template <class F>
-void guarded(F&& step)
-{
-    try {
-        step();
-    } catch (...) {
-        // A single step that fails is passed over; the sequence goes on.
-    }
-}
-
 // What the staff's transfer tells before the cause: the words of "Data Transfer Failed" in the cafe's language, as
 // the cause is told in it.
 QString transferFailedText()
@@ -76,17 +46,10 @@ QString ClientSession::settingsWithoutDatabaseText()
     return what.arg(file) + QStringLiteral(" Please contact the Administrator.");
 }
 
-// A log-out on its way: what it books is the kept writes'; what follows it is the session's.
-struct ClientSession::LogoutJob {
-    quint64 serial = 0;
-    std::shared_ptr<KeptWrites::LogOut> logOut = std::make_shared<KeptWrites::LogOut>();
-    TelephoneMode mode = TelephoneMode::Own;
-    std::function<void(bool landed)> then;
-};
-
 ClientSession::ClientSession(ClientServices services, QString dataFolder)
     : m_services(services), m_dataFolder(std::move(dataFolder)), m_engine(m_state),
       m_local([this] { return m_state.getLocalDatabasePath(); }, services.clock),
+      m_windows(services.screens, [this] { return builtInText(QStringLiteral("MSG_OUT_OF_ORDER")); }),
       m_kept(KeptWrites::Where{services.clock, [this]() -> EngineCalls& { return calls(); },
           [this] { return m_state.getDataBaseName(); }, [this] { return getLocalComputerName(); },
           [this](std::chrono::milliseconds wait, std::function<void()> step) { after(wait, std::move(step)); }}),
@@ -220,60 +183,24 @@ void ClientSession::started(bool copied, const std::optional<QStringList>& sites
         m_state.setEngineError(true);
     guarded([&] { m_state.setScreenSaverSites(sites.value_or(QStringList())); });
     guarded([&] { m_services.screens.setScreenBlockerMode(hasEnabledScreenSaverSites()); });
-    apply(m_phase.startRead());
-    endCustomerPrograms();
+    WorkstationPhase::Move move;
+    const bool clear = m_phase.startRead(&move);
+    apply(move);
+    if (clear)
+        endCustomerPrograms();
 }
 
 void ClientSession::apply(const WorkstationPhase::Move& move)
 {
     if (move.tellInUse)
         m_kept.tellCounter(false);
-    show(m_phase.screen(), move.from != move.to && move.to == Phase::CustomerSession);
+    m_windows.follow(m_phase.screen(), move.from != move.to && move.to == Phase::CustomerSession);
     if (move.tellOutOfOrder)
         m_kept.tellCounter(true);
     if (move.retryFromFirst)
         m_kept.retryFromFirst();
     if (move.retryLater)
         m_kept.retryLater();
-}
-
-void ClientSession::show(const WorkstationPhase::Screen& now, bool raise)
-{
-    ClientScreens& screens = m_services.screens;
-    const auto step = [raise](std::optional<bool>& shown, bool want, const auto& doIt) {
-        if (shown == want)
-            return;
-        try {
-            doIt();
-            shown = want;
-        } catch (const std::exception& e) {
-            shown.reset();
-            if (raise)
-                throw;
-            qWarning("A window of the lock could not follow the workstation: %s", e.what());
-        } catch (...) {
-            shown.reset();
-            if (raise)
-                throw;
-            qWarning("A window of the lock could not follow the workstation.");
-        }
-    };
-    // What comes first, then what goes: nothing of the desktop shows in between.
-    if (now.lock)
-        step(m_shown.lock, true, [&] { screens.showScreenBlocker(); });
-    step(m_shown.outOfOrderLine, now.outOfOrderLine, [&] {
-        screens.setLockMessage(now.outOfOrderLine ? builtInText(QStringLiteral("MSG_OUT_OF_ORDER")) : QString());
-    });
-    if (now.userWindow)
-        step(m_shown.userWindow, true, [&] { screens.showUserWindow(); });
-    else
-        step(m_shown.userWindow, false, [&] { screens.hideUserWindow(); });
-    if (!now.lock)
-        step(m_shown.lock, false, [&] { screens.hideScreenBlocker(); });
-    if (!now.loginWindow)
-        step(m_shown.loginWindow, false, [&] { screens.hideLoginWindow(); });
-    else
-        step(m_shown.loginWindow, true, [&] { screens.showLoginWindow(); });
 }
 
 void ClientSession::endCustomerPrograms()
@@ -412,416 +339,6 @@ void ClientSession::showPrefixList()
             *prefixes = ResultTable();
         }
     }, [this, prefixes] { guarded([&] { m_services.screens.showPrefixList(*prefixes); }); });
-}
-
-// ---- Login -----------------------------------------------------------------------------------------------------
-
-void ClientSession::engineUserLogin(const QString& userName, const QString& password, const QString& computerName,
-    std::function<void(const QString&)> done)
-{
-    auto result = std::make_shared<QString>();
-    engineCall([result, userName, password, computerName](WorkstationDataAccess& engine, const QString& db) {
-        *result = engine.UserLogin(db, userName, password, computerName);
-    }, [this, result, done](std::exception_ptr failure) {
-        guarded([&] { m_services.screens.setPointerBusy(false); });
-        try {
-            if (failure)
-                std::rethrow_exception(failure);
-        } catch (const std::exception& e) {
-            // A refusal is the customer's to read; of a database failure the customer learns only that the login
-            // could not be checked (or, for a lock wait, that a try in a moment may work), never where the
-            // database is: that goes to the log.
-            if (ClientEngine::isLockWait(e)) {
-                loginNotChecked(m_engine.failureText(e));
-            } else if (ClientEngine::isDatabaseFailure(e)) {
-                qWarning("The login could not be checked: %s", qPrintable(m_engine.loggedText(e)));
-                loginNotChecked(builtInText(QStringLiteral("MSG_LOGIN_NOT_CHECKED")));
-            } else {
-                loginNotChecked(m_engine.failureText(e));
-            }
-            return;
-        } catch (...) {
-            loginFailed(LoginValues{});
-            return;
-        }
-        done(*result);
-    });
-}
-
-void ClientSession::loginNotChecked(const QString& shown)
-{
-    guarded([&] { m_services.screens.setPointerBusy(false); });
-    m_services.screens.showError(ErrorRequest{shown, true, false, false}, [this] {
-        m_state.setEngineError(true);
-        loginEnded(false);
-    });
-}
-
-void ClientSession::loginEnded(bool refused)
-{
-    apply(m_phase.loginEnded());
-    if (refused) {
-        // Every refusal makes the next try wait, whatever failure of another call is still flagged: else a failure
-        // left from before would open the door to guessing. Only its message is left out then, as that failure
-        // told itself.
-        m_door.failed();
-        guarded([&] {
-            if (!m_state.getEngineError())
-                message(QStringLiteral("MSG_LOGIN_FAILURE"));
-        });
-    }
-    guarded([&] { m_services.screens.clearLoginPassword(); });
-}
-
-void ClientSession::doLogin(const QString& userName, const QString& password)
-{
-    WorkstationPhase::Move pressed;
-    if (!m_phase.loginPressed(&pressed))
-        return;
-    apply(pressed);
-    try {
-        const QString computer = getLocalComputerName();
-        auto answered = [this, userName](const QString& result) { loginAnswered(userName, result); };
-        // This computer's own session left open (a log-out that did not land, a login whose COMMIT came after its
-        // answer was lost) never refuses the login: it is closed first, and while that fails nobody logs in here.
-        m_kept.left().owe();
-        m_kept.close(m_phase.mayClose(), [this, userName, password, computer, answered](bool closed, EngineFailure failure) {
-            if (!closed) {
-                const char* key = failure == EngineFailure::DataBusy ? "MSG_DATA_BUSY" : "MSG_LOGIN_NOT_CHECKED";
-                loginNotChecked(builtInText(QString::fromLatin1(key)));
-                return;
-            }
-            try {
-                engineUserLogin(userName, password, computer, answered);
-            } catch (...) {
-                loginFailed(LoginValues{});
-            }
-        });
-    } catch (...) {
-        loginFailed(LoginValues{});
-    }
-}
-
-void ClientSession::loginAnswered(const QString& userName, const QString& result)
-{
-    if (result.isEmpty()) {
-        loginEnded(true);
-        return;
-    }
-    LoginValues login;
-    bool accepted = false;
-    try {
-        const bool offerApplied = isSpecialOfferActive();
-        // The engine has accepted: from here on every failure must log the account out again, the user window's
-        // own included.
-        parseLoginFields(result);
-        login = LoginValues{m_state.getAccountID(), m_state.getComputerID(), m_state.getAccountBalance(),
-            m_state.getLoginDate()};
-        accepted = true;
-        // A session without its row could book its log-out nowhere: the account is logged out again.
-        if (m_state.getSessionRow() <= 0)
-            throw std::runtime_error("The login answered no session row.");
-        m_door.opened();
-        // The session begins only on a desktop that started: the lock stays up until then.
-        m_services.platform.customerSessionBegins([this, userName, login, offerApplied](bool begun) {
-            if (!m_phase.is(Phase::LoggingIn)) {
-                // An answer after the login ended (the program ends from outside): nobody is here to use it.
-                loginFailed(login);
-                if (begun)
-                    endCustomerPrograms();
-                return;
-            }
-            if (!begun) {
-                desktopNotStarted(login);
-                return;
-            }
-            try {
-                sessionBegins(userName, login, offerApplied);
-            } catch (...) {
-                // Failed before the session began, the desktop that did begin ends as one that did not start.
-                if (m_phase.is(Phase::LoggingIn))
-                    desktopNotStarted(login);
-                else
-                    loginFailed(login);
-            }
-        });
-    } catch (...) {
-        loginFailed(accepted ? login : LoginValues{});
-    }
-}
-
-void ClientSession::sessionBegins(const QString& userName, const LoginValues& login, bool offerApplied)
-{
-    showRemainingTime();
-    m_state.setLoginName(userName);
-    ClientScreens& screens = m_services.screens;
-    // The user window comes before the lock goes; a window that does not follow fails the login.
-    WorkstationPhase::Move begins;
-    const quint64 serial = m_phase.sessionBegins(&begins);
-    apply(begins);
-    m_services.telephone.resetCallState(TelephoneMode::External);
-    m_services.telephone.resetCallState(TelephoneMode::Own);
-    screens.setUserFrameCaption(m_state.getLoginName());
-    m_booking.start();
-    setCafeRate();
-    const QString disclaimer = getDisclaimerPage();
-    if (disclaimer.isEmpty()) {
-        loginAfterDisclaimer(serial, login, offerApplied);
-        return;
-    }
-    screens.showPage(disclaimer, true, [this, serial, login, offerApplied] {
-        loginContinue(serial, login, [=, this] { loginAfterDisclaimer(serial, login, offerApplied); });
-    });
-}
-
-void ClientSession::desktopNotStarted(const LoginValues& login)
-{
-    // No session without the customer's desktop: the account is logged out at no cost (nothing was booked), the
-    // lock stays up with the out-of-order message and the counter sees it; as after an end that was not put back,
-    // the next tries end what started and bring the login window back once one succeeds.
-    logOutAccepted(login);
-    apply(m_phase.desktopNotStarted());
-}
-
-void ClientSession::loginContinue(quint64 serial, const LoginValues& login, std::function<void()> step)
-{
-    // The session may have ended while a modal page was open; then the login has nothing left to do.
-    if (!sameSession(serial))
-        return;
-    try {
-        step();
-    } catch (...) {
-        loginFailed(login);
-    }
-}
-
-void ClientSession::loginAfterDisclaimer(quint64 serial, const LoginValues& login, bool offerApplied)
-{
-    if (!offerApplied) {
-        setOfferPageShown(false);
-        loginFinish(serial, login);
-        return;
-    }
-    const QString page = getOfferPage();
-    if (page.isEmpty()) {
-        loginFinish(serial, login);
-        return;
-    }
-    m_services.screens.showPage(page, true, [this, serial, login] {
-        loginContinue(serial, login, [=, this] {
-            setOfferPageShown(true);
-            loginFinish(serial, login);
-        });
-    });
-}
-
-void ClientSession::loginFinish(quint64 serial, const LoginValues&)
-{
-    readPrintManagement(serial, true);
-    m_state.setComputerIP(m_services.platform.localIpAddress());
-    m_services.platform.setTaskBarVisible(true);
-}
-
-void ClientSession::readPrintManagement(quint64 serial, bool atLogin)
-{
-    auto management = std::make_shared<QString>();
-    engineCall([management](WorkstationDataAccess& engine, const QString& db) {
-        *management = engine.getPrintManagement(db);
-    }, [this, management, serial, atLogin](std::exception_ptr failure) {
-        if (failure)
-            m_state.setEngineFailure(ClientEngine::failureOf(failure));
-        if (!sameSession(serial))
-            return;
-        PrintControl& print = m_services.print;
-        if (!failure) {
-            guarded([&] { atLogin ? print.applyPrintManagement(*management) : print.printManagementRead(*management); });
-            return;
-        }
-        if (atLogin) {
-            // Prices that could not be read are no print control switched off: the customer's jobs wait for them,
-            // and he learns why, once.
-            guarded([&] { print.printManagementUnread(); });
-            try {
-                std::rethrow_exception(failure);
-            } catch (const std::exception& e) {
-                const QString shown = m_engine.failureText(e, builtInText(QStringLiteral("MSG_PRINT_PRICES_UNREAD")));
-                guarded([&] { m_services.screens.showError(ErrorRequest{shown, false, false, false}, [] {}); });
-            } catch (...) {
-            }
-        }
-        after(printManagementRetry, [this, serial] {
-            if (sameSession(serial))
-                readPrintManagement(serial, false);
-        });
-    });
-}
-
-void ClientSession::loginFailed(const LoginValues& login)
-{
-    WorkstationPhase::Move move;
-    const bool wasRunning = m_phase.loginFailed(&move);
-    m_booking.stop();
-    apply(move);
-    if (wasRunning || login.accountID != 0)
-        logOutAccepted(login);
-    if (wasRunning)
-        endCustomerPrograms();
-}
-
-void ClientSession::logOutAccepted(const LoginValues& login)
-{
-    // The engine accepted the login: log the account out again rather than leave it logged in. What does not land
-    // is closed with what this computer left open, before the next login.
-    engineCall([login](WorkstationDataAccess& engine, const QString& db) {
-        engine.UserLogout(db, login.accountID, login.computerID, login.balance, login.loginDate);
-    }, [this](std::exception_ptr failure) {
-        if (!failure)
-            return;
-        m_state.setEngineFailure(ClientEngine::failureOf(failure));
-        guarded([&] { m_kept.left().owe(); });
-        m_kept.retryLater();
-    });
-    setCafeRate();
-}
-
-void ClientSession::setCafeRate()
-{
-    engineCall([](WorkstationDataAccess& engine, const QString& db) { engine.setCafeRate(db); },
-        [this](std::exception_ptr failure) {
-            if (failure)
-                m_state.setEngineFailure(ClientEngine::failureOf(failure));
-        });
-}
-
-void ClientSession::parseLoginResult(const QString& loginResult)
-{
-    parseLoginFields(loginResult);
-    m_services.screens.showUserWindow();
-}
-
-void ClientSession::parseLoginFields(const QString& loginResult)
-{
-    QString rest = loginResult;
-    QStringList fields;
-    for (int i = 1; i <= 13; ++i) {
-        const qsizetype at = rest.indexOf(RecordString::separator());
-        if (at < 0) {
-            fields << rest;
-            rest.clear();
-        } else {
-            fields << rest.left(at);
-            rest = rest.mid(at + 1);
-        }
-    }
-    fields << rest;
-
-    m_state.setLastName(fields.at(0));
-    m_state.setFirstName(fields.at(1));
-    if (auto v = longOf(fields.at(2)))
-        m_state.setAccountID(*v);
-    {
-        bool ok = false;
-        const bool allow = Regional::parseBool(fields.at(3).trimmed(), &ok);
-        if (ok)
-            m_state.setAllowPhoneCalls(allow);
-    }
-    if (auto v = longOf(fields.at(4)))
-        m_state.setUserID(*v);
-    // Types are compared in their one spelling, whatever letters a row was stored with ("Dynamic").
-    m_state.setAccountType(fields.at(5).toUpper());
-    if (auto v = doubleOf(fields.at(6)))
-        m_state.setAccountRate(*v);
-    if (auto v = doubleOf(fields.at(7)))
-        m_state.setAccountBalance(*v);
-    m_state.setLoginDate(fields.at(8));
-    if (auto v = longOf(fields.at(9)))
-        m_state.setComputerID(*v);
-    if (auto v = doubleOf(fields.at(12)))
-        m_state.setCafeRate(*v);
-    const std::optional<qint32> row = longOf(fields.at(13));
-    m_state.setSessionRow(row && *row > 0 ? *row : 0);
-}
-
-// ---- Logout ----------------------------------------------------------------------------------------------------
-
-bool ClientSession::doLogout(std::function<void()> then)
-{
-    return logOut([then = std::move(then)](bool) {
-        if (then)
-            then();
-    });
-}
-
-bool ClientSession::logOut(std::function<void(bool landed)> then)
-{
-    if (!isSessionRunning())
-        return false;
-    ClientScreens& screens = m_services.screens;
-    guarded([&] { m_services.telephone.hangUpExternal(); });
-    m_booking.stop();
-    // The logout works on this session's values, whatever a later login puts into the state meanwhile. It is on
-    // its way before the desktop is put back: the login window waits for it to land.
-    auto job = std::make_shared<LogoutJob>();
-    job->serial = m_phase.session();
-    job->logOut->accountID = m_state.getAccountID();
-    job->logOut->computerID = m_state.getComputerID();
-    job->logOut->sessionRow = m_state.getSessionRow();
-    job->mode = telephoneMode();
-    job->then = std::move(then);
-    guarded([&] { screens.hidePhoneWindow(); });
-    guarded([&] { screens.hidePrefixList(); });
-    apply(m_phase.logOutBegins());
-    endCustomerPrograms();
-
-    // A minute's booking on its way may leave a booking unanswered: the log-out books it with its own.
-    m_booking.whenAnswered([this, job] { logoutStart(job); });
-    return true;
-}
-
-void ClientSession::logoutStart(const std::shared_ptr<LogoutJob>& job)
-{
-    KeptWrites::LogOut& logOut = *job->logOut;
-    guarded([&] { logOut.cost = m_services.telephone.takePendingCost(job->mode); });
-    logOut.key = m_booking.nextKey();
-    if (const auto unanswered = m_booking.takeUnanswered())
-        logOut.unanswered = LeftSessionClose::Owed{
-            logOut.accountID, logOut.computerID, logOut.sessionRow, unanswered->key, unanswered->callCost};
-    const bool waitFirst = m_state.getEngineError();
-    m_state.setEngineError(false);
-    // A try that did not land: the server does not answer, and the lock says so until the log-out lands.
-    const auto missed = [this, serial = job->serial] { apply(m_phase.logOutMissed(serial)); };
-    m_kept.logOut(job->logOut, waitFirst, retryWait, missed,
-        [this, job](const KeptWrites::LogOut&) { logoutFinish(job); });
-    // So does a try that has not answered within the retry's wait: the lock never stands blank over a stall.
-    after(retryWait, [this, serial = job->serial] { apply(m_phase.logOutStalled(serial)); });
-}
-
-void ClientSession::logoutFinish(const std::shared_ptr<LogoutJob>& job)
-{
-    const KeptWrites::LogOut& logOut = *job->logOut;
-    // Out of order from now until a log-out that did not land lands, or already when a desktop was not put back.
-    const WorkstationPhase::Move move = m_phase.logOutFinished(job->serial, logOut.landed, m_kept.left().kept());
-    if (logOut.landed && job->serial == m_phase.session())
-        m_state.setAccountBalance(logOut.balance);
-    if (!logOut.landed)
-        m_state.setEngineFailure(logOut.failure);
-    if (!logOut.landed || logOut.cafeRateFailed)
-        m_state.setEngineError(true);
-    unlockWorkstation();
-    lockWorkstation();
-    apply(move);
-    if (!logOut.landed) {
-        // The customer learns why.
-        guarded([&] { message(builtInText(ClientEngine::sessionEndedKey(m_state.getEngineFailure()))); });
-    }
-    // Writing the keys may have started programs of the desktop user (its settings service); they end too.
-    endCustomerPrograms();
-    if (logOut.screenSaverSites) {
-        guarded([&] { m_state.setScreenSaverSites(*logOut.screenSaverSites); });
-        guarded([&] { m_services.screens.setScreenBlockerMode(hasEnabledScreenSaverSites()); });
-    }
-    if (job->then)
-        job->then(logOut.landed);
 }
 
 // ---- Accounting ------------------------------------------------------------------------------------------------

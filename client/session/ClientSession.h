@@ -7,6 +7,7 @@
 #include "client/session/LocalConfig.h"
 #include "client/session/LockDown.h"
 #include "client/session/MinuteBooking.h"
+#include "client/session/PhaseWindows.h"
 #include "client/session/SessionState.h"
 #include "client/session/WorkstationPhase.h"
 #include "common/Clock.h"
@@ -166,11 +167,9 @@ private:
     // The start's reads answered: the clock or the failed copy, the lock with its sites, then the login window.
     void started(bool copied, const std::optional<QStringList>& sites);
     void endAfterLogout();
-    // Does what a move of the phase asks: the screen, the word to the counter, the retries.
+    // Does what a move of the phase asks: the screen, the word to the counter, the retries. On the move onto the
+    // customer's desktop a window that fails to come or go is raised: the login that asked for it fails.
     void apply(const WorkstationPhase::Move& move);
-    // Brings the windows to what the phase shows. On the move onto the customer's desktop a window that fails to come
-    // or go is raised: the login that asked for it fails; on every other move it is logged and done again next time.
-    void show(const WorkstationPhase::Screen& now, bool raise);
     // Ends the customer's programs and puts the desktop back; the login window shows once that and the close of
     // what this computer left open are done.
     void endCustomerPrograms();
@@ -190,7 +189,6 @@ private:
     void logOutAccepted(const LoginValues& login);
     // The dynamic rate worked out again after a login or log-out; a failure only sets the engine-error item.
     void setCafeRate();
-    void parseLoginFields(const QString& loginResult);
     void loginContinue(quint64 serial, const LoginValues& login, std::function<void()> step);
     void loginAfterDisclaimer(quint64 serial, const LoginValues& login, bool offerApplied);
     void loginFinish(quint64 serial, const LoginValues& login);
@@ -212,14 +210,7 @@ private:
     ClientEngine m_engine;
     LocalConfig m_local;
     WorkstationPhase m_phase;
-    // What the windows show as far as the client knows: none where a window's step failed, so the next move does it.
-    struct Shown {
-        std::optional<bool> lock = false;
-        std::optional<bool> loginWindow = false;
-        std::optional<bool> userWindow = false;
-        std::optional<bool> outOfOrderLine = false;
-    };
-    Shown m_shown;
+    PhaseWindows m_windows;
     KeptWrites m_kept;
     MinuteBooking m_booking;
     LockDown m_lockDown;

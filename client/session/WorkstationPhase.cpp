@@ -120,9 +120,14 @@ WorkstationPhase::Move WorkstationPhase::started()
     return moveTo(Phase::Starting);
 }
 
-WorkstationPhase::Move WorkstationPhase::startRead()
+bool WorkstationPhase::startRead(Move* move)
 {
-    return moveTo(Phase::Clearing);
+    *move = stay();
+    if (m_phase == Phase::Starting) {
+        *move = moveTo(Phase::Clearing);
+        return true;
+    }
+    return m_phase != Phase::CustomerSession && m_phase != Phase::LoggingOut;
 }
 
 quint64 WorkstationPhase::endsAsked()

@@ -100,8 +100,10 @@ public:
     // ---- Events, each with the move it makes ----
     // The start: anew from a phase without a customer.
     Move started();
-    // The start's reads answered: the customer's programs are ended next.
-    Move startRead();
+    // The start's reads answered: true when the customer's programs are ended next. From Starting they are, in
+    // Clearing; a login pressed before the start showed its window leaves the phase, and the programs end beside it;
+    // a customer's session and its log-out are never cleared by a start that answers late.
+    bool startRead(Move* move);
     // An end of the customer's programs is asked for; it carries the session's number.
     quint64 endsAsked();
     enum class Ended { Late, Close };

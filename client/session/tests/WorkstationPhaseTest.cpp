@@ -61,7 +61,7 @@ struct Driver {
             m = state.started();
             break;
         case E::StartRead:
-            m = state.startRead();
+            state.startRead(&m);
             break;
         case E::EndsAsked:
             asked = state.endsAsked();
@@ -153,6 +153,8 @@ TEST(WorkstationPhaseTest, EventsLeadToTheirPhaseScreenAndWordToTheCounter)
             Phase::OutOfOrder, "OF"},
         {"a login is checked", after(toLocked, {E::Login}), Phase::LoggingIn, "U"},
         {"a login before the start showed its window", {E::Start, E::Login}, Phase::LoggingIn, ""},
+        {"... whose start answers meanwhile", {E::Start, E::Login, E::StartRead}, Phase::LoggingIn, ""},
+        {"... or once its session began", {E::Start, E::Login, E::Begins, E::StartRead}, Phase::CustomerSession, ""},
         {"a refused login", after(toLocked, {E::Login, E::LoginEnded}), Phase::Locked, "U"},
         {"a second login meanwhile starts nothing", after(toLocked, {E::Login, E::Login}), Phase::LoggingIn, "U"},
         {"a login", toSession, Phase::CustomerSession, "U"},
@@ -274,6 +276,30 @@ TEST(WorkstationPhaseTest, AForbiddenMoveIsAFaultThatTakesTheWorkstationOutOfOrd
         EXPECT_EQ(d.state.phase(), Phase::OutOfOrder);
         EXPECT_TRUE(m.tellOutOfOrder);
         EXPECT_EQ(d.state.screen(), WorkstationPhase::screenOf(Phase::OutOfOrder));
+    }
+}
+
+TEST(WorkstationPhaseTest, AStartThatAnswersLateClearsNoSession)
+{
+    const struct {
+        std::vector<E> reach;
+        Phase phase;
+        bool clears;
+    } cases[] = {
+        {{E::Start}, Phase::Clearing, true},
+        {{E::Start, E::Login}, Phase::LoggingIn, true},
+        {{E::Start, E::Login, E::Begins}, Phase::CustomerSession, false},
+        {{E::Start, E::Login, E::Begins, E::LogOut}, Phase::LoggingOut, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(qPrintable(WorkstationPhase::nameOf(c.phase)));
+        Driver d;
+        for (E e : c.reach)
+            d.run(e);
+        WorkstationPhase::Move m;
+        EXPECT_EQ(d.state.startRead(&m), c.clears);
+        EXPECT_EQ(d.state.phase(), c.phase);
+        EXPECT_EQ(d.state.faults(), 0);
     }
 }
 
