@@ -226,11 +226,21 @@ void ClientSession::readPrintManagement(quint64 serial, bool atLogin)
         if (!sameSession(serial))
             return;
         PrintControl& print = m_services.print;
-        if (!failure) {
-            guarded([&] { atLogin ? print.applyPrintManagement(*management) : print.printManagementRead(*management); });
+        if (!failure && !atLogin) {
+            guarded([&] { print.printManagementRead(*management); });
             return;
         }
-        if (atLogin) {
+        if (!failure) {
+            try {
+                print.applyPrintManagement(*management);
+                return;
+            } catch (...) {
+                // Prices print control did not take leave it as it was for the last customer: the jobs wait as for
+                // prices unread, and the prices are read again.
+                qWarning("The print prices read at the login could not be taken; they are read again.");
+            }
+            guarded([&] { print.printManagementUnread(); });
+        } else if (atLogin) {
             // Prices that could not be read are no print control switched off: the customer's jobs wait for them,
             // and he learns why, once.
             guarded([&] { print.printManagementUnread(); });

@@ -120,6 +120,22 @@ TEST_P(AcceptedLoginFailureTest, AFailingWindowStepLeavesNoAccountLoggedIn)
     EXPECT_TRUE(loggedIn(account));
 }
 
+// Prices print control could not take at the login hold the customer's jobs as prices unread do, until a read
+// later gives them.
+TEST_P(LoginTest, PricesNotTakenAtTheLoginHoldTheJobsUntilTheyAreReadAgain)
+{
+    addAccount(QStringLiteral("anna"), 2.00);
+    print.applyFails = true;
+    startAndLogin(QStringLiteral("anna"));
+    ASSERT_TRUE(session().isSessionRunning());
+    ASSERT_EQ(print.applied.size(), 2);
+    EXPECT_EQ(print.applied.at(1), QStringLiteral("(unread)"));
+    clock().advance(ClientSession::printManagementRetry);
+    ASSERT_EQ(print.applied.size(), 3);
+    EXPECT_TRUE(print.applied.at(2).startsWith(QStringLiteral("(read late) ")));
+    EXPECT_TRUE(session().isSessionRunning());
+}
+
 TEST_P(LoginTest, EngineChoiceFollowsTheSettingAtEveryCall)
 {
     EXPECT_EQ(ClientEngine::progId(), "KolmDataEngine.ClsDataAccess");

@@ -153,7 +153,13 @@ public:
 class FakePrint : public PrintControl {
 public:
     QStringList applied;
-    void applyPrintManagement(const QString& text) override { applied << text; }
+    bool applyFails = false;
+    void applyPrintManagement(const QString& text) override
+    {
+        applied << text;
+        if (applyFails)
+            throw std::runtime_error("print control failed");
+    }
     void printManagementUnread() override { applied << QStringLiteral("(unread)"); }
     void printManagementRead(const QString& text) override { applied << QStringLiteral("(read late) ") + text; }
 };
