@@ -3,6 +3,7 @@
 #include "client/core/ClientSettings.h"
 #include "client/core/LanguageTable.h"
 #include "client/session/SessionSettings.h"
+#include "client/session/SessionSteps.h"
 #include "platform/Database.h"
 #include "platform/EngineError.h"
 #include "common/Duration.h"
@@ -26,37 +27,6 @@
 namespace cafe::client {
 namespace {
 
-std::optional<qint32> longOf(const QString& text)
-{
-    bool ok = false;
-    const double value = Regional::parseNumber(text.trimmed(), &ok);
-    if (!ok || !std::isfinite(value))
-        return std::nullopt;
-    const double rounded = Regional::roundHalfEven(value, 0);
-    if (rounded < std::numeric_limits<qint32>::min() || rounded > std::numeric_limits<qint32>::max())
-        return std::nullopt;
-    return qint32(rounded);
-}
-
-std::optional<double> doubleOf(const QString& text)
-{
-    bool ok = false;
-    const double value = Regional::parseNumber(text.trimmed(), &ok);
-    if (!ok || !std::isfinite(value))
-        return std::nullopt;
-    return value;
-}
-
-template <class F>
-void guarded(F&& step)
-{
-    try {
-        step();
-    } catch (...) {
-        // A single step that fails is passed over; the sequence goes on.
-    }
-}
-
 // What the staff's transfer tells before the cause: the words of "Data Transfer Failed" in the cafe's language, as
 // the cause is told in it.
 QString transferFailedText()
@@ -76,23 +46,15 @@ QString ClientSession::settingsWithoutDatabaseText()
     return what.arg(file) + QStringLiteral(" Please contact the Administrator.");
 }
 
-// A log-out on its way: what it books is the kept writes'; what follows it is the session's.
-struct ClientSession::LogoutJob {
-    quint64 serial = 0;
-    std::shared_ptr<KeptWrites::LogOut> logOut = std::make_shared<KeptWrites::LogOut>();
-    TelephoneMode mode = TelephoneMode::Own;
-    bool missed = false; // a try did not land
-    std::function<void(bool landed)> then;
-};
-
 ClientSession::ClientSession(ClientServices services, QString dataFolder)
     : m_services(services), m_dataFolder(std::move(dataFolder)), m_engine(m_state),
       m_local([this] { return m_state.getLocalDatabasePath(); }, services.clock),
+      m_windows(services.screens, [this] { return builtInText(QStringLiteral("MSG_OUT_OF_ORDER")); }),
       m_kept(KeptWrites::Where{services.clock, [this]() -> EngineCalls& { return calls(); },
           [this] { return m_state.getDataBaseName(); }, [this] { return getLocalComputerName(); },
           [this](std::chrono::milliseconds wait, std::function<void()> step) { after(wait, std::move(step)); }}),
       m_booking(services.clock, m_state, m_local, services.screens, services.telephone, m_kept.left(),
-          MinuteBooking::Hooks{[this] { return isSessionRunning(); }, [this] { return m_serial; },
+          MinuteBooking::Hooks{[this] { return isSessionRunning(); }, [this] { return m_phase.session(); },
               [this](std::function<void(bool)> then) { return logOut(std::move(then)); },
               [this](const QString& key) { message(key); }, [this](const QString& key) { return builtInText(key); },
               [this](std::chrono::milliseconds wait, std::function<void()> step) { after(wait, std::move(step)); },
@@ -182,8 +144,7 @@ void ClientSession::Main()
     // Locked before anything waits on the database; the copy of the client's data and the screen saver's sites are
     // read beside the windows, and the login window comes once they are known.
     guarded([&] { lockWorkstation(); });
-    enter(Phase::Starting);
-    show(WorkstationPhase::screenOf(Phase::Starting));
+    apply(m_phase.started());
     struct Start {
         bool copied = false;
         std::optional<QStringList> sites; // none when they could not be read
@@ -222,57 +183,31 @@ void ClientSession::started(bool copied, const std::optional<QStringList>& sites
         m_state.setEngineError(true);
     guarded([&] { m_state.setScreenSaverSites(sites.value_or(QStringList())); });
     guarded([&] { m_services.screens.setScreenBlockerMode(hasEnabledScreenSaverSites()); });
-    enter(Phase::Clearing);
-    endCustomerPrograms();
+    WorkstationPhase::Move move;
+    const bool clear = m_phase.startRead(&move);
+    apply(move);
+    if (clear)
+        endCustomerPrograms();
 }
 
-void ClientSession::enter(Phase to)
+void ClientSession::apply(const WorkstationPhase::Move& move)
 {
-    const Phase from = m_phase.phase();
-    if (from == to)
-        return;
-    if (!m_phase.moveTo(to)) {
-        qWarning("The workstation does not go from %s to %s.", qPrintable(WorkstationPhase::nameOf(from)),
-            qPrintable(WorkstationPhase::nameOf(to)));
-        return;
-    }
-    show(WorkstationPhase::screenOf(to));
-}
-
-void ClientSession::show(const WorkstationPhase::Screen& now)
-{
-    // What comes first, then what goes: nothing of the desktop shows in between.
-    const WorkstationPhase::Screen was = std::exchange(m_shown, now);
-    ClientScreens& screens = m_services.screens;
-    if (!was.lock && now.lock)
-        guarded([&] { screens.showScreenBlocker(); });
-    if (was.outOfOrderLine != now.outOfOrderLine)
-        guarded([&] {
-            screens.setLockMessage(now.outOfOrderLine ? builtInText(QStringLiteral("MSG_OUT_OF_ORDER")) : QString());
-        });
-    if (!was.userWindow && now.userWindow)
-        screens.showUserWindow();
-    if (was.userWindow && !now.userWindow)
-        guarded([&] { screens.hideUserWindow(); });
-    if (was.lock && !now.lock)
-        guarded([&] { screens.hideScreenBlocker(); });
-    if (was.loginWindow && !now.loginWindow)
-        guarded([&] { screens.hideLoginWindow(); });
-    if (!was.loginWindow && now.loginWindow)
-        guarded([&] { screens.showLoginWindow(); });
-}
-
-bool ClientSession::mayClose() const
-{
-    return !m_phase.is(Phase::CustomerSession) && !m_logout;
+    if (move.tellInUse)
+        m_kept.tellCounter(false);
+    m_windows.follow(m_phase.screen(), move.from != move.to && move.to == Phase::CustomerSession);
+    if (move.tellOutOfOrder)
+        m_kept.tellCounter(true);
+    if (move.retryFromFirst)
+        m_kept.retryFromFirst();
+    if (move.retryLater)
+        m_kept.retryLater();
 }
 
 void ClientSession::endCustomerPrograms()
 {
     // Nothing the customer started may listen to the next login's keys, nor may the next customer meet what he
     // left: the login window takes input only once all of it is gone.
-    ++m_endsPending;
-    const quint64 serial = m_serial;
+    const quint64 serial = m_phase.endsAsked();
     auto pending = std::make_shared<bool>(true);
     const auto answered = [this, serial, pending](bool putBack) {
         if (!std::exchange(*pending, false))
@@ -288,59 +223,27 @@ void ClientSession::endCustomerPrograms()
 
 void ClientSession::customerProgramsEnded(quint64 serial, bool putBack)
 {
-    --m_endsPending;
-    // A session that began meanwhile belongs to the next customer; its own end puts the desktop back again.
-    if (m_phase.is(Phase::CustomerSession) || serial != m_serial)
+    WorkstationPhase::Move move;
+    if (m_phase.programsEnded(serial, putBack, m_kept.left().kept(), &move) == WorkstationPhase::Ended::Late)
         return;
-    judge(putBack);
-    m_kept.close(mayClose(), [this, serial, putBack](bool closed, EngineFailure) {
+    apply(move);
+    m_kept.close(m_phase.mayClose(), [this, serial, putBack](bool closed, EngineFailure) {
         if (!closed)
             m_kept.retryLater();
-        if (m_phase.is(Phase::CustomerSession) || serial != m_serial || !putBack)
-            return;
-        if (judge(true))
-            return;
-        // A log-out on its way may not land: the login window waits for it.
-        if (m_endsPending > 0 || m_logout)
-            return;
-        m_kept.tellCounter(false);
-        if (m_phase.is(Phase::Clearing) || m_phase.is(Phase::OutOfOrder))
-            enter(Phase::Locked);
+        WorkstationPhase::Move move;
+        if (m_phase.leftClosed(serial, putBack, m_kept.left().kept(), &move) != WorkstationPhase::Closed::Late)
+            apply(move);
     });
-}
-
-bool ClientSession::judge(bool putBack)
-{
-    // The one way out of order: a desktop not put back (or not started), or a customer's session whose log-out has
-    // not landed (kept, or on its way after a try that did not land). Anything else left open keeps only the
-    // customers' logins out until it is closed.
-    if (putBack && !m_kept.left().kept() && !(m_logout && m_logout->missed))
-        return false;
-    outOfOrder();
-    return true;
-}
-
-void ClientSession::outOfOrder()
-{
-    // The login window never shows on a desktop that was not put back; the lock says why, and the counter sees it.
-    if (!m_phase.is(Phase::OutOfOrder)) {
-        enter(Phase::OutOfOrder);
-        m_kept.tellCounter(true);
-        m_kept.retryFromFirst();
-        return;
-    }
-    m_kept.tellCounter(true);
-    m_kept.retryLater();
 }
 
 void ClientSession::tryAgain()
 {
     // Out of order, the tries end the customer's programs again, and their close flushes what is kept.
-    if (m_phase.is(Phase::OutOfOrder)) {
+    if (m_phase.retryEndsPrograms()) {
         endCustomerPrograms();
         return;
     }
-    m_kept.flush(mayClose());
+    m_kept.flush(m_phase.mayClose());
 }
 
 void ClientSession::lockWorkstation() { m_lockDown.lockWorkstation(); }
@@ -374,10 +277,8 @@ bool ClientSession::hasEnabledScreenSaverSites()
 
 void ClientSession::endBySignal()
 {
-    if (m_ending)
-        return;
-    m_ending = true;
-    endAfterLogout();
+    if (m_phase.quitAsked())
+        endAfterLogout();
 }
 
 void ClientSession::endAfterLogout()
@@ -438,415 +339,6 @@ void ClientSession::showPrefixList()
             *prefixes = ResultTable();
         }
     }, [this, prefixes] { guarded([&] { m_services.screens.showPrefixList(*prefixes); }); });
-}
-
-// ---- Login -----------------------------------------------------------------------------------------------------
-
-void ClientSession::engineUserLogin(const QString& userName, const QString& password, const QString& computerName,
-    std::function<void(const QString&)> done)
-{
-    auto result = std::make_shared<QString>();
-    engineCall([result, userName, password, computerName](WorkstationDataAccess& engine, const QString& db) {
-        *result = engine.UserLogin(db, userName, password, computerName);
-    }, [this, result, done](std::exception_ptr failure) {
-        guarded([&] { m_services.screens.setPointerBusy(false); });
-        try {
-            if (failure)
-                std::rethrow_exception(failure);
-        } catch (const std::exception& e) {
-            // A refusal is the customer's to read; of a database failure the customer learns only that the login
-            // could not be checked (or, for a lock wait, that a try in a moment may work), never where the
-            // database is: that goes to the log.
-            if (ClientEngine::isLockWait(e)) {
-                loginNotChecked(m_engine.failureText(e));
-            } else if (ClientEngine::isDatabaseFailure(e)) {
-                qWarning("The login could not be checked: %s", qPrintable(m_engine.loggedText(e)));
-                loginNotChecked(builtInText(QStringLiteral("MSG_LOGIN_NOT_CHECKED")));
-            } else {
-                loginNotChecked(m_engine.failureText(e));
-            }
-            return;
-        } catch (...) {
-            loginFailed(LoginValues{});
-            return;
-        }
-        done(*result);
-    });
-}
-
-void ClientSession::loginNotChecked(const QString& shown)
-{
-    guarded([&] { m_services.screens.setPointerBusy(false); });
-    m_services.screens.showError(ErrorRequest{shown, true, false, false}, [this] {
-        m_state.setEngineError(true);
-        loginEnded(false);
-    });
-}
-
-void ClientSession::loginEnded(bool refused)
-{
-    enter(Phase::Locked);
-    if (refused) {
-        // Every refusal makes the next try wait, whatever failure of another call is still flagged: else a failure
-        // left from before would open the door to guessing. Only its message is left out then, as that failure
-        // told itself.
-        m_door.failed();
-        guarded([&] {
-            if (!m_state.getEngineError())
-                message(QStringLiteral("MSG_LOGIN_FAILURE"));
-        });
-    }
-    guarded([&] { m_services.screens.clearLoginPassword(); });
-}
-
-void ClientSession::doLogin(const QString& userName, const QString& password)
-{
-    // One login at a time, and only where the login window is (or before the start has shown it).
-    if (!m_phase.is(Phase::Locked) && !m_phase.is(Phase::Starting))
-        return;
-    enter(Phase::LoggingIn);
-    try {
-        const QString computer = getLocalComputerName();
-        auto answered = [this, userName](const QString& result) { loginAnswered(userName, result); };
-        // This computer's own session left open (a log-out that did not land, a login whose COMMIT came after its
-        // answer was lost) never refuses the login: it is closed first, and while that fails nobody logs in here.
-        m_kept.left().owe();
-        m_kept.close(mayClose(), [this, userName, password, computer, answered](bool closed, EngineFailure failure) {
-            if (!closed) {
-                const char* key = failure == EngineFailure::DataBusy ? "MSG_DATA_BUSY" : "MSG_LOGIN_NOT_CHECKED";
-                loginNotChecked(builtInText(QString::fromLatin1(key)));
-                return;
-            }
-            try {
-                engineUserLogin(userName, password, computer, answered);
-            } catch (...) {
-                loginFailed(LoginValues{});
-            }
-        });
-    } catch (...) {
-        loginFailed(LoginValues{});
-    }
-}
-
-void ClientSession::loginAnswered(const QString& userName, const QString& result)
-{
-    if (result.isEmpty()) {
-        loginEnded(true);
-        return;
-    }
-    LoginValues login;
-    bool accepted = false;
-    try {
-        const bool offerApplied = isSpecialOfferActive();
-        // The engine has accepted: from here on every failure must log the account out again, the user window's
-        // own included.
-        parseLoginFields(result);
-        login = LoginValues{m_state.getAccountID(), m_state.getComputerID(), m_state.getAccountBalance(),
-            m_state.getLoginDate()};
-        accepted = true;
-        // A session without its row could book its log-out nowhere: the account is logged out again.
-        if (m_state.getSessionRow() <= 0)
-            throw std::runtime_error("The login answered no session row.");
-        m_door.opened();
-        // The session begins only on a desktop that started: the lock stays up until then.
-        m_services.platform.customerSessionBegins([this, userName, login, offerApplied](bool begun) {
-            if (!begun) {
-                desktopNotStarted(login);
-                return;
-            }
-            try {
-                sessionBegins(userName, login, offerApplied);
-            } catch (...) {
-                loginFailed(login);
-            }
-        });
-    } catch (...) {
-        loginFailed(accepted ? login : LoginValues{});
-    }
-}
-
-void ClientSession::sessionBegins(const QString& userName, const LoginValues& login, bool offerApplied)
-{
-    showRemainingTime();
-    const quint64 serial = ++m_serial;
-    m_state.setLoginName(userName);
-    ClientScreens& screens = m_services.screens;
-    // The user window comes before the lock goes.
-    enter(Phase::CustomerSession);
-    m_services.telephone.resetCallState(TelephoneMode::External);
-    m_services.telephone.resetCallState(TelephoneMode::Own);
-    screens.setUserFrameCaption(m_state.getLoginName());
-    m_booking.start();
-    setCafeRate();
-    const QString disclaimer = getDisclaimerPage();
-    if (disclaimer.isEmpty()) {
-        loginAfterDisclaimer(serial, login, offerApplied);
-        return;
-    }
-    screens.showPage(disclaimer, true, [this, serial, login, offerApplied] {
-        loginContinue(serial, login, [=, this] { loginAfterDisclaimer(serial, login, offerApplied); });
-    });
-}
-
-void ClientSession::desktopNotStarted(const LoginValues& login)
-{
-    // No session without the customer's desktop: the account is logged out at no cost (nothing was booked), the
-    // lock stays up with the out-of-order message and the counter sees it; as after an end that was not put back,
-    // the next tries end what started and bring the login window back once one succeeds.
-    logOutAccepted(login);
-    judge(false);
-}
-
-void ClientSession::loginContinue(quint64 serial, const LoginValues& login, std::function<void()> step)
-{
-    // The session may have ended while a modal page was open; then the login has nothing left to do.
-    if (!sameSession(serial))
-        return;
-    try {
-        step();
-    } catch (...) {
-        loginFailed(login);
-    }
-}
-
-void ClientSession::loginAfterDisclaimer(quint64 serial, const LoginValues& login, bool offerApplied)
-{
-    if (!offerApplied) {
-        setOfferPageShown(false);
-        loginFinish(serial, login);
-        return;
-    }
-    const QString page = getOfferPage();
-    if (page.isEmpty()) {
-        loginFinish(serial, login);
-        return;
-    }
-    m_services.screens.showPage(page, true, [this, serial, login] {
-        loginContinue(serial, login, [=, this] {
-            setOfferPageShown(true);
-            loginFinish(serial, login);
-        });
-    });
-}
-
-void ClientSession::loginFinish(quint64 serial, const LoginValues&)
-{
-    readPrintManagement(serial, true);
-    m_state.setComputerIP(m_services.platform.localIpAddress());
-    m_services.platform.setTaskBarVisible(true);
-}
-
-void ClientSession::readPrintManagement(quint64 serial, bool atLogin)
-{
-    auto management = std::make_shared<QString>();
-    engineCall([management](WorkstationDataAccess& engine, const QString& db) {
-        *management = engine.getPrintManagement(db);
-    }, [this, management, serial, atLogin](std::exception_ptr failure) {
-        if (failure)
-            m_state.setEngineFailure(ClientEngine::failureOf(failure));
-        if (!sameSession(serial))
-            return;
-        PrintControl& print = m_services.print;
-        if (!failure) {
-            guarded([&] { atLogin ? print.applyPrintManagement(*management) : print.printManagementRead(*management); });
-            return;
-        }
-        if (atLogin) {
-            // Prices that could not be read are no print control switched off: the customer's jobs wait for them,
-            // and he learns why, once.
-            guarded([&] { print.printManagementUnread(); });
-            try {
-                std::rethrow_exception(failure);
-            } catch (const std::exception& e) {
-                const QString shown = m_engine.failureText(e, builtInText(QStringLiteral("MSG_PRINT_PRICES_UNREAD")));
-                guarded([&] { m_services.screens.showError(ErrorRequest{shown, false, false, false}, [] {}); });
-            } catch (...) {
-            }
-        }
-        after(printManagementRetry, [this, serial] {
-            if (sameSession(serial))
-                readPrintManagement(serial, false);
-        });
-    });
-}
-
-void ClientSession::loginFailed(const LoginValues& login)
-{
-    const bool wasRunning = isSessionRunning();
-    m_booking.stop();
-    // The customer's desktop may have started: it ends as at any session's end before the login window shows.
-    enter(wasRunning ? Phase::Clearing : Phase::Locked);
-    if (wasRunning || login.accountID != 0)
-        logOutAccepted(login);
-    if (wasRunning)
-        endCustomerPrograms();
-}
-
-void ClientSession::logOutAccepted(const LoginValues& login)
-{
-    // The engine accepted the login: log the account out again rather than leave it logged in. What does not land
-    // is closed with what this computer left open, before the next login.
-    engineCall([login](WorkstationDataAccess& engine, const QString& db) {
-        engine.UserLogout(db, login.accountID, login.computerID, login.balance, login.loginDate);
-    }, [this](std::exception_ptr failure) {
-        if (!failure)
-            return;
-        m_state.setEngineFailure(ClientEngine::failureOf(failure));
-        guarded([&] { m_kept.left().owe(); });
-        m_kept.retryLater();
-    });
-    setCafeRate();
-}
-
-void ClientSession::setCafeRate()
-{
-    engineCall([](WorkstationDataAccess& engine, const QString& db) { engine.setCafeRate(db); },
-        [this](std::exception_ptr failure) {
-            if (failure)
-                m_state.setEngineFailure(ClientEngine::failureOf(failure));
-        });
-}
-
-void ClientSession::parseLoginResult(const QString& loginResult)
-{
-    parseLoginFields(loginResult);
-    m_services.screens.showUserWindow();
-}
-
-void ClientSession::parseLoginFields(const QString& loginResult)
-{
-    QString rest = loginResult;
-    QStringList fields;
-    for (int i = 1; i <= 13; ++i) {
-        const qsizetype at = rest.indexOf(RecordString::separator());
-        if (at < 0) {
-            fields << rest;
-            rest.clear();
-        } else {
-            fields << rest.left(at);
-            rest = rest.mid(at + 1);
-        }
-    }
-    fields << rest;
-
-    m_state.setLastName(fields.at(0));
-    m_state.setFirstName(fields.at(1));
-    if (auto v = longOf(fields.at(2)))
-        m_state.setAccountID(*v);
-    {
-        bool ok = false;
-        const bool allow = Regional::parseBool(fields.at(3).trimmed(), &ok);
-        if (ok)
-            m_state.setAllowPhoneCalls(allow);
-    }
-    if (auto v = longOf(fields.at(4)))
-        m_state.setUserID(*v);
-    // Types are compared in their one spelling, whatever letters a row was stored with ("Dynamic").
-    m_state.setAccountType(fields.at(5).toUpper());
-    if (auto v = doubleOf(fields.at(6)))
-        m_state.setAccountRate(*v);
-    if (auto v = doubleOf(fields.at(7)))
-        m_state.setAccountBalance(*v);
-    m_state.setLoginDate(fields.at(8));
-    if (auto v = longOf(fields.at(9)))
-        m_state.setComputerID(*v);
-    if (auto v = doubleOf(fields.at(12)))
-        m_state.setCafeRate(*v);
-    const std::optional<qint32> row = longOf(fields.at(13));
-    m_state.setSessionRow(row && *row > 0 ? *row : 0);
-}
-
-// ---- Logout ----------------------------------------------------------------------------------------------------
-
-bool ClientSession::doLogout(std::function<void()> then)
-{
-    return logOut([then = std::move(then)](bool) {
-        if (then)
-            then();
-    });
-}
-
-bool ClientSession::logOut(std::function<void(bool landed)> then)
-{
-    if (!isSessionRunning())
-        return false;
-    ClientScreens& screens = m_services.screens;
-    guarded([&] { m_services.telephone.hangUpExternal(); });
-    m_booking.stop();
-    // The logout works on this session's values, whatever a later login puts into the state meanwhile. It is on
-    // its way before the desktop is put back: the login window waits for it to land.
-    auto job = std::make_shared<LogoutJob>();
-    job->serial = m_serial;
-    job->logOut->accountID = m_state.getAccountID();
-    job->logOut->computerID = m_state.getComputerID();
-    job->logOut->sessionRow = m_state.getSessionRow();
-    job->mode = telephoneMode();
-    job->then = std::move(then);
-    m_logout = job;
-    guarded([&] { screens.hidePhoneWindow(); });
-    guarded([&] { screens.hidePrefixList(); });
-    enter(Phase::LoggingOut);
-    endCustomerPrograms();
-
-    // A minute's booking on its way may leave a booking unanswered: the log-out books it with its own.
-    m_booking.whenAnswered([this, job] { logoutStart(job); });
-    return true;
-}
-
-void ClientSession::logoutStart(const std::shared_ptr<LogoutJob>& job)
-{
-    KeptWrites::LogOut& logOut = *job->logOut;
-    guarded([&] { logOut.cost = m_services.telephone.takePendingCost(job->mode); });
-    logOut.key = m_booking.nextKey();
-    if (const auto unanswered = m_booking.takeUnanswered())
-        logOut.unanswered = LeftSessionClose::Owed{
-            logOut.accountID, logOut.computerID, logOut.sessionRow, unanswered->key, unanswered->callCost};
-    const bool waitFirst = m_state.getEngineError();
-    m_state.setEngineError(false);
-    // A try that did not land: the server does not answer, and the lock says so until the log-out lands.
-    const auto missed = [this, job] {
-        job->missed = true;
-        if (m_logout == job)
-            judge(true);
-    };
-    m_kept.logOut(job->logOut, waitFirst, retryWait, missed,
-        [this, job](const KeptWrites::LogOut&) { logoutFinish(job); });
-    // So does a try that has not answered within the retry's wait: the lock never stands blank over a stall.
-    after(retryWait, [job, missed] {
-        if (!job->missed)
-            missed();
-    });
-}
-
-void ClientSession::logoutFinish(const std::shared_ptr<LogoutJob>& job)
-{
-    const KeptWrites::LogOut& logOut = *job->logOut;
-    if (m_logout == job)
-        m_logout.reset();
-    if (logOut.landed && job->serial == m_serial)
-        m_state.setAccountBalance(logOut.balance);
-    if (!logOut.landed)
-        m_state.setEngineFailure(logOut.failure);
-    if (!logOut.landed || logOut.cafeRateFailed)
-        m_state.setEngineError(true);
-    unlockWorkstation();
-    lockWorkstation();
-    // A desktop not put back meanwhile took the workstation out of order already.
-    if (m_phase.is(Phase::LoggingOut))
-        enter(Phase::Clearing);
-    if (!logOut.landed) {
-        // From now until the log-out lands the lock says the computer is out of order, and the customer learns why.
-        judge(true);
-        guarded([&] { message(builtInText(ClientEngine::sessionEndedKey(m_state.getEngineFailure()))); });
-    }
-    // Writing the keys may have started programs of the desktop user (its settings service); they end too.
-    endCustomerPrograms();
-    if (logOut.screenSaverSites) {
-        guarded([&] { m_state.setScreenSaverSites(*logOut.screenSaverSites); });
-        guarded([&] { m_services.screens.setScreenBlockerMode(hasEnabledScreenSaverSites()); });
-    }
-    if (job->then)
-        job->then(logOut.landed);
 }
 
 // ---- Accounting ------------------------------------------------------------------------------------------------

@@ -7,6 +7,7 @@
 #include "client/session/LocalConfig.h"
 #include "client/session/LockDown.h"
 #include "client/session/MinuteBooking.h"
+#include "client/session/PhaseWindows.h"
 #include "client/session/SessionState.h"
 #include "client/session/WorkstationPhase.h"
 #include "common/Clock.h"
@@ -104,6 +105,8 @@ public:
     // stays locked until both are done.
     bool isOutOfOrder() const { return m_phase.is(WorkstationPhase::Phase::OutOfOrder); }
     WorkstationPhase::Phase phase() const { return m_phase.phase(); }
+    // The phase with its named states; a forbidden move counts there as a fault.
+    WorkstationPhase& workstation() { return m_phase; }
 
     // ---- Accounting ----
     // The 60-second and the 1-second handlers, run by the session's timers.
@@ -164,20 +167,15 @@ private:
     // The start's reads answered: the clock or the failed copy, the lock with its sites, then the login window.
     void started(bool copied, const std::optional<QStringList>& sites);
     void endAfterLogout();
-    // Moves the workstation on, and the screen with it.
-    void enter(Phase to);
-    void show(const WorkstationPhase::Screen& now);
+    // Does what a move of the phase asks: the screen, the word to the counter, the retries. On the move onto the
+    // customer's desktop a window that fails to come or go is raised: the login that asked for it fails.
+    void apply(const WorkstationPhase::Move& move);
     // Ends the customer's programs and puts the desktop back; the login window shows once that and the close of
     // what this computer left open are done.
     void endCustomerPrograms();
     void customerProgramsEnded(quint64 serial, bool putBack);
-    // Out of order when the desktop was not put back or a customer's log-out did not land; true when so.
-    bool judge(bool putBack);
-    void outOfOrder();
     // The kept writes' loop: out of order it ends the customer's programs again, else it flushes the writes.
     void tryAgain();
-    // Whether what this computer left open may be closed now: no session runs and no log-out is on its way.
-    bool mayClose() const;
     // A login that cannot be checked now: the customer is told so and may try again.
     void loginNotChecked(const QString& shown);
     // The login ends without a session: refused (a wrong name or password), or not checked.
@@ -191,7 +189,6 @@ private:
     void logOutAccepted(const LoginValues& login);
     // The dynamic rate worked out again after a login or log-out; a failure only sets the engine-error item.
     void setCafeRate();
-    void parseLoginFields(const QString& loginResult);
     void loginContinue(quint64 serial, const LoginValues& login, std::function<void()> step);
     void loginAfterDisclaimer(quint64 serial, const LoginValues& login, bool offerApplied);
     void loginFinish(quint64 serial, const LoginValues& login);
@@ -205,7 +202,7 @@ private:
     void logoutStart(const std::shared_ptr<LogoutJob>& job);
     void logoutFinish(const std::shared_ptr<LogoutJob>& job);
     TelephoneMode telephoneMode() const;
-    bool sameSession(quint64 serial) const { return isSessionRunning() && serial == m_serial; }
+    bool sameSession(quint64 serial) const { return isSessionRunning() && serial == m_phase.session(); }
 
     ClientServices m_services;
     QString m_dataFolder;
@@ -213,7 +210,7 @@ private:
     ClientEngine m_engine;
     LocalConfig m_local;
     WorkstationPhase m_phase;
-    WorkstationPhase::Screen m_shown{false, false, false, false, WorkstationPhase::Keys::Customer};
+    PhaseWindows m_windows;
     KeptWrites m_kept;
     MinuteBooking m_booking;
     LockDown m_lockDown;
@@ -223,10 +220,6 @@ private:
         bool done = false;
     };
     std::list<std::shared_ptr<Wait>> m_waits;
-    bool m_ending = false;
-    quint64 m_serial = 0;
-    std::shared_ptr<LogoutJob> m_logout; // the log-out on its way
-    int m_endsPending = 0;               // ends of the customer's programs asked for and not yet answered
 };
 
 } // namespace cafe::client

@@ -97,8 +97,9 @@ TEST_P(AcceptedLoginFailureTest, AFailingWindowStepLeavesNoAccountLoggedIn)
 {
     const qint64 account = addAccount(QStringLiteral("anna"), 2.00);
     session().Main();
-    // The user window that cannot be shown, and a frame caption that cannot be set.
-    for (const char* failing : {"showUser", "frame:"}) {
+    // The user window that cannot be shown, the login window or the lock that cannot be hidden, and a frame caption
+    // that cannot be set.
+    for (const char* failing : {"showUser", "hideLogin", "hideBlocker", "frame:"}) {
         screens.throwOn = QString::fromLatin1(failing);
         session().doLogin(QStringLiteral("anna"), QStringLiteral("Geheim"));
         EXPECT_FALSE(session().isSessionRunning()) << failing;
@@ -117,6 +118,22 @@ TEST_P(AcceptedLoginFailureTest, AFailingWindowStepLeavesNoAccountLoggedIn)
     EXPECT_TRUE(session().isSessionRunning());
     EXPECT_TRUE(screens.errors.isEmpty());
     EXPECT_TRUE(loggedIn(account));
+}
+
+// Prices print control could not take at the login hold the customer's jobs as prices unread do, until a read
+// later gives them.
+TEST_P(LoginTest, PricesNotTakenAtTheLoginHoldTheJobsUntilTheyAreReadAgain)
+{
+    addAccount(QStringLiteral("anna"), 2.00);
+    print.applyFails = true;
+    startAndLogin(QStringLiteral("anna"));
+    ASSERT_TRUE(session().isSessionRunning());
+    ASSERT_EQ(print.applied.size(), 2);
+    EXPECT_EQ(print.applied.at(1), QStringLiteral("(unread)"));
+    clock().advance(ClientSession::printManagementRetry);
+    ASSERT_EQ(print.applied.size(), 3);
+    EXPECT_TRUE(print.applied.at(2).startsWith(QStringLiteral("(read late) ")));
+    EXPECT_TRUE(session().isSessionRunning());
 }
 
 TEST_P(LoginTest, EngineChoiceFollowsTheSettingAtEveryCall)

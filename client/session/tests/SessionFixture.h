@@ -153,7 +153,13 @@ public:
 class FakePrint : public PrintControl {
 public:
     QStringList applied;
-    void applyPrintManagement(const QString& text) override { applied << text; }
+    bool applyFails = false;
+    void applyPrintManagement(const QString& text) override
+    {
+        applied << text;
+        if (applyFails)
+            throw std::runtime_error("print control failed");
+    }
     void printManagementUnread() override { applied << QStringLiteral("(unread)"); }
     void printManagementRead(const QString& text) override { applied << QStringLiteral("(read late) ") + text; }
 };
@@ -282,6 +288,10 @@ protected:
 
     void TearDown() override
     {
+        // A move the workstation's table forbids is a fault of the client, whatever the test looked at.
+        if (m_session) {
+            EXPECT_EQ(m_session->workstation().faults(), 0);
+        }
         m_session.reset();
         m_clockScope.reset();
         m_clock.reset();
@@ -293,6 +303,9 @@ protected:
 
     void makeSession(ClientTelephone* telephone = nullptr)
     {
+        if (m_session) {
+            EXPECT_EQ(m_session->workstation().faults(), 0);
+        }
         m_session.reset();
         m_session.emplace(
             ClientServices{*m_clock, screens, telephone ? *telephone : m_noPhone, printControl ? *printControl : print,
