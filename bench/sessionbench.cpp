@@ -9,7 +9,11 @@
 //
 // sessionbench [--backend sqlite|postgresql|both] [--n 1,50,200] [--pace 0,500]
 //              [--engine kolmdataengine|kolmseatstore] [--accounts 100000] [--bookings 60] [--rounds 1]
-//              [--history 100] [--arenas own|shared]
+//              [--history 100] [--arenas own|shared] [--shape threads|processes|both] [--extras on|off]
+// --shape: PostgreSQL's bookings without pause also from N workstation processes, one engine each, each side (the
+// engine, a bare one-row UPDATE, the engine's statement sent bare) in processes of this same program that check
+// the same password first; `threads` leaves them out, `processes` runs them alone.
+// --extras off: the booking figures alone (no single booking's ratio, history, login scale or simultaneous rates).
 // --bookings: each workstation's bookings; --rounds: each count that many times, the bare side first every other round.
 // --history: a regular's closed sessions at his computer in the figure of his booking against a newcomer's (0: none).
 // --arenas: `own` (the default) gives every thread a malloc arena of its own, as every workstation is a process of its
@@ -22,6 +26,7 @@
 
 #include "bench/BareClient.h"
 #include "bench/BookingFigure.h"
+#include "bench/WorkstationProcesses.h"
 #include "common/RecordString.h"
 #include "engine/Registration.h"
 #include "schema/Schema.h"
@@ -476,6 +481,45 @@ public:
         return result;
     }
 
+    // N workstation processes book, each side in turn on a database of its own: the engine (one per process, as
+    // every workstation has), a bare one-row UPDATE and the engine's own statement sent bare, each side's processes
+    // having checked the same password first. `first` names the side that goes first, so that over rounds a load
+    // that grows or fades favours none.
+    void processBookings(int n, int first)
+    {
+        using cafe::bench::BookingSide;
+        const BookingSide sides[3] = {BookingSide::Engine, BookingSide::BareUpdate, BookingSide::BareEngineStatement};
+        cafe::bench::ProcessFigure figures[3];
+        QString loads[3];
+        for (int k = 0; k < 3; ++k) {
+            const int s = (first + k) % 3;
+            const QString locator = freshDatabase();
+            prepare(locator, n);
+            if (sides[s] == BookingSide::BareEngineStatement)
+                openSessions(locator, n);
+            figures[s] = cafe::bench::bookFromProcesses(QCoreApplication::applicationFilePath(), progId, locator, n,
+                sides[s], bookingsPerSession);
+            loads[s] = loadNow();
+            const cafe::bench::ProcessFigure& f = figures[s];
+            std::printf("%-10s N=%-4d processes  %-9s bookings/s %8.1f (whole run %8.1f)   median %7.2f ms  p99 %7.2f ms"
+                        "   failures %d   CPU %.1f us/booking   load %s\n",
+                qPrintable(m_backend.name), n, cafe::bench::sideName(sides[s]), f.perSecond, f.wholeRunPerSecond, f.p50,
+                f.p99, f.failures, f.cpuUsPerBooking, qPrintable(loads[s]));
+            std::fflush(stdout);
+        }
+        const auto& engine = figures[0];
+        for (const int anchor : {1, 2}) {
+            const auto& bare = figures[anchor];
+            std::printf("%-10s N=%-4d processes  engine against the bare %s: bookings/s %.2f of it (goal >= 0.8), "
+                        "p99 %.2f ms against %.2f ms, %.2fx (goal <= 1.3x), CPU %.2fx\n",
+                qPrintable(m_backend.name), n, anchor == 1 ? "one-row UPDATE" : "engine statement",
+                bare.perSecond > 0 ? engine.perSecond / bare.perSecond : 0.0, engine.p99, bare.p99,
+                bare.p99 > 0 ? engine.p99 / bare.p99 : 0.0,
+                bare.cpuUsPerBooking > 0 ? engine.cpuUsPerBooking / bare.cpuUsPerBooking : 0.0);
+        }
+        std::fflush(stdout);
+    }
+
     // A login among many accounts against one among few: the look-up must not scan the accounts.
     void loginScale(int accounts)
     {
@@ -776,6 +820,8 @@ int main(int argc, char** argv)
     QCoreApplication app(argc, argv);
     KolmDataEngine::registerClasses();
     KolmSeatStore::registerClasses();
+    if (argc > 1 && QByteArray(argv[1]) == "--booking-process")
+        return cafe::bench::runBookingProcess(app.arguments().mid(2), minutePrice);
 
     QString which = QStringLiteral("both");
     QList<int> counts{1, 50, 200};
@@ -784,6 +830,8 @@ int main(int argc, char** argv)
     int rounds = 1;
     int history = 100;
     bool ownArenas = true;
+    QString shape = QStringLiteral("both");
+    bool extras = true;
     const QStringList args = app.arguments();
     for (int i = 1; i + 1 < args.size(); i += 2) {
         if (args[i] == QLatin1String("--backend")) {
@@ -804,6 +852,10 @@ int main(int argc, char** argv)
             bookingsPerSession = std::max(1, args[i + 1].toInt());
         } else if (args[i] == QLatin1String("--arenas")) {
             ownArenas = args[i + 1] != QLatin1String("shared");
+        } else if (args[i] == QLatin1String("--shape")) {
+            shape = args[i + 1];
+        } else if (args[i] == QLatin1String("--extras")) {
+            extras = args[i + 1] != QLatin1String("off");
         } else if (args[i] == QLatin1String("--rounds")) {
             rounds = std::max(1, args[i + 1].toInt());
         } else if (args[i] == QLatin1String("--history")) {
@@ -817,7 +869,8 @@ int main(int argc, char** argv)
         } else {
             std::fprintf(stderr, "usage: sessionbench [--backend sqlite|postgresql|both] [--n 1,50,200] "
                                  "[--engine kolmdataengine|kolmseatstore] [--pace 0,500] [--pool on|off] [--accounts N] "
-                                 "[--bookings 60] [--rounds 1] [--history 100] [--arenas own|shared]\n");
+                                 "[--bookings 60] [--rounds 1] [--history 100] [--arenas own|shared] "
+                                 "[--shape threads|processes|both] [--extras on|off]\n");
             return 2;
         }
     }
@@ -842,6 +895,11 @@ int main(int argc, char** argv)
             for (int paceMs : paces) {
                 for (int round = 0; round < rounds * int(counts.size()); ++round) {
                     const int n = counts[round % counts.size()];
+                    // Each workstation a process with its engine, as in a cafe; PostgreSQL serves more than one.
+                    if (backend.postgres && n > 1 && paceMs == 0 && shape != QLatin1String("threads"))
+                        bench.processBookings(n, int(round / counts.size()) % 3);
+                    if (shape == QLatin1String("processes"))
+                        continue;
                     // Over several rounds the bare bookings go first every other round, so that a load that grows or
                     // fades favours neither.
                     Bench::Throughput engine;
@@ -869,6 +927,8 @@ int main(int argc, char** argv)
                     }
                 }
             }
+            if (!extras)
+                continue;
             bench.ratio();
             if (history > 0)
                 bench.historyRatio(history);
