@@ -9,8 +9,6 @@
 // A side's process: `<program> --booking-process <side> <locator> <index> <bookings> <engine>`; it prints "ready" once
 // logged in, reads "go <steady ns>" and starts its bookings then, and prints one line:
 // "booked <count> <failures> <cpu ms> <end steady ns> <end ms>:<ms>,...", each booking's end from the start and its time.
-// The rate counts the bookings that ended while every process still booked: a process the loaded machine starts
-// late or runs slowly at the end would otherwise make the rate of the whole run.
 
 #include "bench/BareClient.h"
 #include "common/RecordString.h"
@@ -182,6 +180,23 @@ inline int runBookingProcess(const QStringList& args, double minutePrice)
     return 0;
 }
 
+// Bookings per second while every workstation still booked, from the common start until the first had made its
+// last: a workstation the loaded machine starts late or runs slowly at the end would otherwise make the rate of the
+// whole run. Each list holds one workstation's booking ends in ms from the start; one without bookings is left out.
+inline double rateWhileAllBook(const std::vector<std::vector<double>>& endsMs)
+{
+    double firstDone = std::numeric_limits<double>::max();
+    for (const auto& ends : endsMs)
+        if (!ends.empty())
+            firstDone = std::min(firstDone, *std::max_element(ends.begin(), ends.end()));
+    if (firstDone <= 0 || firstDone == std::numeric_limits<double>::max())
+        return 0;
+    std::size_t made = 0;
+    for (const auto& ends : endsMs)
+        made += std::size_t(std::count_if(ends.begin(), ends.end(), [&](double end) { return end <= firstDone; }));
+    return double(made) * 1000.0 / firstDone;
+}
+
 struct ProcessFigure {
     double perSecond = 0;         // while every process booked
     double wholeRunPerSecond = 0; // from the start until the last process ended
@@ -247,8 +262,7 @@ inline ProcessFigure bookFromProcesses(const QString& program, const QString& pr
     std::vector<double> all;
     double lastEnd = startNs;
     double cpuMs = 0;
-    std::vector<double> endsMs;
-    double allBooking = std::numeric_limits<double>::max(); // ms from the start until the first process ended
+    std::vector<std::vector<double>> endsMs;
     for (auto& p : processes) {
         while (!p->canReadLine()) {
             if (steady_clock::now() >= deadline || (p->state() == QProcess::NotRunning && p->bytesAvailable() == 0))
@@ -262,26 +276,22 @@ inline ProcessFigure bookFromProcesses(const QString& program, const QString& pr
         figure.failures += parts[2].toInt();
         cpuMs += parts[3].toDouble();
         lastEnd = std::max(lastEnd, parts[4].toDouble());
-        double last = 0;
+        std::vector<double> ends;
         if (parts.size() > 5)
             for (const QByteArray& booking : parts[5].split(',')) {
                 const QList<QByteArray> endAndMs = booking.split(':');
                 if (endAndMs.size() != 2)
                     continue;
-                last = std::max(last, endAndMs[0].toDouble());
-                endsMs.push_back(endAndMs[0].toDouble());
+                ends.push_back(endAndMs[0].toDouble());
                 all.push_back(endAndMs[1].toDouble());
             }
-        allBooking = std::min(allBooking, last);
+        endsMs.push_back(std::move(ends));
     }
     for (auto& p : processes)
         p->waitForFinished(left());
     const double seconds = (lastEnd - startNs) / 1e9;
     figure.wholeRunPerSecond = seconds > 0 ? figure.booked / seconds : 0;
-    const auto whileAll = std::count_if(endsMs.begin(), endsMs.end(), [&](double end) { return end <= allBooking; });
-    figure.perSecond = allBooking > 0 && allBooking < std::numeric_limits<double>::max()
-        ? double(whileAll) * 1000.0 / allBooking
-        : 0;
+    figure.perSecond = rateWhileAllBook(endsMs);
     figure.p50 = percentileOf(all, 0.5);
     figure.p99 = percentileOf(all, 0.99);
     figure.cpuUsPerBooking = figure.booked > 0 ? cpuMs * 1000.0 / figure.booked : 0;

@@ -105,6 +105,16 @@ double percentile(std::vector<double> v, double p)
     return v[i];
 }
 
+// Each workstation's booking ends in ms from `start`.
+std::vector<std::vector<double>> msFrom(Clock::time_point start, const std::vector<std::vector<Clock::time_point>>& ends)
+{
+    std::vector<std::vector<double>> ms(ends.size());
+    for (std::size_t i = 0; i < ends.size(); ++i)
+        for (const Clock::time_point end : ends[i])
+            ms[i].push_back(millis(end - start));
+    return ms;
+}
+
 // Workstation `i` of `n` books once per `paceMs` from its own offset in the interval; at 0 it does not wait.
 class Pace {
 public:
@@ -130,6 +140,71 @@ std::unique_ptr<WorkstationDataAccess> engineObject()
 {
     return ObjectFactory::createWorkstationDataAccess(progId);
 }
+
+// The server processes that serve a database's clients, counted every 20 ms on a connection of its own while a
+// phase runs: the most at once and how many were busy on average. The engine's connections and the bare ones must
+// meet the server in the same numbers for their rates to compare.
+class ServerConnections {
+public:
+    ServerConnections(const QString& locator, bool pg)
+    {
+        if (!pg)
+            return;
+        m_thread = std::thread([this, locator] {
+            Bare watch(locator, true);
+            const BareQuery count{"SELECT count(*), count(*) FILTER (WHERE state = 'active') FROM pg_stat_activity "
+                                  "WHERE datname = current_database() AND pid <> pg_backend_pid()",
+                {}};
+            std::unique_lock lock(m_mutex);
+            while (!m_stop) {
+                lock.unlock();
+                long long open = 0;
+                long long active = 0;
+                watch.select(count, [&](auto&&... row) {
+                    if constexpr (sizeof...(row) == 2) {
+                        const auto cells = std::forward_as_tuple(row...);
+                        open = std::atoll(PQgetvalue(std::get<0>(cells), std::get<1>(cells), 0));
+                        active = std::atoll(PQgetvalue(std::get<0>(cells), std::get<1>(cells), 1));
+                    }
+                });
+                lock.lock();
+                m_most = std::max(m_most, open);
+                m_activeSum += active;
+                ++m_samples;
+                m_woken.wait_for(lock, std::chrono::milliseconds(20), [&] { return m_stop; });
+            }
+        });
+    }
+    ~ServerConnections() { stop(); }
+    void stop()
+    {
+        {
+            std::lock_guard lock(m_mutex);
+            m_stop = true;
+        }
+        m_woken.notify_all();
+        if (m_thread.joinable())
+            m_thread.join();
+    }
+    QString text()
+    {
+        stop();
+        if (m_samples == 0)
+            return {};
+        return QStringLiteral("server connections: at most %1, busy %2 on average")
+            .arg(m_most)
+            .arg(double(m_activeSum) / double(m_samples), 0, 'f', 1);
+    }
+
+private:
+    std::mutex m_mutex;
+    std::condition_variable m_woken;
+    bool m_stop = false;
+    long long m_most = 0;
+    long long m_activeSum = 0;
+    long long m_samples = 0;
+    std::thread m_thread;
+};
 
 struct Backend {
     QString name;
@@ -215,6 +290,7 @@ public:
         prepare(locator, n);
 
         std::vector<std::vector<double>> latencies(n);
+        std::vector<std::vector<Clock::time_point>> ends(n);
         std::vector<double> cpuMs(n, 0.0);
         std::atomic<int> failures{0};
         std::atomic<int> bookings{0};
@@ -279,6 +355,7 @@ public:
                         engineObject()->updateAccountFromClient(
                             locator, accountId, minutePrice, amount, computerId, b + 1);
                         ++bookings;
+                        ends[i].push_back(Clock::now());
                     } catch (const EngineError& e) {
                         fail(e, 1);
                     }
@@ -298,9 +375,11 @@ public:
         }
         start.arrive_and_wait();
         loggedIn.arrive_and_wait();
+        ServerConnections server(locator, m_backend.postgres);
         const auto t0 = Clock::now();
         booked.arrive_and_wait();
         const double seconds = millis(Clock::now() - t0) / 1000.0;
+        const QString connections = server.text();
         for (std::thread& t : threads)
             t.join();
 
@@ -308,14 +387,17 @@ public:
         for (const auto& v : latencies)
             all.insert(all.end(), v.begin(), v.end());
         const double cpuUs = cpuPerBooking(cpuMs, bookings.load());
-        std::printf("%-10s N=%-4d pace %d ms  bookings/s %8.1f   booking median %7.2f ms  p99 %7.2f ms   failures %d "
-                    "(logins %d, bookings %d, logouts %d)   (booking phase %.1f s)   client CPU %.1f us/booking\n",
-            qPrintable(m_backend.name), n, paceMs, bookings.load() / seconds, percentile(all, 0.5), percentile(all, 0.99),
+        const double rate = cafe::bench::rateWhileAllBook(msFrom(t0, ends));
+        std::printf("%-10s N=%-4d pace %d ms  bookings/s %8.1f (whole run %8.1f)   booking median %7.2f ms  p99 %7.2f ms   "
+                    "failures %d (logins %d, bookings %d, logouts %d)   (booking phase %.1f s)   client CPU %.1f us/booking\n",
+            qPrintable(m_backend.name), n, paceMs, rate, bookings.load() / seconds, percentile(all, 0.5), percentile(all, 0.99),
             failures.load(), failuresIn[0].load(), failuresIn[1].load(), failuresIn[2].load(), seconds, cpuUs);
         if (!firstError.isEmpty())
             std::printf("           first failure: %s\n", qPrintable(firstError));
+        if (!connections.isEmpty())
+            std::printf("           %s\n", qPrintable(connections));
         std::fflush(stdout);
-        return {bookings.load() / seconds, percentile(all, 0.99), cpuUs};
+        return {rate, percentile(all, 0.99), cpuUs};
     }
 
     // Writers served in the order they came, each turn handed to the first waiter alone. A plain mutex lets the
@@ -403,6 +485,7 @@ public:
             openSessions(locator, n);
         const std::string update = "UPDATE Tbl_Accounts SET AccountAmount = AccountAmount - ? WHERE ID = ?";
         std::vector<std::vector<double>> latencies(n);
+        std::vector<std::vector<Clock::time_point>> ends(n);
         std::vector<double> cpuMs(n, 0.0);
         std::latch start(n + 1);
         std::atomic<int> done{0};
@@ -425,6 +508,7 @@ public:
                     const auto t0 = Clock::now();
                     if (!m_backend.postgres)
                         writer.acquire();
+                    bool booked = false;
                     try {
                         if (engineStatement) {
                             const std::string now =
@@ -432,16 +516,20 @@ public:
                             const long long key = b + 1;
                             if (db.select({engineBookingStatement, {now, key, minutePrice, minutePrice, now,
                                                                      std::string("true"), id, computer, key}})
-                                == 1)
+                                == 1) {
                                 ++done;
+                                booked = true;
+                            }
                         } else if (m_backend.postgres) {
                             db.exec({update, {minutePrice, id}});
                             ++done;
+                            booked = true;
                         } else {
                             db.begin();
                             db.exec({update, {minutePrice, id}});
                             db.commit();
                             ++done;
+                            booked = true;
                         }
                     } catch (const std::runtime_error&) {
                         if (!m_backend.postgres)
@@ -449,24 +537,29 @@ public:
                     }
                     if (!m_backend.postgres)
                         writer.release();
+                    if (booked)
+                        ends[i].push_back(Clock::now());
                     latencies[i].push_back(millis(Clock::now() - t0));
                 }
                 cpuMs[i] = threadCpuMs() - cpu0;
             });
         }
         start.arrive_and_wait();
+        ServerConnections server(locator, m_backend.postgres);
         const auto t0 = Clock::now();
         for (std::thread& t : threads)
             t.join();
         const double seconds = millis(Clock::now() - t0) / 1000.0;
+        const QString connections = server.text();
         std::vector<double> all;
         for (const auto& v : latencies)
             all.insert(all.end(), v.begin(), v.end());
-        const Throughput result{done.load() / seconds, percentile(all, 0.99), cpuPerBooking(cpuMs, done.load())};
-        std::printf("%-10s N=%-4d pace %d ms  bare %s on kept connections: %8.1f/s   median %7.2f ms  "
+        const Throughput result{
+            cafe::bench::rateWhileAllBook(msFrom(t0, ends)), percentile(all, 0.99), cpuPerBooking(cpuMs, done.load())};
+        std::printf("%-10s N=%-4d pace %d ms  bare %s on kept connections: %8.1f/s (whole run %8.1f)   median %7.2f ms  "
                     "p99 %7.2f ms   client CPU %.1f us/booking\n",
             qPrintable(m_backend.name), n, paceMs, engineStatement ? "engine statement" : "UPDATE", result.perSecond,
-            percentile(all, 0.5), result.p99, result.cpuUs);
+            done.load() / seconds, percentile(all, 0.5), result.p99, result.cpuUs);
         std::printf("           anchor: %s\n",
             engineStatement ? "UPDATE Tbl_Accounts SET SessionLastBooked = ?, SessionBookingKey = ?, AccountAmount = "
                               "<by difference> ... WHERE ID = ? AND <logged in> AND SessionComputerID = ? AND <an older "
@@ -477,6 +570,8 @@ public:
                                  : "BEGIN IMMEDIATE; UPDATE Tbl_Accounts SET AccountAmount = AccountAmount - ? WHERE ID = ?; "
                                    "COMMIT (sqlite3 API, prepared once, one kept connection per thread, the threads "
                                    "served in the order they came at one lock)");
+        if (!connections.isEmpty())
+            std::printf("           %s\n", qPrintable(connections));
         std::fflush(stdout);
         return result;
     }
