@@ -7,7 +7,7 @@
 // benchmark names and report what each booking took.
 //
 // A side's process: `<program> --booking-process <side> <locator> <index> <bookings> <engine>`; it prints "ready" once
-// logged in, reads "go <steady ns>" and starts its bookings then, and prints one line:
+// logged in, reads "go <steady ns>" and starts its bookings then, prints one line, and logs out once it reads "end":
 // "booked <count> <failures> <cpu ms> <end steady ns> <end ms>:<ms>,...", each booking's end from the start and its time.
 
 #include "bench/BareClient.h"
@@ -170,6 +170,9 @@ inline int runBookingProcess(const QStringList& args, double minutePrice)
     }
     std::printf("%s\n", line.c_str());
     std::fflush(stdout);
+    // The log-out recomputes the cafe's rate over all accounts: only once every process has booked.
+    std::string last;
+    std::getline(std::cin, last);
     if (sideText == QLatin1String("engine")) {
         try {
             ObjectFactory::createWorkstationDataAccess(progId)->bookAndLogout(
@@ -287,6 +290,8 @@ inline ProcessFigure bookFromProcesses(const QString& program, const QString& pr
             }
         endsMs.push_back(std::move(ends));
     }
+    for (auto& p : processes)
+        p->write("end\n");
     for (auto& p : processes)
         p->waitForFinished(left());
     const double seconds = (lastEnd - startNs) / 1e9;
