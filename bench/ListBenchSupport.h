@@ -544,12 +544,12 @@ inline BareQuery customers()
     return {"SELECT * FROM Tbl_Users ORDER BY LastName, ID", {}};
 }
 
-// The sessions of accounts with an owner, newest first.
+// The sessions of accounts with an owner, newest first, those of one login time by their IDs.
 inline BareQuery computerLog()
 {
     return {"SELECT l.ID, c.ComputerName, a.UserName, u.LastName, u.FirstName, l.DateLoggedIn, l.DateLoggedOut "
             "FROM Tbl_ComputerLog l JOIN Tbl_Computer c ON c.ID = l.ComputerID JOIN Tbl_Accounts a ON a.ID = l.AccountID "
-            "JOIN Tbl_Users u ON u.ID = a.UserID ORDER BY l.DateLoggedIn DESC NULLS LAST", {}};
+            "JOIN Tbl_Users u ON u.ID = a.UserID ORDER BY l.DateLoggedIn DESC NULLS LAST, l.ID", {}};
 }
 
 // Every order, newest first, with its customer's and computer's names where it has them.

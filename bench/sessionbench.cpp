@@ -9,7 +9,11 @@
 //
 // sessionbench [--backend sqlite|postgresql|both] [--n 1,50,200] [--pace 0,500]
 //              [--engine kolmdataengine|kolmseatstore] [--accounts 100000] [--bookings 60] [--rounds 1]
-//              [--history 100] [--arenas own|shared]
+//              [--history 100] [--arenas own|shared] [--shape threads|processes|both] [--extras on|off]
+// --shape: PostgreSQL's bookings without pause also from N workstation processes, one engine each, each side (the
+// engine, a bare one-row UPDATE, the engine's statement sent bare) in processes of this same program that check
+// the same password first; `threads` leaves them out, `processes` runs them alone.
+// --extras off: the booking figures alone (no single booking's ratio, history, login scale or simultaneous rates).
 // --bookings: each workstation's bookings; --rounds: each count that many times, the bare side first every other round.
 // --history: a regular's closed sessions at his computer in the figure of his booking against a newcomer's (0: none).
 // --arenas: `own` (the default) gives every thread a malloc arena of its own, as every workstation is a process of its
@@ -22,6 +26,7 @@
 
 #include "bench/BareClient.h"
 #include "bench/BookingFigure.h"
+#include "bench/WorkstationProcesses.h"
 #include "common/RecordString.h"
 #include "engine/Registration.h"
 #include "schema/Schema.h"
@@ -100,6 +105,16 @@ double percentile(std::vector<double> v, double p)
     return v[i];
 }
 
+// Each workstation's booking ends in ms from `start`.
+std::vector<std::vector<double>> msFrom(Clock::time_point start, const std::vector<std::vector<Clock::time_point>>& ends)
+{
+    std::vector<std::vector<double>> ms(ends.size());
+    for (std::size_t i = 0; i < ends.size(); ++i)
+        for (const Clock::time_point end : ends[i])
+            ms[i].push_back(millis(end - start));
+    return ms;
+}
+
 // Workstation `i` of `n` books once per `paceMs` from its own offset in the interval; at 0 it does not wait.
 class Pace {
 public:
@@ -125,6 +140,71 @@ std::unique_ptr<WorkstationDataAccess> engineObject()
 {
     return ObjectFactory::createWorkstationDataAccess(progId);
 }
+
+// The server processes that serve a database's clients, counted every 20 ms on a connection of its own while a
+// phase runs: the most at once and how many were busy on average. The engine's connections and the bare ones must
+// meet the server in the same numbers for their rates to compare.
+class ServerConnections {
+public:
+    ServerConnections(const QString& locator, bool pg)
+    {
+        if (!pg)
+            return;
+        m_thread = std::thread([this, locator] {
+            Bare watch(locator, true);
+            const BareQuery count{"SELECT count(*), count(*) FILTER (WHERE state = 'active') FROM pg_stat_activity "
+                                  "WHERE datname = current_database() AND pid <> pg_backend_pid()",
+                {}};
+            std::unique_lock lock(m_mutex);
+            while (!m_stop) {
+                lock.unlock();
+                long long open = 0;
+                long long active = 0;
+                watch.select(count, [&](auto&&... row) {
+                    if constexpr (sizeof...(row) == 2) {
+                        const auto cells = std::forward_as_tuple(row...);
+                        open = std::atoll(PQgetvalue(std::get<0>(cells), std::get<1>(cells), 0));
+                        active = std::atoll(PQgetvalue(std::get<0>(cells), std::get<1>(cells), 1));
+                    }
+                });
+                lock.lock();
+                m_most = std::max(m_most, open);
+                m_activeSum += active;
+                ++m_samples;
+                m_woken.wait_for(lock, std::chrono::milliseconds(20), [&] { return m_stop; });
+            }
+        });
+    }
+    ~ServerConnections() { stop(); }
+    void stop()
+    {
+        {
+            std::lock_guard lock(m_mutex);
+            m_stop = true;
+        }
+        m_woken.notify_all();
+        if (m_thread.joinable())
+            m_thread.join();
+    }
+    QString text()
+    {
+        stop();
+        if (m_samples == 0)
+            return {};
+        return QStringLiteral("server connections: at most %1, busy %2 on average")
+            .arg(m_most)
+            .arg(double(m_activeSum) / double(m_samples), 0, 'f', 1);
+    }
+
+private:
+    std::mutex m_mutex;
+    std::condition_variable m_woken;
+    bool m_stop = false;
+    long long m_most = 0;
+    long long m_activeSum = 0;
+    long long m_samples = 0;
+    std::thread m_thread;
+};
 
 struct Backend {
     QString name;
@@ -210,6 +290,7 @@ public:
         prepare(locator, n);
 
         std::vector<std::vector<double>> latencies(n);
+        std::vector<std::vector<Clock::time_point>> ends(n);
         std::vector<double> cpuMs(n, 0.0);
         std::atomic<int> failures{0};
         std::atomic<int> bookings{0};
@@ -274,6 +355,7 @@ public:
                         engineObject()->updateAccountFromClient(
                             locator, accountId, minutePrice, amount, computerId, b + 1);
                         ++bookings;
+                        ends[i].push_back(Clock::now());
                     } catch (const EngineError& e) {
                         fail(e, 1);
                     }
@@ -293,9 +375,11 @@ public:
         }
         start.arrive_and_wait();
         loggedIn.arrive_and_wait();
+        ServerConnections server(locator, m_backend.postgres);
         const auto t0 = Clock::now();
         booked.arrive_and_wait();
         const double seconds = millis(Clock::now() - t0) / 1000.0;
+        const QString connections = server.text();
         for (std::thread& t : threads)
             t.join();
 
@@ -303,14 +387,17 @@ public:
         for (const auto& v : latencies)
             all.insert(all.end(), v.begin(), v.end());
         const double cpuUs = cpuPerBooking(cpuMs, bookings.load());
-        std::printf("%-10s N=%-4d pace %d ms  bookings/s %8.1f   booking median %7.2f ms  p99 %7.2f ms   failures %d "
-                    "(logins %d, bookings %d, logouts %d)   (booking phase %.1f s)   client CPU %.1f us/booking\n",
-            qPrintable(m_backend.name), n, paceMs, bookings.load() / seconds, percentile(all, 0.5), percentile(all, 0.99),
+        const double rate = cafe::bench::rateWhileAllBook(msFrom(t0, ends));
+        std::printf("%-10s N=%-4d pace %d ms  bookings/s %8.1f (whole run %8.1f)   booking median %7.2f ms  p99 %7.2f ms   "
+                    "failures %d (logins %d, bookings %d, logouts %d)   (booking phase %.1f s)   client CPU %.1f us/booking\n",
+            qPrintable(m_backend.name), n, paceMs, rate, bookings.load() / seconds, percentile(all, 0.5), percentile(all, 0.99),
             failures.load(), failuresIn[0].load(), failuresIn[1].load(), failuresIn[2].load(), seconds, cpuUs);
         if (!firstError.isEmpty())
             std::printf("           first failure: %s\n", qPrintable(firstError));
+        if (!connections.isEmpty())
+            std::printf("           %s\n", qPrintable(connections));
         std::fflush(stdout);
-        return {bookings.load() / seconds, percentile(all, 0.99), cpuUs};
+        return {rate, percentile(all, 0.99), cpuUs};
     }
 
     // Writers served in the order they came, each turn handed to the first waiter alone. A plain mutex lets the
@@ -398,6 +485,7 @@ public:
             openSessions(locator, n);
         const std::string update = "UPDATE Tbl_Accounts SET AccountAmount = AccountAmount - ? WHERE ID = ?";
         std::vector<std::vector<double>> latencies(n);
+        std::vector<std::vector<Clock::time_point>> ends(n);
         std::vector<double> cpuMs(n, 0.0);
         std::latch start(n + 1);
         std::atomic<int> done{0};
@@ -420,6 +508,7 @@ public:
                     const auto t0 = Clock::now();
                     if (!m_backend.postgres)
                         writer.acquire();
+                    bool booked = false;
                     try {
                         if (engineStatement) {
                             const std::string now =
@@ -427,16 +516,20 @@ public:
                             const long long key = b + 1;
                             if (db.select({engineBookingStatement, {now, key, minutePrice, minutePrice, now,
                                                                      std::string("true"), id, computer, key}})
-                                == 1)
+                                == 1) {
                                 ++done;
+                                booked = true;
+                            }
                         } else if (m_backend.postgres) {
                             db.exec({update, {minutePrice, id}});
                             ++done;
+                            booked = true;
                         } else {
                             db.begin();
                             db.exec({update, {minutePrice, id}});
                             db.commit();
                             ++done;
+                            booked = true;
                         }
                     } catch (const std::runtime_error&) {
                         if (!m_backend.postgres)
@@ -444,24 +537,29 @@ public:
                     }
                     if (!m_backend.postgres)
                         writer.release();
+                    if (booked)
+                        ends[i].push_back(Clock::now());
                     latencies[i].push_back(millis(Clock::now() - t0));
                 }
                 cpuMs[i] = threadCpuMs() - cpu0;
             });
         }
         start.arrive_and_wait();
+        ServerConnections server(locator, m_backend.postgres);
         const auto t0 = Clock::now();
         for (std::thread& t : threads)
             t.join();
         const double seconds = millis(Clock::now() - t0) / 1000.0;
+        const QString connections = server.text();
         std::vector<double> all;
         for (const auto& v : latencies)
             all.insert(all.end(), v.begin(), v.end());
-        const Throughput result{done.load() / seconds, percentile(all, 0.99), cpuPerBooking(cpuMs, done.load())};
-        std::printf("%-10s N=%-4d pace %d ms  bare %s on kept connections: %8.1f/s   median %7.2f ms  "
+        const Throughput result{
+            cafe::bench::rateWhileAllBook(msFrom(t0, ends)), percentile(all, 0.99), cpuPerBooking(cpuMs, done.load())};
+        std::printf("%-10s N=%-4d pace %d ms  bare %s on kept connections: %8.1f/s (whole run %8.1f)   median %7.2f ms  "
                     "p99 %7.2f ms   client CPU %.1f us/booking\n",
             qPrintable(m_backend.name), n, paceMs, engineStatement ? "engine statement" : "UPDATE", result.perSecond,
-            percentile(all, 0.5), result.p99, result.cpuUs);
+            done.load() / seconds, percentile(all, 0.5), result.p99, result.cpuUs);
         std::printf("           anchor: %s\n",
             engineStatement ? "UPDATE Tbl_Accounts SET SessionLastBooked = ?, SessionBookingKey = ?, AccountAmount = "
                               "<by difference> ... WHERE ID = ? AND <logged in> AND SessionComputerID = ? AND <an older "
@@ -472,8 +570,49 @@ public:
                                  : "BEGIN IMMEDIATE; UPDATE Tbl_Accounts SET AccountAmount = AccountAmount - ? WHERE ID = ?; "
                                    "COMMIT (sqlite3 API, prepared once, one kept connection per thread, the threads "
                                    "served in the order they came at one lock)");
+        if (!connections.isEmpty())
+            std::printf("           %s\n", qPrintable(connections));
         std::fflush(stdout);
         return result;
+    }
+
+    // N workstation processes book, each side in turn on a database of its own: the engine (one per process, as
+    // every workstation has), a bare one-row UPDATE and the engine's own statement sent bare, each side's processes
+    // having checked the same password first. `first` names the side that goes first, so that over rounds a load
+    // that grows or fades favours none.
+    void processBookings(int n, int first)
+    {
+        using cafe::bench::BookingSide;
+        const BookingSide sides[3] = {BookingSide::Engine, BookingSide::BareUpdate, BookingSide::BareEngineStatement};
+        cafe::bench::ProcessFigure figures[3];
+        QString loads[3];
+        for (int k = 0; k < 3; ++k) {
+            const int s = (first + k) % 3;
+            const QString locator = freshDatabase();
+            prepare(locator, n);
+            if (sides[s] == BookingSide::BareEngineStatement)
+                openSessions(locator, n);
+            figures[s] = cafe::bench::bookFromProcesses(QCoreApplication::applicationFilePath(), progId, locator, n,
+                sides[s], bookingsPerSession);
+            loads[s] = loadNow();
+            const cafe::bench::ProcessFigure& f = figures[s];
+            std::printf("%-10s N=%-4d processes  %-9s bookings/s %8.1f (whole run %8.1f)   median %7.2f ms  p99 %7.2f ms"
+                        "   failures %d   CPU %.1f us/booking   load %s\n",
+                qPrintable(m_backend.name), n, cafe::bench::sideName(sides[s]), f.perSecond, f.wholeRunPerSecond, f.p50,
+                f.p99, f.failures, f.cpuUsPerBooking, qPrintable(loads[s]));
+            std::fflush(stdout);
+        }
+        const auto& engine = figures[0];
+        for (const int anchor : {1, 2}) {
+            const auto& bare = figures[anchor];
+            std::printf("%-10s N=%-4d processes  engine against the bare %s: bookings/s %.2f of it (goal >= 0.8), "
+                        "p99 %.2f ms against %.2f ms, %.2fx (goal <= 1.3x), CPU %.2fx\n",
+                qPrintable(m_backend.name), n, anchor == 1 ? "one-row UPDATE" : "engine statement",
+                bare.perSecond > 0 ? engine.perSecond / bare.perSecond : 0.0, engine.p99, bare.p99,
+                bare.p99 > 0 ? engine.p99 / bare.p99 : 0.0,
+                bare.cpuUsPerBooking > 0 ? engine.cpuUsPerBooking / bare.cpuUsPerBooking : 0.0);
+        }
+        std::fflush(stdout);
     }
 
     // A login among many accounts against one among few: the look-up must not scan the accounts.
@@ -776,6 +915,8 @@ int main(int argc, char** argv)
     QCoreApplication app(argc, argv);
     KolmDataEngine::registerClasses();
     KolmSeatStore::registerClasses();
+    if (argc > 1 && QByteArray(argv[1]) == "--booking-process")
+        return cafe::bench::runBookingProcess(app.arguments().mid(2), minutePrice);
 
     QString which = QStringLiteral("both");
     QList<int> counts{1, 50, 200};
@@ -784,6 +925,8 @@ int main(int argc, char** argv)
     int rounds = 1;
     int history = 100;
     bool ownArenas = true;
+    QString shape = QStringLiteral("both");
+    bool extras = true;
     const QStringList args = app.arguments();
     for (int i = 1; i + 1 < args.size(); i += 2) {
         if (args[i] == QLatin1String("--backend")) {
@@ -804,6 +947,10 @@ int main(int argc, char** argv)
             bookingsPerSession = std::max(1, args[i + 1].toInt());
         } else if (args[i] == QLatin1String("--arenas")) {
             ownArenas = args[i + 1] != QLatin1String("shared");
+        } else if (args[i] == QLatin1String("--shape")) {
+            shape = args[i + 1];
+        } else if (args[i] == QLatin1String("--extras")) {
+            extras = args[i + 1] != QLatin1String("off");
         } else if (args[i] == QLatin1String("--rounds")) {
             rounds = std::max(1, args[i + 1].toInt());
         } else if (args[i] == QLatin1String("--history")) {
@@ -817,7 +964,8 @@ int main(int argc, char** argv)
         } else {
             std::fprintf(stderr, "usage: sessionbench [--backend sqlite|postgresql|both] [--n 1,50,200] "
                                  "[--engine kolmdataengine|kolmseatstore] [--pace 0,500] [--pool on|off] [--accounts N] "
-                                 "[--bookings 60] [--rounds 1] [--history 100] [--arenas own|shared]\n");
+                                 "[--bookings 60] [--rounds 1] [--history 100] [--arenas own|shared] "
+                                 "[--shape threads|processes|both] [--extras on|off]\n");
             return 2;
         }
     }
@@ -842,6 +990,11 @@ int main(int argc, char** argv)
             for (int paceMs : paces) {
                 for (int round = 0; round < rounds * int(counts.size()); ++round) {
                     const int n = counts[round % counts.size()];
+                    // Each workstation a process with its engine, as in a cafe; PostgreSQL serves more than one.
+                    if (backend.postgres && n > 1 && paceMs == 0 && shape != QLatin1String("threads"))
+                        bench.processBookings(n, int(round / counts.size()) % 3);
+                    if (shape == QLatin1String("processes"))
+                        continue;
                     // Over several rounds the bare bookings go first every other round, so that a load that grows or
                     // fades favours neither.
                     Bench::Throughput engine;
@@ -869,6 +1022,8 @@ int main(int argc, char** argv)
                     }
                 }
             }
+            if (!extras)
+                continue;
             bench.ratio();
             if (history > 0)
                 bench.historyRatio(history);

@@ -7,7 +7,8 @@
 //    of the same rows typed for the bare sqlite3 API / libpq on a kept connection, each value read by its type and
 //    discarded (on PostgreSQL also in libpq's single-row mode and by COPY's text form, each value's start found); the
 //    ways take turns, and the page faults and processor time per read of each are printed (the counter's against
-//    the bare whole result, and on PostgreSQL against the bare COPY), with --busy N beside N busy loops per core; with
+//    the bare whole result, and on PostgreSQL against the bare COPY; the engine's read also with every value made,
+//    against the bare whole result, which reads every value), with --busy N beside N busy loops per core; with
 //    LD_PRELOAD=build/bench/liballocationcount.so the heap allocations per cell; with the process's peak memory;
 //  - one booking (SQLite on disk and on tmpfs) against one bare UPDATE of the same row, prepared once, on a kept
 //    connection (libpq, autocommit; sqlite3: UPDATE+COMMIT, WAL, synchronous FULL), and on SQLite against the
@@ -204,9 +205,17 @@ void readFigures(const QString& locator, const QString& backend, QTextStream& ou
         std::function<int()> counter;                  // the same through the counter's worker; the rows read
         BareQuery anchor;
     };
-    auto table = [](const std::function<void(ResultTable&)>& read) {
+    // Set while the engine's read is timed with every value made, as the bare whole result reads every value by its
+    // type: a long PostgreSQL list keeps its rows as texts until shown, which alone stops before any value is made.
+    bool makeValues = false;
+    std::size_t madeSink = 0;
+    auto table = [&](const std::function<void(ResultTable&)>& read) {
         ResultTable rs;
         read(rs);
+        if (makeValues)
+            for (const ResultRow& row : rs.rows())
+                for (const QVariant& value : row)
+                    madeSink += std::size_t(value.isNull());
         return rs.rowCount();
     };
     using admin::modDataAccess;
@@ -230,9 +239,9 @@ void readFigures(const QString& locator, const QString& backend, QTextStream& ou
     Bare bare(locator, pg);
     // The ways of reading a list, taking turns: a way's page faults show only when it runs after another way that
     // left no memory for it to take up again.
-    enum Way { Worker, Direct, BareWhole, BareSingleRow, BareCopy, Ways };
-    const char* const wayNames[Ways]{"the counter's worker", "the engine called directly", "bare whole result",
-        "bare single-row", "bare COPY"};
+    enum Way { Worker, Direct, DirectValues, BareWhole, BareSingleRow, BareCopy, Ways };
+    const char* const wayNames[Ways]{"the counter's worker", "the engine called directly",
+        "the engine called directly, every value made", "bare whole result", "bare single-row", "bare COPY"};
     const BusyLoops busy(busyPerCore);
     if (busy.count() > 0)
         out << "  beside " << busy.count() << " busy loops (" << busyPerCore << " per core)\n";
@@ -255,6 +264,11 @@ void readFigures(const QString& locator, const QString& backend, QTextStream& ou
             }
             case Direct:
                 rows = read.call(*engine);
+                break;
+            case DirectValues:
+                makeValues = true;
+                read.call(*engine);
+                makeValues = false;
                 break;
             case BareWhole:
                 sayAnchor(read.anchor);
@@ -293,6 +307,8 @@ void readFigures(const QString& locator, const QString& backend, QTextStream& ou
         const QString name = QString::fromLatin1(read.name);
         printRatio(out, backend + QStringLiteral(" read ") + name + QStringLiteral(", ms"), median(ms[Direct]),
             median(ms[BareWhole]), goal);
+        printRatio(out, backend + QStringLiteral(" read ") + name + QStringLiteral(", every value made, ms"),
+            median(ms[DirectValues]), median(ms[BareWhole]), goal);
         printRatio(out, backend + QStringLiteral(" counter's read ") + name + QStringLiteral(", ms"),
             median(ms[Worker]), median(ms[BareWhole]), goal);
         if (pg) {

@@ -31,9 +31,29 @@ QStringList records(Database& db, const QString& sql, const QVariantList& params
     return recordsRead(db, sql, params);
 }
 
-// The rows put in the order of `ORDER BY <column> DESC NULLS LAST` on a date-time column: newest first; ties
-// stay as they came.
-void newestFirst(ResultTable& table, int column)
+// The rows of each run of one key (keys in order) put by their IDs, lowest first.
+void tiesByID(ResultTable& table, const std::vector<qint64>& keys, std::vector<int>& order, int idColumn)
+{
+    std::vector<std::pair<qint64, int>> run;
+    for (std::size_t start = 0; start < order.size();) {
+        std::size_t end = start + 1;
+        while (end < order.size() && keys[std::size_t(order[end])] == keys[std::size_t(order[start])])
+            ++end;
+        if (end - start > 1) {
+            run.clear();
+            for (std::size_t i = start; i < end; ++i)
+                run.emplace_back(table.value(order[i], idColumn).toLongLong(), order[i]);
+            std::sort(run.begin(), run.end());
+            for (std::size_t i = start; i < end; ++i)
+                order[i] = run[i - start].second;
+        }
+        start = end;
+    }
+}
+
+// The rows put in the order of `ORDER BY <column> DESC NULLS LAST, ID` on a date-time column: newest first, the
+// rows of one time by their IDs, as SQLite lists them.
+void newestFirst(ResultTable& table, int column, int idColumn)
 {
     // A long read's rows stay texts until shown.
     constexpr qint64 none = std::numeric_limits<qint64>::min();
@@ -44,6 +64,7 @@ void newestFirst(ResultTable& table, int column)
     if (rows < 256) {
         std::stable_sort(order.begin(), order.end(),
             [&](int a, int b) { return keys[std::size_t(a)] > keys[std::size_t(b)]; });
+        tiesByID(table, keys, order, idColumn);
         table.reorderRows(order);
         return;
     }
@@ -82,6 +103,8 @@ void newestFirst(ResultTable& table, int column)
         order.swap(sorted);
     }
     order.insert(order.end(), undated.begin(), undated.end());
+    // Ties are few in a real log: only their IDs are read.
+    tiesByID(table, keys, order, idColumn);
     table.reorderRows(order);
 }
 
@@ -628,7 +651,7 @@ void clsDataAccess::getIPCallLog(const QString& DatabaseName, int SecurityLevel,
                 "EndOfcall AS \"EndOfcall\", CallLength AS \"CallLength\", ServerDelay AS \"ServerDelay\", "
                 "PricePerSecond AS \"PricePerSecond\", CostOfcall AS \"CostOfcall\", "
                 "AccountAmountBooked AS \"AccountAmountBooked\", ProviderPricePerSecond AS \"ProviderPricePerSecond\", "
-                "ProviderCallCost AS \"ProviderCallCost\" FROM Tbl_IpCallLog ORDER BY StartOfcall DESC NULLS LAST"));
+                "ProviderCallCost AS \"ProviderCallCost\" FROM Tbl_IpCallLog ORDER BY StartOfcall DESC NULLS LAST, ID"));
         });
     });
 }
@@ -645,12 +668,13 @@ void clsDataAccess::getComputerLog(const QString& DatabaseName, int SecurityLeve
                 "FROM Tbl_Computer c INNER JOIN Tbl_ComputerLog l ON c.ID = l.ComputerID "
                 "INNER JOIN Tbl_Accounts a ON l.AccountID = a.ID "
                 "INNER JOIN Tbl_Users u ON a.UserID = u.ID");
-            // SQLite walks the date index. PostgreSQL would sort the whole joined log, on disk once it outgrows its
-            // sort memory: the program sorts it in memory in a fraction of that time.
+            // SQLite walks the date index and sorts only the rows of one time. PostgreSQL would sort the whole
+            // joined log, on disk once it outgrows its sort memory: the program sorts it in memory in a fraction of
+            // that time, in the same order.
             if (db.backend() == Database::Backend::SQLite)
-                return db.query(select + QStringLiteral(" ORDER BY l.DateLoggedIn DESC NULLS LAST"));
+                return db.query(select + QStringLiteral(" ORDER BY l.DateLoggedIn DESC NULLS LAST, l.ID"));
             ResultTable log = db.query(select, {}, Database::Rows::Many);
-            newestFirst(log, 5);
+            newestFirst(log, 5, 0);
             return log;
         });
     });

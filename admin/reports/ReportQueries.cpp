@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <numeric>
 #include <optional>
+#include <tuple>
 #include <vector>
 
 namespace cafe::admin::reports {
@@ -157,11 +158,12 @@ const QString computerLogColumns = QStringLiteral(
     "SELECT c.ComputerName AS \"ComputerName\", a.UserName AS \"UserName\", u.LastName AS \"LastName\", "
     "u.FirstName AS \"FirstName\", l.DateLoggedIn AS \"DateLoggedIn\", l.DateLoggedOut AS \"DateLoggedOut\" ");
 
-// Only sessions that began and ended within the period, of the one whose id column `who` names; its values.
+// Only sessions that began and ended within the period, of the one whose id column `who` names; its values. Sessions
+// of one time come by their IDs, as the engine's log lists them.
 QString sessionsOf(const QString& who)
 {
     return QStringLiteral(" WHERE l.DateLoggedIn BETWEEN ? AND ? AND l.DateLoggedOut BETWEEN ? AND ? AND %1 = ? "
-                          "ORDER BY l.DateLoggedIn, l.DateLoggedOut")
+                          "ORDER BY l.DateLoggedIn, l.DateLoggedOut, l.ID")
         .arg(who);
 }
 
@@ -418,7 +420,7 @@ ResultTable QRY_RPT_ComputerLog(Database& db, const Period& period, int computer
     // busy server waits for its turn. An account's names repeated on each of its sessions were most of what the
     // server sent, and sorting the sessions and joining the computer to each took the server longer than finding
     // them: the names and the computer's name are set into the sessions' rows here, as the joins would, and the
-    // sessions sorted by login and logout as the server did, those of equal times in the order they came. A
+    // sessions sorted by login and logout as the server did, those of equal times by their IDs as SQLite lists them. A
     // session row has its login time (in the period), an account row its account and no login time, the
     // computer's row neither; without that row, a computer that is gone, there are no rows, as the join gave none.
     if (db.backend() == Database::Backend::SQLite)
@@ -428,11 +430,11 @@ ResultTable QRY_RPT_ComputerLog(Database& db, const Period& period, int computer
         "AND l.ComputerID = ?");
     const ResultTable rows = db.query(
         QStringLiteral("SELECT l.AccountID, l.DateLoggedIn, l.DateLoggedOut, NULL AS UserName, NULL AS LastName, "
-                       "NULL AS FirstName %1 "
-                       "UNION ALL SELECT a.ID, NULL, NULL, a.UserName, u.LastName, u.FirstName "
+                       "NULL AS FirstName, l.ID %1 "
+                       "UNION ALL SELECT a.ID, NULL, NULL, a.UserName, u.LastName, u.FirstName, NULL "
                        "FROM Tbl_Accounts a LEFT JOIN Tbl_Users u ON a.UserID = u.ID "
                        "WHERE a.ID IN (SELECT l.AccountID %1) "
-                       "UNION ALL SELECT NULL, NULL, NULL, c.ComputerName, NULL, NULL FROM Tbl_Computer c WHERE c.ID = ?")
+                       "UNION ALL SELECT NULL, NULL, NULL, c.ComputerName, NULL, NULL, NULL FROM Tbl_Computer c WHERE c.ID = ?")
             .arg(sessions),
         sessionValues(period, computerId) + sessionValues(period, computerId) + QVariantList{computerId});
     QHash<qint64, ResultRow> names; // by the account's id; UserName, LastName, FirstName at 3 to 5
@@ -450,14 +452,14 @@ ResultTable QRY_RPT_ComputerLog(Database& db, const Period& period, int computer
     ResultTable out(computerLogNames);
     if (!computerName)
         return out;
-    std::vector<std::pair<qint64, qint64>> times;
+    std::vector<std::tuple<qint64, qint64, qint64>> times; // login, logout, the session's ID
     times.reserve(found.size());
     for (const ResultRow& row : found)
-        times.emplace_back(
-            Database::wallClockOrder(row.at(1)).value_or(0), Database::wallClockOrder(row.at(2)).value_or(0));
+        times.emplace_back(Database::wallClockOrder(row.at(1)).value_or(0),
+            Database::wallClockOrder(row.at(2)).value_or(0), row.at(6).toLongLong());
     std::vector<std::size_t> order(found.size());
     std::iota(order.begin(), order.end(), std::size_t(0));
-    std::stable_sort(order.begin(), order.end(), [&times](std::size_t a, std::size_t b) { return times[a] < times[b]; });
+    std::sort(order.begin(), order.end(), [&times](std::size_t a, std::size_t b) { return times[a] < times[b]; });
     out.reserveRows(int(found.size()));
     for (const std::size_t i : order) {
         const ResultRow& row = found[i];

@@ -268,7 +268,7 @@ TEST_P(ReportQueriesTest, TheComputerLogNamesEachSessionAsTheJoinedStatementDoes
         "FROM Tbl_Computer c LEFT JOIN Tbl_ComputerLog l ON c.ID = l.ComputerID "
         "LEFT JOIN Tbl_Accounts a ON l.AccountID = a.ID LEFT JOIN Tbl_Users u ON a.UserID = u.ID "
         "WHERE l.DateLoggedIn BETWEEN ? AND ? AND l.DateLoggedOut BETWEEN ? AND ? AND c.ID = ? "
-        "ORDER BY l.DateLoggedIn, l.DateLoggedOut");
+        "ORDER BY l.DateLoggedIn, l.DateLoggedOut, l.ID");
     const Period p = christmasEve();
     for (const qint64 on : {computer, unlisted}) {
         SCOPED_TRACE(on);
@@ -283,6 +283,17 @@ TEST_P(ReportQueriesTest, TheComputerLogNamesEachSessionAsTheJoinedStatementDoes
     EXPECT_EQ(column(t, "FirstName"), (QStringList{"", "Hans", "", "", QString::fromUtf8("Jürgen"), "Hans"}));
     EXPECT_TRUE(t.value(2, "UserName").isNull());
     EXPECT_EQ(t.value(0, "DateLoggedIn").typeId(), QMetaType::QDateTime);
+
+    // Sessions of one login and logout time come by their IDs on both backends, wherever their rows lie.
+    const qint64 first = insertRow("Tbl_ComputerLog", {{"ComputerID", computer}, {"AccountID", account},
+        {"DateLoggedIn", at(26, 12, 2004, 10)}, {"DateLoggedOut", at(26, 12, 2004, 11)}});
+    session(computer, otherAccount, at(26, 12, 2004, 10), at(26, 12, 2004, 11));
+    // Rewritten in its indexed columns, the first row lies behind the second in the table and its indexes.
+    db().exec(QStringLiteral("UPDATE Tbl_ComputerLog SET AccountID = -1 WHERE ID = ?"), {first});
+    db().exec(QStringLiteral("UPDATE Tbl_ComputerLog SET AccountID = ? WHERE ID = ?"), {account, first});
+    const ResultTable tied =
+        q::QRY_RPT_ComputerLog(db(), Period{at(26, 12, 2004, 0), at(26, 12, 2004, 23, 59, 59)}, int(computer));
+    EXPECT_EQ(column(tied, "UserName"), (QStringList{"hans", "Ort"}));
 }
 
 TEST_P(ReportQueriesTest, CafeLoadCountsLoginsPerHourInTimeOrderAcrossMonths)

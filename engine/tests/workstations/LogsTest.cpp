@@ -6,8 +6,6 @@
 #include <QSet>
 
 #include <algorithm>
-#include <limits>
-#include <numeric>
 #include <random>
 #include <vector>
 
@@ -95,14 +93,20 @@ TEST_P(Logs, AKeyedCallIsWrittenOnceAndItsFailureRaised)
 
 TEST_P(Logs, CallLogComesNewestFirstAndReplacesTheCallersTable)
 {
-    callAt(1);
-    callAt(3);
+    // Calls of one start by their IDs, as the computer log lists its sessions.
+    const qint64 first = callAt(1);
+    const qint64 late = callAt(3);
+    const qint64 second = callAt(1);
     callAt(2);
+    db().exec("UPDATE Tbl_IpCallLog SET CallLength = 1 WHERE ID = ?", {first});
     ResultTable log(QStringList{"Old"}, {{1}, {2}, {3}, {4}});
     engine().getIPCallLog(locator(), 0, log);
-    ASSERT_EQ(log.rowCount(), 3);
+    ASSERT_EQ(log.rowCount(), 4);
     for (int row = 0; row < 3; ++row)
         EXPECT_EQ(log.value(row, "StartOfcall").toDateTime(), at(3 - row));
+    EXPECT_EQ(log.value(0, "ID").toLongLong(), late);
+    EXPECT_EQ((QList<qint64>{log.value(2, "ID").toLongLong(), log.value(3, "ID").toLongLong()}),
+        (QList<qint64>{first, second}));
 
     // A database that cannot be opened leaves the caller's table as it was.
     ResultTable kept(QStringList{"Old"}, {{1}});
@@ -139,9 +143,10 @@ TEST_P(Logs, ComputerLogListsOnlySessionsWithComputerAccountAndOwner)
     EXPECT_EQ(count("Tbl_ComputerLog"), 4);
 }
 
-// A long log in any order of writing comes newest first, sessions without a login time last, each row whole, in
-// the order the database itself gives them.
-TEST_P(Logs, ALongComputerLogComesNewestFirstWithItsRowsWhole)
+// A log in any order of writing comes newest first, sessions without a login time last, the sessions of one time
+// by their IDs, each row whole: the same order on both backends, short and long. Rows rewritten after they were
+// written lie elsewhere in the table than their IDs say.
+TEST_P(Logs, TheComputerLogComesNewestFirstTiesByIDWithItsRowsWhole)
 {
     const qint64 pc = computer("PC01");
     QList<qint64> accounts;
@@ -149,69 +154,51 @@ TEST_P(Logs, ALongComputerLogComesNewestFirstWithItsRowsWhole)
         const qint64 owner = insertRow("Tbl_Users", {{"FirstName", QString("Jürgen %1").arg(a)}, {"LastName", "Maß"}});
         accounts << insertRow("Tbl_Accounts", {{"UserID", owner}, {"UserName", QString("konto%1").arg(a)}});
     }
-    QHash<qint64, QString> userOf;
-    std::mt19937 random(7);
-    for (int s = 0; s < 700; ++s) {
-        // Every tenth without a login time, some on the same minute, a few on the days the clock changes.
-        const int minute = int(random() % 500);
-        QVariant loggedIn = at(minute);
-        if (s % 10 == 0)
-            loggedIn = QVariant();
-        else if (s % 37 == 0)
-            loggedIn = s % 2 ? QDateTime(QDate(2024, 10, 27), QTime(2, 30)) : QDateTime(QDate(2024, 3, 31), QTime(3, 30));
-        const int account = s % 40;
-        const qint64 id = insertRow("Tbl_ComputerLog", {{"ComputerID", pc}, {"AccountID", accounts[account]},
-            {"DateLoggedIn", loggedIn}, {"DateLoggedOut", at(minute + 5)}});
-        userOf.insert(id, QString("konto%1").arg(account));
-    }
-    if (isPostgreSQL()) {
-        // The endless times, and an hour the clock skips, which no local time holds.
-        for (const char* odd : {"infinity", "-infinity", "2024-03-31 02:30:00", "2024-03-31 02:30:00"}) {
-            const qint64 id = db().scalar(QString("INSERT INTO Tbl_ComputerLog (ComputerID, AccountID, DateLoggedIn) "
-                                                  "VALUES (?, ?, '%1') RETURNING ID").arg(odd),
-                                      {pc, accounts[0]}).toLongLong();
-            userOf.insert(id, "konto0");
+    for (const int sessions : {60, 700}) {
+        SCOPED_TRACE(sessions);
+        db().exec("DELETE FROM Tbl_ComputerLog");
+        QHash<qint64, QString> userOf;
+        std::mt19937 random(7);
+        for (int s = 0; s < sessions; ++s) {
+            // Every tenth without a login time, many on one minute, a few on the days the clock changes.
+            const int minute = int(random() % (sessions / 3));
+            QVariant loggedIn = at(minute);
+            if (s % 10 == 0)
+                loggedIn = QVariant();
+            else if (s % 37 == 0)
+                loggedIn = s % 2 ? QDateTime(QDate(2024, 10, 27), QTime(2, 30)) : QDateTime(QDate(2024, 3, 31), QTime(3, 30));
+            const int account = s % 40;
+            const qint64 id = insertRow("Tbl_ComputerLog", {{"ComputerID", pc}, {"AccountID", accounts[account]},
+                {"DateLoggedIn", loggedIn}, {"DateLoggedOut", at(minute + 5)}});
+            userOf.insert(id, QString("konto%1").arg(account));
         }
-    }
+        if (isPostgreSQL()) {
+            // The endless times, and an hour the clock skips, which no local time holds.
+            for (const char* odd : {"infinity", "-infinity", "2024-03-31 02:30:00", "2024-03-31 02:30:00"}) {
+                const qint64 id = db().scalar(QString("INSERT INTO Tbl_ComputerLog (ComputerID, AccountID, DateLoggedIn) "
+                                                      "VALUES (?, ?, '%1') RETURNING ID").arg(odd),
+                                          {pc, accounts[0]}).toLongLong();
+                userOf.insert(id, "konto0");
+            }
+        }
+        db().exec("UPDATE Tbl_ComputerLog SET DateLastBooked = DateLoggedOut WHERE ID % 3 = 0");
 
-    ResultTable log;
-    engine().getComputerLog(locator(), 32, log);
-    const ResultTable byDatabase =
-        db().query("SELECT DateLoggedIn FROM Tbl_ComputerLog ORDER BY DateLoggedIn DESC NULLS LAST");
-    ASSERT_EQ(log.rowCount(), byDatabase.rowCount());
-    QSet<qint64> seen;
-    for (int row = 0; row < log.rowCount(); ++row) {
-        ASSERT_EQ(log.value(row, "DateLoggedIn"), byDatabase.value(row, 0)) << row;
-        const qint64 id = log.value(row, "ID").toLongLong();
-        EXPECT_EQ(log.value(row, "UserName").toString(), userOf.value(id)) << row;
-        EXPECT_EQ(log.value(row, "LastName").toString(), "Maß") << row;
-        EXPECT_EQ(log.value(row, "ComputerName").toString(), "PC01") << row;
-        seen.insert(id);
-    }
-    EXPECT_EQ(seen.size(), userOf.size());
-    // On PostgreSQL the rows of one login time keep the order the unsorted join gives them: the order of a stable
-    // sort by the values read.
-    if (isPostgreSQL()) {
-        const ResultTable unsorted = db().query(
-            "SELECT l.ID AS \"ID\", c.ComputerName AS \"ComputerName\", a.UserName AS \"UserName\", "
-            "u.LastName AS \"LastName\", u.FirstName AS \"FirstName\", l.DateLoggedIn AS \"DateLoggedIn\", "
-            "l.DateLoggedOut AS \"DateLoggedOut\" "
-            "FROM Tbl_Computer c INNER JOIN Tbl_ComputerLog l ON c.ID = l.ComputerID "
-            "INNER JOIN Tbl_Accounts a ON l.AccountID = a.ID "
-            "INNER JOIN Tbl_Users u ON a.UserID = u.ID");
-        std::vector<int> order(std::size_t(unsorted.rowCount()));
-        std::iota(order.begin(), order.end(), 0);
-        const auto key = [&](int row) {
-            return Database::wallClockOrder(unsorted.value(row, 5)).value_or(std::numeric_limits<qint64>::min());
-        };
-        std::stable_sort(order.begin(), order.end(), [&](int a, int b) { return key(a) > key(b); });
-        QList<qint64> expected;
-        for (const int row : order)
-            expected << unsorted.value(row, 0).toLongLong();
-        QList<qint64> listed;
-        for (int row = 0; row < log.rowCount(); ++row)
-            listed << log.value(row, "ID").toLongLong();
-        EXPECT_EQ(listed, expected);
+        ResultTable log;
+        engine().getComputerLog(locator(), 32, log);
+        const ResultTable byDatabase =
+            db().query("SELECT ID, DateLoggedIn FROM Tbl_ComputerLog ORDER BY DateLoggedIn DESC NULLS LAST, ID");
+        ASSERT_EQ(log.rowCount(), byDatabase.rowCount());
+        QSet<qint64> seen;
+        for (int row = 0; row < log.rowCount(); ++row) {
+            const qint64 id = log.value(row, "ID").toLongLong();
+            ASSERT_EQ(id, byDatabase.value(row, 0).toLongLong()) << row;
+            EXPECT_EQ(log.value(row, "DateLoggedIn"), byDatabase.value(row, 1)) << row;
+            EXPECT_EQ(log.value(row, "UserName").toString(), userOf.value(id)) << row;
+            EXPECT_EQ(log.value(row, "LastName").toString(), "Maß") << row;
+            EXPECT_EQ(log.value(row, "ComputerName").toString(), "PC01") << row;
+            seen.insert(id);
+        }
+        EXPECT_EQ(seen.size(), userOf.size());
     }
 }
 
