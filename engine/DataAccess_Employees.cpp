@@ -208,7 +208,8 @@ QStringList clsDataAccess::getEmployeeLog(const QString& DatabaseName, int Secur
             sql += QStringLiteral("WHERE Tbl_Employees.ID = ? ");
             params << EmployeeID;
         }
-        sql += QStringLiteral("ORDER BY Tbl_Employees.LastName ASC NULLS FIRST, Tbl_EmployeeLog.DateStart DESC NULLS LAST");
+        sql += QStringLiteral("ORDER BY Tbl_Employees.LastName ASC NULLS FIRST, Tbl_EmployeeLog.DateStart DESC NULLS LAST, "
+                              "Tbl_Employees.ID");
         return db.query(sql, params).recordStrings();
     });
 }

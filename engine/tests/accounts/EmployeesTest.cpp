@@ -122,6 +122,18 @@ TEST_P(Employees, WorkingTimeEntries)
     EXPECT_EQ(count("Tbl_EmployeeLog"), 0);
 }
 
+TEST_P(Employees, WorkingTimesOfOneStartComeInTheOrderOfTheirEmployees)
+{
+    // Namesakes who began at the same moment are listed alike on both backends.
+    const int ida = addEmployee("Ida", "Berg", "pw", 2);
+    const int anna = addEmployee("Anna", "Berg", "pw", 2);
+    engine().setEmployeeLogDateStart(locator(), anna, "02.03.2026 08:00:00");
+    engine().setEmployeeLogDateStart(locator(), ida, "02.03.2026 08:00:00");
+    EXPECT_EQ(engine().getEmployeeLog(locator(), 2),
+        (QStringList{RecordString::join({"Berg", "Ida", "02.03.2026 08:00:00", ""}),
+            RecordString::join({"Berg", "Anna", "02.03.2026 08:00:00", ""})}));
+}
+
 TEST_P(Employees, ListsAndSearch)
 {
     const int anna = addEmployee("Anna", "Berg", "Geheim", 4);
