@@ -130,8 +130,9 @@ QString causeText(Refusal why, const Order& order)
                     timeText(order.heldSince.addSecs(handMinutes * 60), order.today));
         return QStringLiteral("Die Bestellung wird an einer anderen Kasse bearbeitet.");
     case Refusal::NotYours:
-        return QStringLiteral("Die Bestellung ist inzwischen an einer anderen Kasse geöffnet worden und kann hier nicht "
-                              "mehr bearbeitet werden.");
+        return QStringLiteral(
+            "Die Bestellung ist inzwischen an einer anderen Kasse geöffnet worden und kann hier nicht mehr bearbeitet "
+            "werden.");
     case Refusal::Processed:
         return QStringLiteral("Die Bestellung ist schon bearbeitet worden.");
     case Refusal::Paid:

@@ -64,10 +64,14 @@ protected:
     }
     QDateTime databaseNow()
     {
-        const QVariant now = valueOf(isPostgreSQL() ? "SELECT LOCALTIMESTAMP(0)" : "SELECT datetime('now', 'localtime')");
+        const QVariant now =
+            valueOf(isPostgreSQL() ? "SELECT LOCALTIMESTAMP(0)" : "SELECT datetime('now', 'localtime')");
         return now.typeId() == QMetaType::QDateTime ? now.toDateTime() : Database::storedDateTime(now.toString());
     }
-    QDateTime heldSince(qint64 id) { return valueOf("SELECT HeldSince FROM Tbl_Orders WHERE ID = ?", {id}).toDateTime(); }
+    QDateTime heldSince(qint64 id)
+    {
+        return valueOf("SELECT HeldSince FROM Tbl_Orders WHERE ID = ?", {id}).toDateTime();
+    }
     // The database's time passing for the hand: it was taken `minutes` earlier.
     void ageHand(qint64 id, int minutes)
     {
@@ -478,8 +482,8 @@ TEST_P(OrderLifeTest, ALinesStockIsTakenOnceBySingleStepAndProcessingInEitherOrd
         engine().getOrderDetailByOrderID(locator(), 8, int(order));
         const auto single = [&] { engine().processWareHouseForOrderDetail(8, locator(), int(colaLine), int(cola)); };
         const auto processing = [&] {
-            engine().processOrderAs(2, locator(), int(order), {{int(colaLine), int(cola)}, {int(chipsLine), int(chips)}},
-                {}, "detail-" + QString::number(order));
+            engine().processOrderAs(2, locator(), int(order),
+                {{int(colaLine), int(cola)}, {int(chipsLine), int(chips)}}, {}, "detail-" + QString::number(order));
         };
         if (singleFirst) {
             single();
@@ -533,13 +537,15 @@ TEST_P(OrderLifeTest, AnOrderDoneWithoutAHandStaysWorkableForTheOlderSequence)
     engine().processWareHouseForOrderDetail(8, locator(), int(line), int(cola));
     EXPECT_EQ(stockOf(cola), 7);
     engine().processOrderForOrderDetail(8, locator(), int(older), 4.5);
-    EXPECT_GT(engine().processPaymentForOrder(8, locator(), int(older), int(user), int(employee), "Bar", 4.5, false), 0);
+    EXPECT_GT(
+        engine().processPaymentForOrder(8, locator(), int(older), int(user), int(employee), "Bar", 4.5, false), 0);
 
     // Done set by the single step, then paid.
     const qint64 marked = addOrder(user, pc, false, false);
     addLine(marked, chips, 1, 2.0);
     engine().setDoneFlagOnOrder(8, locator(), int(marked), true);
-    EXPECT_GT(engine().processPaymentForOrder(8, locator(), int(marked), int(user), int(employee), "Bar", 2.0, false), 0);
+    EXPECT_GT(
+        engine().processPaymentForOrder(8, locator(), int(marked), int(user), int(employee), "Bar", 2.0, false), 0);
     EXPECT_TRUE(orderFlag(marked, "Payed"));
 
     // Given back by its program: open again, for a counter of ours.

@@ -95,10 +95,10 @@ TEST_P(OrderFlowTest, AnOrderInHandIsNotTakenInHandAgain)
     EXPECT_EQ(e.number(), 211);
     // By the database's clock, the hand's time and when it lapses.
     const QDateTime held = valueOf("SELECT HeldSince FROM Tbl_Orders WHERE ID = ?", {order}).toDateTime();
-    EXPECT_EQ(e.text(), QStringLiteral("Die Bestellung wird seit %1 Uhr an einer anderen Kasse bearbeitet. Wird sie dort "
-                                       "nicht abgeschlossen, kann sie ab %2 Uhr hier geöffnet werden. Es wurde nichts "
-                                       "gebucht.")
-                            .arg(held.toString("HH:mm"), held.addSecs(600).toString("HH:mm")));
+    EXPECT_EQ(e.text(),
+        QStringLiteral("Die Bestellung wird seit %1 Uhr an einer anderen Kasse bearbeitet. Wird sie dort nicht "
+                       "abgeschlossen, kann sie ab %2 Uhr hier geöffnet werden. Es wurde nichts gebucht.")
+            .arg(held.toString("HH:mm"), held.addSecs(600).toString("HH:mm")));
     EXPECT_TRUE(orderFlag(order, "Done"));
     // The same opening again, after its answer was lost, gets the lines; another one does not.
     const QString opening = QStringLiteral("opening-1");
@@ -319,8 +319,8 @@ TEST_P(OrderProcessingTest, ARefusedProcessingTakesAndChargesNothing)
         EXPECT_EQ(valueOf("SELECT TotalPrice FROM Tbl_Orders WHERE ID = ?", {order}).toDouble(), 4.5);
         EXPECT_EQ(engine().getStoredWrite(locator(), "detail-1"), 0);
     }
-    EXPECT_EQ(engine().processOrderAs(
-                  8, locator(), int(order), {{int(line), int(cola)}}, {}, "detail-1", QStringLiteral("opening-%1").arg(order)),
+    EXPECT_EQ(engine().processOrderAs(8, locator(), int(order), {{int(line), int(cola)}}, {}, "detail-1",
+                  QStringLiteral("opening-%1").arg(order)),
         order);
     EXPECT_EQ(valueOf("SELECT Quantity FROM Tbl_WareHouse WHERE StockID = ?", {cola}).toInt(), 8);
 }

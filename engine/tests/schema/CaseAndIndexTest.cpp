@@ -597,7 +597,8 @@ TEST_P(CaseAndIndexTest, AnUpgradeGivesBackTheOrdersTakenInHandAndNeverProcessed
     }),
         211);
     EXPECT_EQ(engine().getOrderDetailByOrderID(old, 0, orders[0], QStringLiteral("opening-1")).size(), 1);
-    EXPECT_EQ(engine().processOrderAs(0, old, orders[0], {}, {}, QStringLiteral("detail-1"), QStringLiteral("opening-1")),
+    EXPECT_EQ(
+        engine().processOrderAs(0, old, orders[0], {}, {}, QStringLiteral("detail-1"), QStringLiteral("opening-1")),
         orders[0]);
 }
 
