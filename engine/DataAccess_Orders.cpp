@@ -301,23 +301,21 @@ void clsDataAccess::createStockItemAs(int SecurityLevelWrite, const QString& Dat
         requireStockTextsFit(StockName, Description, InputDate);
         requireStockValues(SinglePrice, Quantity);
         requireWriteKey(WriteKey);
-        Transaction tx(db);
         // The first try under this key stored the item: a retry whose answer was lost is no taken name.
-        if (claimWriteKey(db, {WriteKey, QStringLiteral("createStockItemAs"),
-                {StockName, session::money(SinglePrice), Description, Quantity, InputDate}})) {
-            tx.commit();
-            return;
-        }
-        lockAgainstWriters(db, QStringLiteral("Tbl_Stocks"));
-        if (!db.query(QStringLiteral("SELECT ID FROM Tbl_Stocks WHERE StockName = ?"), {StockName}).isEmpty())
-            raise(Err::ERR_STOCK_ITEM_EXISTS);
-        const qint64 id = db.insert(
-            QStringLiteral("INSERT INTO Tbl_Stocks (StockName, SinglePrice, Description) VALUES (?, ?, ?)"),
-            {StockName, session::money(SinglePrice), Description});
-        db.exec(QStringLiteral("INSERT INTO Tbl_WareHouse (StockID, Quantity, InputDate) VALUES (?, ?, ?)"),
-            {id, Quantity, InputDate});
-        storeWriteResult(db, WriteKey, id);
-        tx.commit();
+        keyedWrite(db,
+            {WriteKey, QStringLiteral("createStockItemAs"),
+                {StockName, session::money(SinglePrice), Description, Quantity, InputDate}},
+            [&] {
+                lockAgainstWriters(db, QStringLiteral("Tbl_Stocks"));
+                if (!db.query(QStringLiteral("SELECT ID FROM Tbl_Stocks WHERE StockName = ?"), {StockName}).isEmpty())
+                    raise(Err::ERR_STOCK_ITEM_EXISTS);
+                const qint64 id = db.insert(
+                    QStringLiteral("INSERT INTO Tbl_Stocks (StockName, SinglePrice, Description) VALUES (?, ?, ?)"),
+                    {StockName, session::money(SinglePrice), Description});
+                db.exec(QStringLiteral("INSERT INTO Tbl_WareHouse (StockID, Quantity, InputDate) VALUES (?, ?, ?)"),
+                    {id, Quantity, InputDate});
+                return id;
+            });
     });
 }
 
@@ -350,50 +348,50 @@ void clsDataAccess::changeStockItemAs(int SecurityLevelWrite, const QString& Dat
             QuantityAdded, -2 * TypedQuantity::stockMaximum, 2 * TypedQuantity::stockMaximum, "Quantity");
     });
     guardedWrite(QStringLiteral("EditStockItem"), SecurityLevelWrite, DatabaseName, [&](Database& db) {
-        Transaction tx(db);
         // The first try under this key changed the item: a retry whose answer was lost adds nothing again.
-        if (claimWriteKey(db, {WriteKey, QStringLiteral("changeStockItemAs"),
-                QVariantList{StockID} + writeValues(Opened) + writeValues(Edited) + QVariantList{QuantityAdded}})) {
-            tx.commit();
-            return;
-        }
-        lockAgainstWriters(db, QStringLiteral("Tbl_Stocks"));
-        const ResultTable stored = db.query(
-            QStringLiteral("SELECT s.StockName AS \"StockName\", s.SinglePrice AS \"SinglePrice\", "
-                           "s.Description AS \"Description\", w.InputDate AS \"InputDate\" FROM Tbl_Stocks s "
-                           "LEFT JOIN Tbl_WareHouse w ON w.StockID = s.ID WHERE s.ID = ?"),
-            {StockID});
-        if (stored.rowCount() == 0)
-            raise(Err::ERR_STOCK_ITEM_CHANGED_MEANWHILE);
-        using Kind = EditorChanges::Kind;
-        EditorChanges item;
-        item.add(QStringLiteral("StockName"), Kind::Text, stored.value(0, "StockName"), Opened.stockName,
-            Edited.stockName);
-        // At the four decimals the column keeps now: a price an older version stored with more is not a change.
-        item.add(QStringLiteral("SinglePrice"), Kind::Number, session::money(stored.value(0, "SinglePrice").toDouble()),
-            session::money(Opened.singlePrice), session::money(Edited.singlePrice));
-        item.add(QStringLiteral("Description"), Kind::Text, stored.value(0, "Description"), Opened.description,
-            Edited.description);
-        EditorChanges warehouse;
-        warehouse.add(QStringLiteral("InputDate"), Kind::Text, stored.value(0, "InputDate"), Opened.lastInput,
-            Edited.lastInput);
-        EditorChanges::refuseConflicts(Err::ERR_STOCK_ITEM_CHANGED_MEANWHILE, {&item, &warehouse});
-        if (!item.values().isEmpty())
-            db.exec(QStringLiteral("UPDATE Tbl_Stocks SET ") + item.setClause().mid(2) + QStringLiteral(" WHERE ID = ?"),
-                item.values() + QVariantList{StockID});
-        // By difference, in the same statement: what orders took meanwhile stays taken. The level it gives is kept
-        // within the stock's limit, so that no column wraps.
-        const int changed = db.exec(QStringLiteral("UPDATE Tbl_WareHouse SET Quantity = Quantity + ?") + warehouse.setClause()
-                + QStringLiteral(" WHERE StockID = ? AND Quantity + ? BETWEEN ? AND ?"),
-            QVariantList{QuantityAdded} + warehouse.values()
-                + QVariantList{StockID, QuantityAdded, -TypedQuantity::stockMaximum, TypedQuantity::stockMaximum});
-        if (changed == 0
-            && !db.query(QStringLiteral("SELECT StockID FROM Tbl_WareHouse WHERE StockID = ?"), {StockID}).isEmpty())
-            throw EngineError(session::ERR_INVALID_ARGUMENT,
-                QStringLiteral("Quantity: ")
-                    + TypedQuantity::outOfRangeText(-TypedQuantity::stockMaximum, TypedQuantity::stockMaximum));
-        storeWriteResult(db, WriteKey, StockID);
-        tx.commit();
+        const KeyedWriteOf of{WriteKey, QStringLiteral("changeStockItemAs"),
+            QVariantList{StockID} + writeValues(Opened) + writeValues(Edited) + QVariantList{QuantityAdded}};
+        keyedWrite(db, of, [&] {
+            lockAgainstWriters(db, QStringLiteral("Tbl_Stocks"));
+            const ResultTable stored = db.query(
+                QStringLiteral("SELECT s.StockName AS \"StockName\", s.SinglePrice AS \"SinglePrice\", "
+                               "s.Description AS \"Description\", w.InputDate AS \"InputDate\" FROM Tbl_Stocks s "
+                               "LEFT JOIN Tbl_WareHouse w ON w.StockID = s.ID WHERE s.ID = ?"),
+                {StockID});
+            if (stored.rowCount() == 0)
+                raise(Err::ERR_STOCK_ITEM_CHANGED_MEANWHILE);
+            using Kind = EditorChanges::Kind;
+            EditorChanges item;
+            item.add(QStringLiteral("StockName"), Kind::Text, stored.value(0, "StockName"), Opened.stockName,
+                Edited.stockName);
+            // At the four decimals the column keeps now: a price an older version stored with more is not a change.
+            item.add(QStringLiteral("SinglePrice"), Kind::Number,
+                session::money(stored.value(0, "SinglePrice").toDouble()), session::money(Opened.singlePrice),
+                session::money(Edited.singlePrice));
+            item.add(QStringLiteral("Description"), Kind::Text, stored.value(0, "Description"), Opened.description,
+                Edited.description);
+            EditorChanges warehouse;
+            warehouse.add(QStringLiteral("InputDate"), Kind::Text, stored.value(0, "InputDate"), Opened.lastInput,
+                Edited.lastInput);
+            EditorChanges::refuseConflicts(Err::ERR_STOCK_ITEM_CHANGED_MEANWHILE, {&item, &warehouse});
+            if (!item.values().isEmpty())
+                db.exec(QStringLiteral("UPDATE Tbl_Stocks SET ") + item.setClause().mid(2)
+                        + QStringLiteral(" WHERE ID = ?"),
+                    item.values() + QVariantList{StockID});
+            // By difference, in the same statement: what orders took meanwhile stays taken. The level it gives is
+            // kept within the stock's limit, so that no column wraps.
+            const int changed = db.exec(QStringLiteral("UPDATE Tbl_WareHouse SET Quantity = Quantity + ?")
+                    + warehouse.setClause() + QStringLiteral(" WHERE StockID = ? AND Quantity + ? BETWEEN ? AND ?"),
+                QVariantList{QuantityAdded} + warehouse.values()
+                    + QVariantList{StockID, QuantityAdded, -TypedQuantity::stockMaximum, TypedQuantity::stockMaximum});
+            if (changed == 0
+                && !db.query(QStringLiteral("SELECT StockID FROM Tbl_WareHouse WHERE StockID = ?"), {StockID})
+                        .isEmpty())
+                throw EngineError(session::ERR_INVALID_ARGUMENT,
+                    QStringLiteral("Quantity: ")
+                        + TypedQuantity::outOfRangeText(-TypedQuantity::stockMaximum, TypedQuantity::stockMaximum));
+            return qint64(StockID);
+        });
     });
 }
 
@@ -425,21 +423,15 @@ void clsDataAccess::createPaymentFormAs(int SecurityLevelWrite, const QString& D
         requireWriteKey(WriteKey);
     });
     guardedWrite(QStringLiteral("CreatePaymentForm"), SecurityLevelWrite, DatabaseName, [&](Database& db) {
-        Transaction tx(db);
         // The first try under this key stored the form: a retry whose answer was lost is no taken name.
-        if (claimWriteKey(db, {WriteKey, QStringLiteral("createPaymentFormAs"), {PaymentForm, Description}})) {
-            tx.commit();
-            return;
-        }
-        lockAgainstWriters(db, QStringLiteral("Tbl_PaymentForms"));
-        if (!db.query(QStringLiteral("SELECT ID FROM Tbl_PaymentForms WHERE PaymentForm = ?"), {PaymentForm})
-                 .isEmpty())
-            raise(Err::ERR_PAYMENT_FORM_EXISTS);
-        const qint64 id = db.insert(
-            QStringLiteral("INSERT INTO Tbl_PaymentForms (PaymentForm, Description) VALUES (?, ?)"),
-            {PaymentForm, Description});
-        storeWriteResult(db, WriteKey, id);
-        tx.commit();
+        keyedWrite(db, {WriteKey, QStringLiteral("createPaymentFormAs"), {PaymentForm, Description}}, [&] {
+            lockAgainstWriters(db, QStringLiteral("Tbl_PaymentForms"));
+            if (!db.query(QStringLiteral("SELECT ID FROM Tbl_PaymentForms WHERE PaymentForm = ?"), {PaymentForm})
+                     .isEmpty())
+                raise(Err::ERR_PAYMENT_FORM_EXISTS);
+            return db.insert(QStringLiteral("INSERT INTO Tbl_PaymentForms (PaymentForm, Description) VALUES (?, ?)"),
+                {PaymentForm, Description});
+        });
     });
 }
 
@@ -511,8 +503,8 @@ void clsDataAccess::getOpenOrders(const QString& DatabaseName, int SecurityLevel
         return guardedRead(QStringLiteral("ReadOrder"), SecurityLevel, DatabaseName, [&](Database& db) {
             // An order whose hand lapsed is open again: its counter died or left it.
             return db.query(orderListColumns.arg(QStringLiteral("u.ID")) + orderInnerJoins + QStringLiteral("WHERE ")
-                    + orders::openSql(QStringLiteral("o")) + QStringLiteral(" ORDER BY o.DatePlaced NULLS FIRST, o.ID"),
-                {orders::handCutoff(cafe::Clock::current().now())});
+                    + orders::openSql(db, QStringLiteral("o"))
+                    + QStringLiteral(" ORDER BY o.DatePlaced NULLS FIRST, o.ID"));
         });
     });
 }
@@ -534,9 +526,11 @@ void clsDataAccess::getNotPayedOrders(const QString& DatabaseName, int SecurityL
         return guardedRead(QStringLiteral("ReadOrder"), SecurityLevel, DatabaseName, [&](Database& db) {
             const QString columns = orderListColumns.arg(QStringLiteral("o.UserID"));
             // Processed and not paid: an order still in a counter's hand has taken no stock and is not to be paid.
-            const QString inHand = QStringLiteral("WHERE %1 = %2 ")
+            // One in a hand without a key is Done as the single steps' callers set it, and paid so.
+            const QString inHand = QStringLiteral("WHERE (%1 = %2 OR (%1 = %3 AND o.HeldBy IS NULL)) ")
                                        .arg(orders::phaseSql(QStringLiteral("o")))
-                                       .arg(int(orders::Phase::Processed));
+                                       .arg(int(orders::Phase::Processed))
+                                       .arg(int(orders::Phase::InHand));
             if (UserID != 0)
                 return db.query(columns + orderInnerJoins + inHand + QStringLiteral("AND o.UserID = ? ") + newestFirst,
                     {UserID});
@@ -551,6 +545,9 @@ QStringList clsDataAccess::getOrderDetailByOrderID(const QString& DatabaseName, 
     run([&] { requireWriteKey(WriteKey); });
     return guardedRead(QStringLiteral("ReadOrder"), SecurityLevel, DatabaseName, [&](Database& db) {
         Transaction tx(db);
+        // The lines are read under the order's lock: one added meanwhile would be neither shown, processed nor
+        // deleted.
+        const std::optional<orders::Order> order = orders::lockOrder(db, OrderID);
         const ResultTable lines = orderLines(db, OrderID);
         // The key stays this opening's; its retry after a lost answer is told, as any opening, where the order
         // stands now.
@@ -559,8 +556,8 @@ QStringList clsDataAccess::getOrderDetailByOrderID(const QString& DatabaseName, 
         // Reading the lines at the counter takes the order in hand under this opening's key, which its retry holds
         // still; an order without lines stays as it is. Another counter's hand is refused until it lapses, a
         // processed or paid order always, also from a list read before.
-        if (!lines.isEmpty())
-            orders::move(db, OrderID, orders::Step::Take, WriteKey);
+        if (order && !lines.isEmpty())
+            orders::move(db, OrderID, *order, orders::Step::Take, WriteKey);
         if (!retried)
             storeWriteResult(db, WriteKey, OrderID);
         tx.commit();
@@ -583,8 +580,8 @@ int clsDataAccess::createOrderAs(int SecurityLevelWrite, const QString& Database
         const session::SessionClock clock(session::TimeSource::Host);
         // A workstation's order needs its customer's open session there; the counter's is typed by an employee.
         if (EmployeeID == 0)
-            return int(session::placeSessionOrder(
-                db, UserID, ComputerID, EmployeeID, PaymentFormID, TotalPrice, Done, Payed, clock));
+            return int(
+                session::placeSessionOrder(db, UserID, ComputerID, EmployeeID, PaymentFormID, TotalPrice, clock));
         return int(session::placeOrder(db, UserID, ComputerID, EmployeeID, PaymentFormID, TotalPrice, Done, Payed, clock));
     });
 }
@@ -620,22 +617,20 @@ int clsDataAccess::createCounterOrderAs(int SecurityLevelWrite, const QString& D
         }
     });
     return guardedWrite(QStringLiteral("CreateOrder"), SecurityLevelWrite, DatabaseName, [&](Database& db) {
-        Transaction tx(db);
-        if (const std::optional<int> stored = claimWriteKey(db,
-                {WriteKey, QStringLiteral("createCounterOrderAs"),
-                    {EmployeeID, session::money(TotalPrice), writeValues(Lines)}})) {
-            tx.commit();
-            return *stored;
-        }
-        const qint64 order = session::placeOrder(db, 0, 0, EmployeeID, 0, TotalPrice, true, false,
-            session::SessionClock(session::TimeSource::Host));
-        for (const OrderLine& line : Lines) {
-            shared::insertOrderDetail(db, int(order), line.stockId, line.quantity, line.price);
-            takeOffStock(db, line.stockId, line.quantity);
-        }
-        storeWriteResult(db, WriteKey, order);
-        tx.commit();
-        return int(order);
+        const KeyedWriteOf of{WriteKey, QStringLiteral("createCounterOrderAs"),
+            {EmployeeID, session::money(TotalPrice), writeValues(Lines)}};
+        return int(keyedWrite(db, of, [&] {
+            // Typed in the counter's hand, its lines delivered at once: processed, to be paid.
+            const qint64 order = session::placeOrder(db, 0, 0, EmployeeID, 0, TotalPrice, true, false,
+                session::SessionClock(session::TimeSource::Host));
+            for (const OrderLine& line : Lines) {
+                const qint64 id = shared::insertOrderDetail(db, int(order), line.stockId, line.quantity, line.price);
+                if (orders::markStockTaken(db, id))
+                    takeOffStock(db, line.stockId, line.quantity);
+            }
+            orders::move(db, int(order), orders::Step::Process);
+            return order;
+        }).id);
     });
 }
 
@@ -647,15 +642,15 @@ int clsDataAccess::getStoredWrite(const QString& DatabaseName, const QString& Wr
     });
 }
 
-void clsDataAccess::setDoneFlagOnOrder(int SecurityLevelWrite, const QString& DatabaseName, int OrderID, bool Done)
+void clsDataAccess::setDoneFlagOnOrder(
+    int SecurityLevelWrite, const QString& DatabaseName, int OrderID, bool Done, const QString& Hand)
 {
     guardedWrite(QStringLiteral("EditOrder"), SecurityLevelWrite, DatabaseName, [&](Database& db) {
         Transaction tx(db);
         // An order that is not there changes nothing. A processed order's stock was taken: open again, it would be
-        // processed and taken a second time.
+        // processed and taken a second time. Another counter's hand is its own.
         if (const std::optional<orders::Order> order = orders::lockOrder(db, OrderID))
-            orders::move(db, OrderID, *order, Done ? orders::Step::MarkDone : orders::Step::GiveBack, {},
-                cafe::Clock::current().now());
+            orders::move(db, OrderID, *order, Done ? orders::Step::MarkDone : orders::Step::GiveBack, Hand);
         tx.commit();
     });
 }
@@ -681,7 +676,17 @@ void clsDataAccess::deleteOrderBatchAs(int SecurityLevelWrite, const QString& Da
 void clsDataAccess::deleteOrderDetailAS(int SecurityLevelWrite, const QString& DatabaseName, int OrderDetailID)
 {
     guardedWrite(QStringLiteral("DeleteOrder"), SecurityLevelWrite, DatabaseName, [&](Database& db) {
+        Transaction tx(db);
+        // A line that is not there, or whose order is gone, deletes nothing. Not from another counter's hand, nor
+        // once the order is processed: its lines are what was charged.
+        const QVariant order =
+            db.scalar(QStringLiteral("SELECT OrderID FROM Tbl_OrderDetail WHERE ID = ?"), {OrderDetailID});
+        if (!order.isNull()) {
+            if (const std::optional<orders::Order> held = orders::lockOrder(db, order.toInt()))
+                orders::move(db, order.toInt(), *held, orders::Step::DeleteLine, {});
+        }
         db.exec(QStringLiteral("DELETE FROM Tbl_OrderDetail WHERE ID = ?"), {OrderDetailID});
+        tx.commit();
     });
 }
 
@@ -695,9 +700,11 @@ void clsDataAccess::processWareHouseForOrderDetail(int SecurityLevelWrite, const
             {OrderDetailID, StockID});
         if (line.isEmpty())
             raise(Err::ERR_ORDER_DETAIL_NOT_FOUND);
-        // Only an order at the counter gives its stock: not one still open at the workstation, nor a paid one.
+        // Only an order in the caller's hand gives its stock: not one still open at the workstation, another counter's,
+        // nor one processed or paid. A line gives it once: a retry, or one after the processing, takes nothing.
         orders::move(db, line.value(0, 1).toInt(), orders::Step::TakeStock);
-        takeOffStock(db, StockID, line.value(0, 0).toLongLong());
+        if (orders::markStockTaken(db, OrderDetailID))
+            takeOffStock(db, StockID, line.value(0, 0).toLongLong());
         tx.commit();
     });
 }
@@ -715,7 +722,7 @@ void clsDataAccess::processOrderForOrderDetail(int SecurityLevelWrite, const QSt
 }
 
 int clsDataAccess::processOrderAs(int SecurityLevelWrite, const QString& DatabaseName, int OrderID,
-    const QList<OrderLineRef>& DoneLines, const QList<int>& OpenLines, const QString& WriteKey)
+    const QList<OrderLineRef>& DoneLines, const QList<int>& OpenLines, const QString& WriteKey, const QString& Hand)
 {
     run([&] {
         requireAction(QStringLiteral("EditOrder"), SecurityLevelWrite);
@@ -725,44 +732,42 @@ int clsDataAccess::processOrderAs(int SecurityLevelWrite, const QString& Databas
         requireWriteKey(WriteKey);
     });
     return guardedWrite(QStringLiteral("EditOrder"), SecurityLevelWrite, DatabaseName, [&](Database& db) {
-        Transaction tx(db);
         // The window's own first try, stored though its answer was lost: nothing is taken again.
         QVariantList openLines;
         for (const int line : OpenLines)
             openLines << line;
-        if (const std::optional<int> stored = claimWriteKey(
-                db, {WriteKey, QStringLiteral("processOrderAs"), {OrderID, writeValues(DoneLines), openLines}})) {
-            tx.commit();
-            return *stored;
-        }
-        // The order's row is locked first: a second counter, or one with a list read before, waits for the first one's
-        // transaction and is told where the order stands.
-        orders::move(db, OrderID, orders::Step::Process);
-        double total = 0;
-        QList<int> taken;
-        for (const OrderLineRef& line : DoneLines) {
-            if (taken.contains(line.lineId))
-                continue;
-            taken.append(line.lineId);
-            const ResultTable row = db.query(QStringLiteral("SELECT Quantity, Price FROM Tbl_OrderDetail "
-                                                            "WHERE ID = ? AND OrderID = ? AND StockID = ?"),
-                {line.lineId, OrderID, line.stockId});
-            if (row.isEmpty())
-                raise(Err::ERR_ORDER_DETAIL_NOT_FOUND);
-            takeOffStock(db, line.stockId, row.value(0, 0).toLongLong());
-            total += session::money(row.value(0, 1).toDouble());
-        }
-        total = session::money(total);
-        session::requireAmount(total, "TotalPrice");
-        db.exec(QStringLiteral("UPDATE Tbl_Orders SET TotalPrice = ? WHERE ID = ?"), {total, OrderID});
-        // The lines not delivered go with the same write: a refused processing leaves them. One deleted before is
-        // gone already.
-        for (const int line : OpenLines)
-            if (!taken.contains(line))
-                db.exec(QStringLiteral("DELETE FROM Tbl_OrderDetail WHERE ID = ? AND OrderID = ?"), {line, OrderID});
-        storeWriteResult(db, WriteKey, OrderID);
-        tx.commit();
-        return OrderID;
+        const KeyedWriteOf of{WriteKey, QStringLiteral("processOrderAs"), {OrderID, writeValues(DoneLines), openLines}};
+        return int(keyedWrite(db, of, [&] {
+            // The order's row is locked first: a second counter, or one with a list read before, waits for the first
+            // one's transaction and is told where the order stands; a counter whose hand another took over is refused.
+            orders::move(db, OrderID, orders::Step::Process, Hand);
+            double total = 0;
+            QList<int> taken;
+            for (const OrderLineRef& line : DoneLines) {
+                if (taken.contains(line.lineId))
+                    continue;
+                taken.append(line.lineId);
+                const ResultTable row = db.query(QStringLiteral("SELECT Quantity, Price FROM Tbl_OrderDetail "
+                                                                "WHERE ID = ? AND OrderID = ? AND StockID = ?"),
+                    {line.lineId, OrderID, line.stockId});
+                if (row.isEmpty())
+                    raise(Err::ERR_ORDER_DETAIL_NOT_FOUND);
+                // A line whose stock a single step took is charged, not taken again.
+                if (orders::markStockTaken(db, line.lineId))
+                    takeOffStock(db, line.stockId, row.value(0, 0).toLongLong());
+                total += session::money(row.value(0, 1).toDouble());
+            }
+            total = session::money(total);
+            session::requireAmount(total, "TotalPrice");
+            db.exec(QStringLiteral("UPDATE Tbl_Orders SET TotalPrice = ? WHERE ID = ?"), {total, OrderID});
+            // The lines not delivered go with the same write: a refused processing leaves them. One deleted before is
+            // gone already.
+            for (const int line : OpenLines)
+                if (!taken.contains(line))
+                    db.exec(
+                        QStringLiteral("DELETE FROM Tbl_OrderDetail WHERE ID = ? AND OrderID = ?"), {line, OrderID});
+            return qint64(OrderID);
+        }).id);
     });
 }
 
@@ -781,48 +786,42 @@ int clsDataAccess::processPaymentForOrder(int SecurityLevelWrite, const QString&
         if (isReservedPaymentForm(PaymentForm) && !(Amount >= 0))
             raise(Err::ERR_PAYMENT_NOT_POSSIBLE, accountPaysNoNegativeText());
         const QDateTime paidAt = cafe::Clock::current().now();
-        Transaction tx(db);
         // The dialog's own first try, stored though its answer was lost: nothing is booked again.
-        if (const std::optional<int> stored = claimWriteKey(db,
-                {WriteKey, QStringLiteral("processPaymentForOrder"),
-                    {OrderID, UserID, EmployeeID, PaymentForm, session::money(Amount), SpecialOffer}})) {
-            tx.commit();
-            return *stored;
-        }
-        const int paymentFormId = lookUpPaymentForm(db, PaymentForm);
+        const KeyedWriteOf of{WriteKey, QStringLiteral("processPaymentForOrder"),
+            {OrderID, UserID, EmployeeID, PaymentForm, session::money(Amount), SpecialOffer}};
+        return int(keyedWrite(db, of, [&] {
+            const int paymentFormId = lookUpPaymentForm(db, PaymentForm);
 
-        // The order's row is locked while its phase is tested and moved: only one of two simultaneous payments
-        // passes, and only an order processed, whose stock was taken.
-        const std::optional<orders::Order> order = orders::lockOrder(db, OrderID);
-        if (!order)
-            raise(Err::ERR_ORDER_NOT_PAYABLE);
-        orders::move(db, OrderID, *order, orders::Step::Pay, {}, paidAt);
-        db.exec(QStringLiteral("UPDATE Tbl_Orders SET PaymentFormID = ? WHERE ID = ?"), {paymentFormId, OrderID});
+            // The order's row is locked while its phase is tested and moved: only one of two simultaneous payments
+            // passes, and only an order processed, whose stock was taken.
+            const std::optional<orders::Order> order = orders::lockOrder(db, OrderID);
+            if (!order)
+                raise(Err::ERR_ORDER_NOT_PAYABLE);
+            orders::move(db, OrderID, *order, orders::Step::Pay, {});
+            db.exec(QStringLiteral("UPDATE Tbl_Orders SET PaymentFormID = ? WHERE ID = ?"), {paymentFormId, OrderID});
 
-        if (isReservedPaymentForm(PaymentForm)) {
-            const QVariant accountId = db.scalar(
-                QStringLiteral("SELECT a.ID FROM Tbl_Users u INNER JOIN Tbl_Accounts a ON u.ID = a.UserID "
-                               "WHERE u.ID = ? ORDER BY a.ID"),
-                {UserID});
-            if (accountId.isNull())
-                raise(Err::ERR_PAYMENT_NOT_POSSIBLE);
-            // The balance is tested where it is taken down, so two charges cannot overdraw it together.
-            if (db.exec(QStringLiteral("UPDATE Tbl_Accounts SET AccountAmount = %1, "
-                                       "DateLastModified = ?, BalanceNext = TRUE "
-                                       "WHERE ID = ? AND AccountAmount - ? >= 0")
-                            .arg(session::moneySql(QStringLiteral("AccountAmount - ?"))),
-                    {Amount, paidAt, accountId, Amount})
-                == 0)
-                raise(Err::ERR_INSUFFICIENT_FUNDS);
-        }
+            if (isReservedPaymentForm(PaymentForm)) {
+                const QVariant accountId = db.scalar(
+                    QStringLiteral("SELECT a.ID FROM Tbl_Users u INNER JOIN Tbl_Accounts a ON u.ID = a.UserID "
+                                   "WHERE u.ID = ? ORDER BY a.ID"),
+                    {UserID});
+                if (accountId.isNull())
+                    raise(Err::ERR_PAYMENT_NOT_POSSIBLE);
+                // The balance is tested where it is taken down, so two charges cannot overdraw it together.
+                if (db.exec(QStringLiteral("UPDATE Tbl_Accounts SET AccountAmount = %1, "
+                                           "DateLastModified = ?, BalanceNext = TRUE "
+                                           "WHERE ID = ? AND AccountAmount - ? >= 0")
+                                .arg(session::moneySql(QStringLiteral("AccountAmount - ?"))),
+                        {Amount, paidAt, accountId, Amount})
+                    == 0)
+                    raise(Err::ERR_INSUFFICIENT_FUNDS);
+            }
 
-        const qint64 paymentId = db.insert(
-            QStringLiteral("INSERT INTO Tbl_Payments (UserID, EmployeeID, PaymentFormID, Amount, PaymentDate, "
-                           "OrderID, IsSpecialOffer) VALUES (?, ?, ?, ?, ?, ?, ?)"),
-            {UserID, EmployeeID, paymentFormId, session::money(Amount), paidAt, OrderID, SpecialOffer});
-        storeWriteResult(db, WriteKey, paymentId);
-        tx.commit();
-        return int(paymentId);
+            return db.insert(
+                QStringLiteral("INSERT INTO Tbl_Payments (UserID, EmployeeID, PaymentFormID, Amount, PaymentDate, "
+                               "OrderID, IsSpecialOffer) VALUES (?, ?, ?, ?, ?, ?, ?)"),
+                {UserID, EmployeeID, paymentFormId, session::money(Amount), paidAt, OrderID, SpecialOffer});
+        }).id);
     });
 }
 
@@ -836,18 +835,12 @@ int clsDataAccess::processPaymentForAccount(int SecurityLevelWrite, const QStrin
         requireWriteKey(WriteKey);
     });
     return guardedWrite(QStringLiteral("EditAccount"), SecurityLevelWrite, DatabaseName, [&](Database& db) {
-        Transaction tx(db);
         // The dialog's own first try, stored though its answer was lost: nothing is booked again.
-        if (const std::optional<int> stored = claimWriteKey(db,
-                {WriteKey, QStringLiteral("processPaymentForAccount"),
-                    {AccountID, EmployeeID, PaymentForm, session::money(Amount), SpecialOffer}})) {
-            tx.commit();
-            return *stored;
-        }
-        const int paymentId = bookAccountPayment(db, AccountID, EmployeeID, PaymentForm, Amount, SpecialOffer);
-        storeWriteResult(db, WriteKey, paymentId);
-        tx.commit();
-        return paymentId;
+        const KeyedWriteOf of{WriteKey, QStringLiteral("processPaymentForAccount"),
+            {AccountID, EmployeeID, PaymentForm, session::money(Amount), SpecialOffer}};
+        return int(keyedWrite(db, of, [&] {
+            return qint64(bookAccountPayment(db, AccountID, EmployeeID, PaymentForm, Amount, SpecialOffer));
+        }).id);
     });
 }
 

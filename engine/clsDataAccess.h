@@ -128,7 +128,8 @@ public:
     void updateAccountLogOut(const QString& DatabaseName, int SecurityLevelWrite, int AccountID) override;
     void updateAccountLogOutBatch(const QString& DatabaseName, int SecurityLevelWrite,
         const QVariantList& AccountCollection) override;
-    void setDoneFlagOnOrder(int SecurityLevelWrite, const QString& DatabaseName, int OrderID, bool Done) override;
+    void setDoneFlagOnOrder(int SecurityLevelWrite, const QString& DatabaseName, int OrderID, bool Done,
+        const QString& Hand = {}) override;
     void updateEmployeeAs(int SecurityLevelWrite, const QString& DatabaseName, int EmployeeID,
         const QString& FirstName, const QString& LastName, const QString& BirthDate, const QString& Gender,
         const QString& Country, const QString& City, const QString& ZIP, const QString& Street,
@@ -163,7 +164,8 @@ public:
     void processOrderForOrderDetail(int SecurityLevelWrite, const QString& DatabaseName, int OrderID,
         double RealAmount) override;
     int processOrderAs(int SecurityLevelWrite, const QString& DatabaseName, int OrderID,
-        const QList<OrderLineRef>& DoneLines, const QList<int>& OpenLines, const QString& WriteKey = {}) override;
+        const QList<OrderLineRef>& DoneLines, const QList<int>& OpenLines, const QString& WriteKey = {},
+        const QString& Hand = {}) override;
     int processPaymentForOrder(int SecurityLevelWrite, const QString& DatabaseName, int OrderID, int UserID,
         int EmployeeID, const QString& PaymentForm, double Amount, bool SpecialOffer,
         const QString& WriteKey = {}) override;

@@ -722,14 +722,13 @@ qint64 placeOrder(Database& db, int UserID, int ComputerID, int EmployeeID, int 
     requireAmount(TotalPrice, "TotalPrice");
     return SessionClock::insert(db,
         QStringLiteral("INSERT INTO Tbl_Orders (UserID, ComputerID, EmployeeID, PaymentFormID, TotalPrice, %1, "
-                       "DatePlaced) VALUES (?, ?, ?, ?, ?, ?, ?, ?)")
-            .arg(orders::placedColumns()),
-        QVariantList{UserID, ComputerID, EmployeeID, PaymentFormID, money(TotalPrice)}
-            + orders::placedValues(orders::phaseOfFlags(Done, Payed)) + QVariantList{clock.now()});
+                       "DatePlaced) VALUES (?, ?, ?, ?, ?, %2, ?)")
+            .arg(orders::placedColumns(), orders::placedValuesSql(db, orders::phaseOfFlags(Done, Payed))),
+        QVariantList{UserID, ComputerID, EmployeeID, PaymentFormID, money(TotalPrice), clock.now()});
 }
 
 qint64 placeSessionOrder(Database& db, int UserID, int ComputerID, int EmployeeID, int PaymentFormID,
-    double TotalPrice, bool Done, bool Payed, const SessionClock& clock)
+    double TotalPrice, const SessionClock& clock)
 {
     requireAmount(TotalPrice, "TotalPrice");
     Transaction tx(db);
@@ -743,7 +742,7 @@ qint64 placeSessionOrder(Database& db, int UserID, int ComputerID, int EmployeeI
         > 0;
     if (!open)
         raise(Err::ERR_OPERATION_DENIED);
-    const qint64 order = placeOrder(db, UserID, ComputerID, EmployeeID, PaymentFormID, TotalPrice, Done, Payed, clock);
+    const qint64 order = placeOrder(db, UserID, ComputerID, EmployeeID, PaymentFormID, TotalPrice, false, false, clock);
     tx.commit();
     return order;
 }
@@ -765,7 +764,7 @@ qint64 placeKeyedSessionOrder(Database& db, int UserID, int ComputerID, const QL
     const KeyedWriteOf of{
         WriteKey, QStringLiteral("createWorkstationOrderAs"), {UserID, ComputerID, writeValues(Lines)}};
     return keyedWrite(db, of, [&] {
-        const qint64 order = placeSessionOrder(db, UserID, ComputerID, 0, 0, total, false, false, clock);
+        const qint64 order = placeSessionOrder(db, UserID, ComputerID, 0, 0, total, clock);
         for (const OrderLine& line : Lines)
             shared::insertOrderDetail(db, int(order), line.stockId, line.quantity, line.price);
         return order;

@@ -181,9 +181,10 @@ qint64 placeOrder(Database& db, int UserID, int ComputerID, int EmployeeID, int 
     bool Done, bool Payed, const SessionClock& clock);
 
 // An order from a workstation: only for a customer logged in with his session on that computer open, so that a
-// window left over after the session's end stores nothing (error 70). Checked and placed in one transaction.
+// window left over after the session's end stores nothing (error 70). Checked and placed in one transaction. It is
+// placed, whatever flags its caller gave: neither paid without a payment nor to be paid with its stock not taken.
 qint64 placeSessionOrder(Database& db, int UserID, int ComputerID, int EmployeeID, int PaymentFormID,
-    double TotalPrice, bool Done, bool Payed, const SessionClock& clock);
+    double TotalPrice, const SessionClock& clock);
 
 // A workstation's order with all its lines, open, its total their sum, checked as placeSessionOrder checks and stored
 // in one transaction under WriteKey: a retry whose first try was stored stores nothing and answers that order, also

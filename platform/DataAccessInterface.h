@@ -195,8 +195,10 @@ public:
     virtual void updateAccountLogOutBatch(const QString& DatabaseName, int SecurityLevelWrite,
         const QVariantList& AccountCollection) = 0;
     // False gives an order in hand back to the open orders; an order processed at the counter is never made open
-    // again (error 211): its stock was taken.
-    virtual void setDoneFlagOnOrder(int SecurityLevelWrite, const QString& DatabaseName, int OrderID, bool Done) = 0;
+    // again (error 211): its stock was taken. Hand is the key of the opening that took the order in hand (empty for a
+    // caller without one): another's live hand is not given back (211).
+    virtual void setDoneFlagOnOrder(int SecurityLevelWrite, const QString& DatabaseName, int OrderID, bool Done,
+        const QString& Hand = {}) = 0;
     virtual void updateEmployeeAs(int SecurityLevelWrite, const QString& DatabaseName, int EmployeeID,
         const QString& FirstName, const QString& LastName, const QString& BirthDate, const QString& Gender,
         const QString& Country, const QString& City, const QString& ZIP, const QString& Street,
@@ -238,9 +240,9 @@ public:
     virtual void deleteOrderBatchAs(int SecurityLevelWrite, const QString& DatabaseName,
         const QVariantList& IDCollection) = 0;
     virtual void deleteOrderDetailAS(int SecurityLevelWrite, const QString& DatabaseName, int OrderDetailID) = 0;
-    // A processing's single published steps, each a write of its own: one line's stock (an order in hand or processed,
-    // error 211 otherwise), then the delivered total, which marks an order in hand processed. A retry takes the
-    // stock again; where OK may be pressed again after a lost answer, processOrderAs is the one write to use.
+    // A processing's single published steps, each a write of its own, for the caller that holds the order in hand
+    // without a key (error 211 otherwise): one line's stock, taken once (a retry, or the processing after it, takes
+    // it no more), then the delivered total, which marks the order processed.
     virtual void processWareHouseForOrderDetail(int SecurityLevelWrite, const QString& DatabaseName,
         int OrderDetailID, int StockID) = 0;
     virtual void processOrderForOrderDetail(int SecurityLevelWrite, const QString& DatabaseName, int OrderID,
@@ -250,9 +252,12 @@ public:
     // order's total, the lines of OpenLines (not delivered) are deleted, and the order is processed. An order
     // processed before, at any counter, is refused (error 211) and so is one not in hand or paid, each told so; a
     // line not of the order, 160; nothing is taken or deleted then. WriteKey, made when the detail window opened, is
-    // stored with it: a retry with it does nothing again and answers the order's ID, which it returns.
+    // stored with it: a retry with it does nothing again and answers the order's ID, which it returns. Hand is the
+    // key of the opening that took the order in hand: an order another counter has taken over since is refused (211).
+    // A done line whose stock was taken before is charged and not taken again.
     virtual int processOrderAs(int SecurityLevelWrite, const QString& DatabaseName, int OrderID,
-        const QList<OrderLineRef>& DoneLines, const QList<int>& OpenLines, const QString& WriteKey = {}) = 0;
+        const QList<OrderLineRef>& DoneLines, const QList<int>& OpenLines, const QString& WriteKey = {},
+        const QString& Hand = {}) = 0;
     // WriteKey, made when the payment dialog opened, is stored with the payment: a retry with it stores nothing
     // again and returns the first try's payment, and getStoredWrite tells only that dialog's payment by it.
     virtual int processPaymentForOrder(int SecurityLevelWrite, const QString& DatabaseName, int OrderID, int UserID,

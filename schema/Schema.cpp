@@ -155,16 +155,20 @@ std::vector<TableDef> buildTables()
                   {"Payed", K::YesNo},
                   {"DatePlaced", K::DateTime},
                   // While a counter has the order in hand (done, not yet processed): which opening holds it and
-                  // since when.
+                  // since when, by the database's clock.
                   {"HeldBy", K::Text},
-                  {"HeldSince", K::DateTime}}});
+                  {"HeldSince", K::DateTime},
+                  // Its delivered lines' stock taken and charged: to be paid.
+                  {"Processed", K::YesNo}}});
 
     t.push_back({"Tbl_OrderDetail",
                  {{"ID", K::AutoNumber},
                   {"OrderID", K::Whole},
                   {"StockID", K::Whole},
                   {"Quantity", K::Whole},
-                  {"Price", K::Money}}});
+                  {"Price", K::Money},
+                  // The line's stock was taken: never a second time.
+                  {"StockTaken", K::YesNo}}});
 
     t.push_back({"Tbl_Stocks",
                  {{"ID", K::AutoNumber}, {"StockName", K::Text}, {"SinglePrice", K::Money}, {"Description", K::Text}}});
@@ -344,6 +348,29 @@ void markOrdersInHand(Database& db, const Holdings& held, QStringList* done)
         *done << QStringLiteral("gave %1 orders taken in hand and never processed back to the open orders").arg(left);
 }
 
+// An older version knew a processed order as one done and unpaid without a hand: it stays processed, to be paid.
+// From now on such a row is one another program set Done, in its hand. A hand it dated without a key is no caller's
+// (now a hand without a key is its caller's, who may pay it): it lapses into the open orders as before.
+void markOrdersProcessed(Database& db, QStringList* done)
+{
+    const int processed = db.exec(QStringLiteral("UPDATE Tbl_Orders SET Processed = TRUE WHERE Done = TRUE AND "
+                                                 "NOT COALESCE(Payed, FALSE) AND HeldSince IS NULL"));
+    db.exec(QStringLiteral("UPDATE Tbl_Orders SET HeldBy = 'upgrade' WHERE Done = TRUE AND NOT COALESCE(Payed, FALSE) "
+                           "AND HeldSince IS NOT NULL AND HeldBy IS NULL"));
+    if (done && processed > 0)
+        *done << QStringLiteral("kept %1 processed orders to be paid").arg(processed);
+}
+
+// The lines of the orders processed or paid before had their stock taken with them: none is taken again.
+void markStockTaken(Database& db, QStringList* done)
+{
+    const int taken = db.exec(QStringLiteral(
+        "UPDATE Tbl_OrderDetail SET StockTaken = TRUE WHERE OrderID IN (SELECT o.ID FROM Tbl_Orders o WHERE "
+        "COALESCE(o.Payed, FALSE) OR (o.Done = TRUE AND o.HeldSince IS NULL))"));
+    if (done && taken > 0)
+        *done << QStringLiteral("marked the stock of %1 order lines taken").arg(taken);
+}
+
 // An older version kept an open session's last booked minute and key on its log row: a logged-in account takes
 // them from its open row (the one on the computer it logged in at, the newest), so that its workstation books on
 // under the keys it had and its close ends the row where the bookings left it.
@@ -381,6 +408,10 @@ void addKeysAndIndexes(Database& db, QStringList* done)
             markOrdersInHand(db, held, done);
         if (a.table == QLatin1String("Tbl_Accounts") && a.column == QLatin1String("SessionBookingKey"))
             keepOpenSessionsOnAccounts(db, done);
+        if (a.table == QLatin1String("Tbl_Orders") && a.column == QLatin1String("Processed"))
+            markOrdersProcessed(db, done);
+        if (a.table == QLatin1String("Tbl_OrderDetail") && a.column == QLatin1String("StockTaken"))
+            markStockTaken(db, done);
     }
     if (held.hasTable(QStringLiteral("Tbl_Accounts")) && !held.hasTable(Schema::writeKeysTable)) {
         db.exec(Schema::writeKeysStatement(db.backend()));
@@ -575,6 +606,8 @@ const std::vector<AddedColumnDef>& Schema::addedColumns()
         {QStringLiteral("Tbl_WriteKeys"), QStringLiteral("Fingerprint"), ColumnKind::Text},
         {QStringLiteral("Tbl_Orders"), QStringLiteral("HeldBy"), ColumnKind::Text},
         {QStringLiteral("Tbl_Orders"), QStringLiteral("HeldSince"), ColumnKind::DateTime},
+        {QStringLiteral("Tbl_Orders"), QStringLiteral("Processed"), ColumnKind::YesNo},
+        {QStringLiteral("Tbl_OrderDetail"), QStringLiteral("StockTaken"), ColumnKind::YesNo},
     };
     return all;
 }

@@ -309,8 +309,8 @@ int clsDataAccess::createOrderAs(int SecurityLevelWrite, const QString& Database
         requireAction(QStringLiteral("CreateOrder"), SecurityLevelWrite);
         requireFinite(TotalPrice, "TotalPrice");
         Database db = openServer(DatabaseName);
-        return int(placeSessionOrder(db, UserID, ComputerID, EmployeeID, PaymentFormID, TotalPrice, false, false,
-            SessionClock(TimeSource::Server)));
+        return int(placeSessionOrder(
+            db, UserID, ComputerID, EmployeeID, PaymentFormID, TotalPrice, SessionClock(TimeSource::Server)));
     });
 }
 

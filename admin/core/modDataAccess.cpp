@@ -29,6 +29,9 @@ namespace {
 std::optional<FailureMessages> g_messages;
 Prompter* shownPrompter() { return g_messages ? &g_messages->prompter() : nullptr; }
 std::function<void()> g_ordersChanged;
+// The key of the opening that took the order of the details window in hand: its OK and Abbrechen are this counter's
+// only while it holds the order.
+QString g_orderHand;
 
 // After a write to the orders, whether it went through or not: a poll more costs one read.
 struct OrdersChangedAfter {
@@ -591,9 +594,11 @@ CAFE_RECORDS_OF(dbGetPaymentFormByID, PassesOn, (int paymentFormID),
 QStringList modDataAccess::dbGetOrderDetailByOrderID(int order, OrderOpenings& openings)
 {
     const QString key = openings.keyFor(order);
+    g_orderHand.clear();
     const QStringList lines = readRecords(
         Fail::PassesOn, [&](DataAccessInterface& e) { return e.getOrderDetailByOrderID(path(), level(), order, key); });
     openings.read(order);
+    g_orderHand = key;
     return lines;
 }
 CAFE_RECORDS_OF(dbViewOrderDetailByOrderID, PassesOn, (int orderID),
@@ -782,7 +787,9 @@ bool modDataAccess::dbProcessOrder(int order, KeyedWrite& processing, const QLis
     TellsAfterCall tells(shownPrompter());
     return call(Fail::Reports, Wait::No, [&](DataAccessInterface& e) {
         processing.run(e, &tells,
-            [&] { return e.processOrderAs(level(), path(), order, doneLines, openLines, processing.key()); });
+            [&] {
+                return e.processOrderAs(level(), path(), order, doneLines, openLines, processing.key(), g_orderHand);
+            });
         return true;
     });
 }
@@ -800,7 +807,7 @@ void modDataAccess::dbSetDoneFlagOnOrder(int orderID, bool done)
 {
     const OrdersChangedAfter told;
     call(Fail::Reports, Wait::No,
-        [&](DataAccessInterface& e) { e.setDoneFlagOnOrder(level(), path(), orderID, done); });
+        [&](DataAccessInterface& e) { e.setDoneFlagOnOrder(level(), path(), orderID, done, g_orderHand); });
 }
 
 bool modDataAccess::dbProcessPaymentForOrder(const PaidBy& by, KeyedWrite& payment, double amount,

@@ -238,7 +238,7 @@ TEST_P(OrderProcessingTest, ARefusedProcessingKeepsTheOpenLinesWithOneMessage)
     auto other = ObjectFactory::createDataAccess(modDataAccess::progId());
     const QStringList taken = other->getOrderDetailByOrderID(locator(), 0, order, QStringLiteral("elsewhere"));
     other->processOrderAs(0, locator(), order, {{RecordString::split(taken.first()).at(0).toInt(), stockIds["Cola"]}},
-        {}, QStringLiteral("elsewhere-ok"));
+        {}, QStringLiteral("elsewhere-ok"), QStringLiteral("elsewhere"));
     const qsizetype before = prompter.questions().size();
     // The refusal; the second answer is for the list read again without the order when the window goes.
     prompter.answer(Answer::Ok).answer(Answer::Ok);
@@ -249,6 +249,45 @@ TEST_P(OrderProcessingTest, ARefusedProcessingKeepsTheOpenLinesWithOneMessage)
     EXPECT_EQ(lines(order), 3);
     EXPECT_EQ(stock("Cola"), 8) << "taken once, by the other counter";
     ASSERT_NE(detailWindow(), nullptr);
+}
+
+// This counter left the details open past its hand's time and another counter took the order over: its OK takes no
+// stock and deletes no line, its Abbrechen gives nothing back; each says so, and the other counter keeps the order.
+TEST_P(OrderProcessingTest, ALapsedCountersOkAndAbbrechenLeaveTheOrderToTheCounterThatTookItOver)
+{
+    for (const bool ok : {true, false}) {
+        SCOPED_TRACE(ok ? "OK" : "Abbrechen");
+        const int order = placeOrder({{"Cola", 2}, {"Cornflakes", 1}});
+        const int cola = stock("Cola");
+        modGeneral::showOpenOrders();
+        openDetails(0, {0});
+        db().exec(QStringLiteral("UPDATE Tbl_Orders SET HeldSince = ? WHERE ID = ?"),
+            {orderValue(order, "HeldSince").toDateTime().addSecs(-11 * 60), order});
+        auto other = ObjectFactory::createDataAccess(modDataAccess::progId());
+        const QString elsewhere = QStringLiteral("elsewhere-%1").arg(order);
+        const QStringList taken = other->getOrderDetailByOrderID(locator(), 0, order, elsewhere);
+        const qsizetype before = prompter.questions().size();
+        // The refusal; the second answer is for the list read again without the order when the window goes.
+        prompter.answer(Answer::Ok).answer(Answer::Ok);
+        if (ok)
+            detail().cmdOK_Click();
+        else
+            detail().cmdCancel_Click();
+        ASSERT_GT(prompter.questions().size(), before);
+        EXPECT_EQ(prompter.questions().at(before).text,
+            "Die Bestellung ist inzwischen an einer anderen Kasse geöffnet worden und kann hier nicht mehr bearbeitet "
+            "werden. Es wurde nichts gebucht.");
+        EXPECT_EQ(lines(order), 2);
+        EXPECT_EQ(stock("Cola"), cola);
+        EXPECT_EQ(orderValue(order, "HeldBy").toString(), elsewhere);
+        windows.unload(OrderDetail::formName());
+        windows.unload(OrdersWindow::formName());
+        EXPECT_EQ(other->processOrderAs(0, locator(), order,
+                      {{RecordString::split(taken.first()).at(0).toInt(), stockIds["Cola"]}}, {}, elsewhere + "-ok",
+                      elsewhere),
+            order);
+        EXPECT_EQ(stock("Cola"), cola - 2);
+    }
 }
 
 // Another counter took the order in hand, or processed it, after this counter's list of open orders was read:
@@ -623,7 +662,7 @@ TEST_P(OrderProcessingTest, AnOrderInHandElsewhereIsPaidOnlyOnceProcessed)
     EXPECT_EQ(count(QStringLiteral("Tbl_Payments")), 0);
 
     other->processOrderAs(0, locator(), order, {{RecordString::split(taken.first()).at(0).toInt(), stockIds["Wasser"]}},
-        {}, QStringLiteral("elsewhere-ok"));
+        {}, QStringLiteral("elsewhere-ok"), QStringLiteral("elsewhere"));
     orders().cmdProcessPayment_Click();
     EXPECT_EQ(paying.opened, 1);
     EXPECT_TRUE(orderValue(order, "Payed").toBool());

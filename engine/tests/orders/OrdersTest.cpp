@@ -93,8 +93,12 @@ TEST_P(OrderFlowTest, AnOrderInHandIsNotTakenInHandAgain)
     EXPECT_EQ(engine().getOrderDetailByOrderID(locator(), 16, int(order)).size(), 1);
     const EngineError e = errorOf([&] { engine().getOrderDetailByOrderID(locator(), 16, int(order)); });
     EXPECT_EQ(e.number(), 211);
-    EXPECT_EQ(e.text(), "Die Bestellung wird seit 17:30 Uhr an einer anderen Kasse bearbeitet. Wird sie dort nicht "
-                        "abgeschlossen, kann sie ab 17:40 Uhr hier geöffnet werden. Es wurde nichts gebucht.");
+    // By the database's clock, the hand's time and when it lapses.
+    const QDateTime held = valueOf("SELECT HeldSince FROM Tbl_Orders WHERE ID = ?", {order}).toDateTime();
+    EXPECT_EQ(e.text(),
+        QStringLiteral("Die Bestellung wird seit %1 Uhr an einer anderen Kasse bearbeitet. Wird sie dort nicht "
+                       "abgeschlossen, kann sie ab %2 Uhr hier geöffnet werden. Es wurde nichts gebucht.")
+            .arg(held.toString("HH:mm"), held.addSecs(600).toString("HH:mm")));
     EXPECT_TRUE(orderFlag(order, "Done"));
     // The same opening again, after its answer was lost, gets the lines; another one does not.
     const QString opening = QStringLiteral("opening-1");
@@ -306,14 +310,18 @@ TEST_P(OrderProcessingTest, ARefusedProcessingTakesAndChargesNothing)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(errorOf([&] { engine().processOrderAs(c.level, locator(), int(c.order), c.lines, {}, "detail-1"); })
-                      .number(),
+        EXPECT_EQ(errorOf([&] {
+            engine().processOrderAs(c.level, locator(), int(c.order), c.lines, {}, "detail-1",
+                QStringLiteral("opening-%1").arg(c.order));
+        }).number(),
             c.error);
         EXPECT_EQ(valueOf("SELECT Quantity FROM Tbl_WareHouse WHERE StockID = ?", {cola}).toInt(), 10);
         EXPECT_EQ(valueOf("SELECT TotalPrice FROM Tbl_Orders WHERE ID = ?", {order}).toDouble(), 4.5);
         EXPECT_EQ(engine().getStoredWrite(locator(), "detail-1"), 0);
     }
-    EXPECT_EQ(engine().processOrderAs(8, locator(), int(order), {{int(line), int(cola)}}, {}, "detail-1"), order);
+    EXPECT_EQ(engine().processOrderAs(8, locator(), int(order), {{int(line), int(cola)}}, {}, "detail-1",
+                  QStringLiteral("opening-%1").arg(order)),
+        order);
     EXPECT_EQ(valueOf("SELECT Quantity FROM Tbl_WareHouse WHERE StockID = ?", {cola}).toInt(), 8);
 }
 
@@ -325,7 +333,8 @@ TEST_P(OrderProcessingTest, StockMayGoBelowNothingAndAnUnknownOrderIsNamed)
     const qint64 order = addOrder(1, 1, false, false);
     const qint64 line = addLine(order, cola, 3, 4.5);
     engine().getOrderDetailByOrderID(locator(), 8, int(order), "opening-1");
-    EXPECT_EQ(engine().processOrderAs(8, locator(), int(order), {{int(line), int(cola)}}, {}, "detail-1"), order);
+    EXPECT_EQ(engine().processOrderAs(8, locator(), int(order), {{int(line), int(cola)}}, {}, "detail-1", "opening-1"),
+        order);
     EXPECT_EQ(valueOf("SELECT Quantity FROM Tbl_WareHouse WHERE StockID = ?", {cola}).toInt(), -2);
     const EngineError e = errorOf([&] { engine().processOrderAs(8, locator(), 999, {}, {}, "detail-2"); });
     EXPECT_EQ(e.number(), 210);

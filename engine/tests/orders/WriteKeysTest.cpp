@@ -124,7 +124,7 @@ TEST_P(WriteKeyTest, AKeyAnswersOnlyTheWriteItWasTakenFor)
          }},
         {"processing", [&](const QString& k, bool c) {
              const QList<OrderLineRef> both{{colaLine, cola}, {chipsLine, cola}};
-             engine().processOrderAs(0, P, toProcess, c ? both : both.mid(0, 1), {}, k);
+             engine().processOrderAs(0, P, toProcess, c ? both : both.mid(0, 1), {}, k, "opening-to-process");
          }},
         {"order taken in hand", [&](const QString& k, bool c) {
              engine().getOrderDetailByOrderID(P, 0, c ? otherInHand : inHand, k);

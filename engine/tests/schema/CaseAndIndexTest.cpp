@@ -587,8 +587,19 @@ TEST_P(CaseAndIndexTest, AnUpgradeGivesBackTheOrdersTakenInHandAndNeverProcessed
     engine().getNotPayedOrders(old, 0, 0, unpaid);
     EXPECT_EQ(ids(unpaid), (QList<int>{orders[2], orders[1], orders[3]})); // newest first
     EXPECT_EQ(raisedBy([&] { engine().processPaymentForOrder(0, old, orders[0], 1, 0, "ACCOUNT", 2.0, false); }), 190);
+    // The orders it counted processed stay so, their lines' stock taken: a single step takes none of it again.
+    EXPECT_TRUE(done.contains(QStringLiteral("kept 3 processed orders to be paid"))) << done.join('\n').toStdString();
+    Database o = Database::open(old);
+    EXPECT_EQ(o.scalar("SELECT COUNT(*) FROM Tbl_OrderDetail WHERE StockTaken = TRUE").toInt(), 3);
+    EXPECT_EQ(raisedBy([&] {
+        engine().processWareHouseForOrderDetail(0, old,
+            o.scalar("SELECT ID FROM Tbl_OrderDetail WHERE OrderID = ?", {orders[2]}).toInt(), 1);
+    }),
+        211);
     EXPECT_EQ(engine().getOrderDetailByOrderID(old, 0, orders[0], QStringLiteral("opening-1")).size(), 1);
-    EXPECT_EQ(engine().processOrderAs(0, old, orders[0], {}, {}, QStringLiteral("detail-1")), orders[0]);
+    EXPECT_EQ(
+        engine().processOrderAs(0, old, orders[0], {}, {}, QStringLiteral("detail-1"), QStringLiteral("opening-1")),
+        orders[0]);
 }
 
 TEST_P(CaseAndIndexTest, AnOrdinarySqliteShellReadsANewCafeDatabase)
