@@ -147,7 +147,32 @@ public:
         return list;
     }
 
+    // The X server's time now, the clock of the keys' event times: a property change reports it. The report has
+    // come by the time the sync's answer has.
+    uint32_t serverTime()
+    {
+        if (!timeWindow) {
+            timeWindow = xcb_generate_id(c);
+            const uint32_t mask = XCB_EVENT_MASK_PROPERTY_CHANGE;
+            xcb_create_window(c, XCB_COPY_FROM_PARENT, timeWindow, screen->root, 0, 0, 1, 1, 0,
+                              XCB_WINDOW_CLASS_INPUT_ONLY, screen->root_visual, XCB_CW_EVENT_MASK, &mask);
+        }
+        xcb_change_property(c, XCB_PROP_MODE_APPEND, timeWindow, XCB_ATOM_WM_NAME, XCB_ATOM_STRING, 8, 0, nullptr);
+        xcb_aux_sync();
+        uint32_t time = 0;
+        while (xcb_generic_event_t* event = xcb_poll_for_event(c)) {
+            if ((event->response_type & 0x7f) == XCB_PROPERTY_NOTIFY) {
+                auto* notify = reinterpret_cast<xcb_property_notify_event_t*>(event);
+                if (notify->window == timeWindow)
+                    time = notify->time;
+            }
+            free(event);
+        }
+        return time;
+    }
+
     xcb_connection_t* c;
+    xcb_window_t timeWindow = XCB_NONE;
     xcb_screen_t* screen = nullptr;
     xcb_ewmh_connection_t ewmh {};
 };

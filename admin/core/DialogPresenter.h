@@ -46,7 +46,7 @@ public:
     QString getAction() const { return m_action; }
     void setControlEnabled(const QString& control, bool enabled) override;
     void setControlVisible(const QString& control, bool visible) override;
-    // A locked box shows its text and takes the focus but no typing.
+    // A locked box shows its text and takes no typing; Tab passes it by.
     void setControlLocked(const QString& control, bool locked);
     // While the outcome of the dialog's write is unknown (its answer was lost), every box keeps what was sent, so
     // that OK again sends that write and nothing else; its buttons, the tab strip and labels stay as they are.

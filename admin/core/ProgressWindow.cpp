@@ -31,6 +31,7 @@ bool ProgressWindow::begin()
     m_render.clear();
     m_barVisible = true;
     m_cancelEnabled = true;
+    m_panelBefore = m_status.panelText(3);
     m_status.setPanelText(3, QStringLiteral("Anzeige wird erstellt. Bitte warten..."));
     m_message = m_status.panelText(3);
     Q_EMIT changed();
@@ -39,6 +40,10 @@ bool ProgressWindow::begin()
 
 void ProgressWindow::end()
 {
+    // A run that wrote no text of its own (nothing read, a failed read, its window closed meanwhile) leaves the
+    // status bar as it found it, not waiting.
+    if (m_busy && m_status.panelText(3) == m_message)
+        m_status.setPanelText(3, m_panelBefore);
     hide();
     m_cancel = false;
     m_busy = false;

@@ -72,6 +72,7 @@ private:
     double m_maximum = 100;
     double m_value = 0;
     QString m_message;
+    QString m_panelBefore;
     QString m_render;
     QString m_elapsedText;
     bool m_visible = false;

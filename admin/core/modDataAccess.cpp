@@ -107,7 +107,7 @@ QString paymentFailedText(double amount, const EngineError& error)
 QString topUpFailedText(double amount, const EngineError& error)
 {
     return bookingFailedText(
-        QStringLiteral("die Aufladung von %1 mit ihrer Zahlung").arg(Regional::currencyText(amount)), error);
+        QStringLiteral("die Aufladung von %1 mit Ihrer Zahlung").arg(Regional::currencyText(amount)), error);
 }
 
 // The text shown.

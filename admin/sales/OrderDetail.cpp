@@ -120,7 +120,7 @@ void OrderDetail::cmdOK_Click()
     if (!openIds.isEmpty()
         && !ObjectFactory::createSecurity(modGeneral::securityProgId(), ModGlobal::getServerName())
                 ->allowAction(QStringLiteral("DeleteOrder"), ModGlobal::getLoggedInSecurityLevel())) {
-        m_prompter.tell(modGeneral::actionDeniedText(), QStringLiteral("Zorvane"), Icon::Exclamation);
+        m_prompter.tell(modGeneral::actionDeniedText(), QStringLiteral("Zorvane"), Icon::Critical);
         openIds.clear();
     }
     // The done lines' stock, the order's total and the open lines' deletion go together, under this window's key:

@@ -9,6 +9,8 @@
 #include <algorithm>
 
 #include <QAbstractButton>
+#include <QApplication>
+#include <QPalette>
 #include <QAbstractItemView>
 #include <QCheckBox>
 #include <QComboBox>
@@ -198,6 +200,7 @@ void FormDialog::chooseDefaultButton()
     if (!chosen)
         return;
     chosen->setDefault(true);
+    m_defaultButton = chosen;
     // A button with the focus is the one that Enter presses, as Space does; a step button leaves Enter to the
     // default one.
     for (QPushButton* b : buttons)
@@ -286,14 +289,32 @@ void FormDialog::showState(const QString& control)
     QWidget* w = findChild<QWidget*>(control);
     if (!w)
         return;
+    QWidget* focused = focusWidget();
+    const bool hadFocus = focused && (focused == w || w->isAncestorOf(focused));
     w->setEnabled(m_p.isControlEnabled(control));
+    // Qt would hand the focus of a box disabled under it to the next control, maybe a button such as "Standard"
+    // that Return then presses: the default button takes it, the one that tries again after an unknown outcome.
+    if (hadFocus && !w->isEnabled() && m_defaultButton && m_defaultButton->isVisibleTo(this)
+        && m_defaultButton->isEnabled())
+        m_defaultButton->setFocus(Qt::OtherFocusReason);
     if (auto* e = qobject_cast<QLineEdit*>(w))
-        e->setReadOnly(m_p.isControlLocked(control));
+        showLocked(*e, m_p.isControlLocked(control));
     // Only what the presenter hides: tab pages and the like keep their own visibility.
     if (!m_p.isControlVisible(control))
         w->hide();
     else if (w->isHidden() && !qobject_cast<QTabWidget*>(w->parentWidget()))
         w->show();
+}
+
+void FormDialog::showLocked(QLineEdit& e, bool locked)
+{
+    // A box that takes no typing looks so, and Tab passes it by; the mouse may still select its text to copy.
+    e.setReadOnly(locked);
+    e.setFocusPolicy(locked ? Qt::ClickFocus : Qt::StrongFocus);
+    QPalette palette = e.palette();
+    palette.setBrush(
+        QPalette::Base, locked ? palette.brush(QPalette::Window) : QApplication::palette(&e).brush(QPalette::Base));
+    e.setPalette(palette);
 }
 
 void FormDialog::showItems(const QString& control)

@@ -12,6 +12,7 @@
 #include <memory>
 #include <utility>
 
+class QLineEdit;
 class QPushButton;
 
 namespace cafe::admin {
@@ -55,6 +56,7 @@ private:
     void focusFirstField();
     void showValue(const QString& control);
     void showState(const QString& control);
+    static void showLocked(QLineEdit& e, bool locked);
     void showItems(const QString& control);
     void take(const QString& control, const QVariant& value);
     bool invoke(const QString& control, const char* handler);
@@ -62,6 +64,8 @@ private:
     DialogPresenter& m_p;
     // Buttons the form keeps from Enter.
     QSet<const QPushButton*> m_enterless;
+    // The OK or save button, whichever button Qt makes the default meanwhile (the one with the focus).
+    QPointer<QPushButton> m_defaultButton;
     bool m_showing = false;
     bool m_inExec = false;
     bool m_activated = false;

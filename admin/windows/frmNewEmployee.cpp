@@ -3,6 +3,7 @@
 #include "ui_frmNewEmployee.h"
 
 #include <QFocusEvent>
+#include <QPalette>
 #include <QPlainTextEdit>
 
 namespace cafe::admin {
@@ -16,6 +17,11 @@ frmNewEmployee::frmNewEmployee(NewEmployee& presenter, QWidget* parent)
     // The level's description stands selected whole whenever it changes.
     QPlainTextEdit* info = m_ui->txtSecurityInfo;
     connect(info, &QPlainTextEdit::textChanged, info, &QPlainTextEdit::selectAll);
+    // Drawn only while the box has the focus: a read-only text shown highlighted looks as if typing would replace it.
+    QPalette palette = info->palette();
+    palette.setBrush(QPalette::Inactive, QPalette::Highlight, palette.brush(QPalette::Inactive, QPalette::Base));
+    palette.setBrush(QPalette::Inactive, QPalette::HighlightedText, palette.brush(QPalette::Inactive, QPalette::Text));
+    info->setPalette(palette);
 }
 
 frmNewEmployee::~frmNewEmployee() = default;

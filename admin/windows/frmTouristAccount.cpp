@@ -80,12 +80,19 @@ void frmTouristAccount::refresh()
 {
     m_refreshing = true;
     setWindowTitle(m_presenter.caption());
+    QWidget* focused = focusWidget();
     for (auto it = m_texts.cbegin(); it != m_texts.cend(); ++it) {
         const QString value = m_presenter.field(it.key()).toString();
         if ((*it)->text() != value)
             (*it)->setText(value);
         (*it)->setEnabled(m_presenter.isControlEnabled(it.key()));
     }
+    // While the outcome of the store is unknown the keys go to OK, which tries again, and Return presses it: a box
+    // disabled under the focus would hand it on to another control.
+    const bool frozen = m_presenter.fieldsFrozen();
+    m_ui->cmdOK->setDefault(frozen);
+    if (frozen && focused && !focused->isEnabled())
+        m_ui->cmdOK->setFocus(Qt::OtherFocusReason);
     for (auto it = m_checks.cbegin(); it != m_checks.cend(); ++it)
         (*it)->setChecked(m_presenter.field(it.key()).toBool());
     m_ui->lblMessage->setText(m_presenter.field(QStringLiteral("lblMessage")).toString());

@@ -91,10 +91,11 @@ PhoneWindow::PhoneWindow(ClientPhone& phone, LineProvider& lines, QWidget* paren
     auto* buttons = new QHBoxLayout;
     m_dial = new QPushButton(QStringLiteral("Start Call"), this);
     m_dial->setObjectName(QStringLiteral("cmdDial"));
-    m_dial->setStyleSheet(QStringLiteral("color: rgb(0,128,0); font-weight: bold"));
+    // Coloured only while it can be pressed: a disabled button drawn so looked as if it could.
+    m_dial->setStyleSheet(QStringLiteral("QPushButton:enabled { color: rgb(0,128,0); font-weight: bold }"));
     m_hangUp = new QPushButton(QStringLiteral("End Call"), this);
     m_hangUp->setObjectName(QStringLiteral("cmdHangUP"));
-    m_hangUp->setStyleSheet(QStringLiteral("color: rgb(192,0,0); font-weight: bold"));
+    m_hangUp->setStyleSheet(QStringLiteral("QPushButton:enabled { color: rgb(192,0,0); font-weight: bold }"));
     m_hangUp->setEnabled(false);
     auto* info = new QPushButton(QStringLiteral("Price Info"), this);
     info->setObjectName(QStringLiteral("cmdInfo"));

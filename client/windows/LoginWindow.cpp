@@ -6,6 +6,7 @@
 #include "client/windows/Guarded.h"
 
 #include <QCloseEvent>
+#include <QAbstractItemView>
 #include <QComboBox>
 #include <QFocusEvent>
 #include <QGridLayout>
@@ -138,6 +139,8 @@ LoginWindow::LoginWindow(LoginPresenter& presenter, ClientSession& session, QWid
     m_user->installEventFilter(this);
     m_password->installEventFilter(this);
     m_language->installEventFilter(this);
+    // With its list open the keys go to the list, whose search chooses as the box's own would.
+    m_language->view()->installEventFilter(this);
 }
 
 void LoginWindow::load()
@@ -217,7 +220,7 @@ bool LoginWindow::eventFilter(QObject* watched, QEvent* event)
         auto* edit = qobject_cast<QLineEdit*>(watched);
         if (edit && static_cast<QFocusEvent*>(event)->reason() != Qt::ActiveWindowFocusReason)
             edit->selectAll();
-    } else if (watched == m_language && event->type() == QEvent::KeyPress) {
+    } else if ((watched == m_language || watched == m_language->view()) && event->type() == QEvent::KeyPress) {
         // The box's search would choose the language whose name starts with a typed letter, and switch the whole
         // window: a name or password typed there by mistake ("e") turned it to English. The arrow keys choose.
         const auto* key = static_cast<QKeyEvent*>(event);

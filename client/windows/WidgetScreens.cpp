@@ -457,7 +457,9 @@ void WidgetScreens::showMessage(const MessageRequest& request, std::function<voi
         }
         auto* presenter = new DialogPresenter(m_parts.clock, text, shown, std::move(answered));
         QObject::connect(presenter, &DialogPresenter::finished, presenter, [this] { typeUserNameNext(); });
-        auto* dialog = new DialogWindow(presenter, table);
+        // A text of its own, no key (the staff's questions, in English), keeps the buttons' own English captions
+        // beside it, not the customer's language's.
+        auto* dialog = new DialogWindow(presenter, text == request.messageKey ? QStringList() : table);
         m_dialogs.removeAll(nullptr);
         m_dialogs << dialog;
         dialog->adjustSize();

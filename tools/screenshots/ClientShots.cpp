@@ -177,6 +177,19 @@ void addClientShots(QList<Shot>& shots)
                       dialog->presenter().pressCancel();
                       return picture;
                   }});
+    // The staff's question before the client ends: English, its buttons too, beside the customers' German.
+    shots.append({QStringLiteral("client_terminate_question"), [](const DemoCafe& demo) -> QWidget* {
+                      Workstation& w = workstation(demo);
+                      w.screens.showMessage(MessageRequest{QStringLiteral("Are you sure you want to Terminate Zorvane "
+                                                                          "Client?"),
+                                                true, true, QStringLiteral("cmdCancel")},
+                          [](DialogAnswer) {});
+                      DialogWindow* dialog = w.screens.openDialogs().constLast();
+                      dialog->presenter().activated();
+                      QWidget* picture = pictureOf(dialog);
+                      dialog->presenter().pressCancel();
+                      return picture;
+                  }});
     // The start's settings transfer failed: the error window, which stays until OK, Return or Esc.
     shots.append({QStringLiteral("client_error"), [](const DemoCafe& demo) -> QWidget* {
                       Workstation& w = workstation(demo);

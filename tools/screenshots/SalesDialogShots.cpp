@@ -176,6 +176,20 @@ void addSalesDialogShots(QList<Shot>& shots)
                           payment->setField(QStringLiteral("lblMessage"), admin::PaymentMode::selfPaymentText());
                       });
                   }});
+    shots.append({QStringLiteral("counter_payment_mode_unknown_outcome"), [](const DemoCafe& demo) -> QWidget* {
+                      // The payment's answer was lost: the boxes keep what was sent, and OK, which tries again, has
+                      // the focus.
+                      admin::CounterMain& counter = counterOn(demo);
+                      auto* payment = new admin::PaymentMode(servicesOf(counter));
+                      auto* widget = new admin::frmPaymentMode(*payment, &counter.window());
+                      payment->setParent(widget);
+                      admin::PresenterForm form(*payment);
+                      admin::fillPaymentMode(admin::modDataAccess::dbGetPaymentForms(), 10.0, form,
+                          counter.listRenderers().services());
+                      payment->setAction(QStringLiteral("PayAccount"));
+                      widget->show();
+                      return still(*widget, &counter, [payment] { payment->freezeFields(true); });
+                  }});
     shots.append({QStringLiteral("counter_new_payment_form"), [](const DemoCafe& demo) -> QWidget* {
                       admin::CounterMain& counter = counterOn(demo);
                       auto* editor = new admin::NewPaymentForm(servicesOf(counter));

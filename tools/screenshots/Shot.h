@@ -19,7 +19,6 @@ struct Shot {
 
 // Each program adds its windows in a file of its own.
 void addSmokeShots(QList<Shot>& shots);
-void addListShots(QList<Shot>& shots);
 // KolmDisplay, KolmDiagnosis and KolmMail.
 void addToolShots(QList<Shot>& shots);
 void addZorvaneShots(QList<Shot>& shots);

@@ -23,7 +23,6 @@ QList<Shot> allShots()
 {
     QList<Shot> shots;
     addSmokeShots(shots);
-    addListShots(shots);
     addToolShots(shots);
     addZorvaneShots(shots);
     addCounterShots(shots);

@@ -44,6 +44,34 @@ TEST(ProgressWindow, CountsWholeSecondsFromTheStartOfARun)
     EXPECT_EQ(progress.frameElapsedTime(), QStringLiteral("Dauer: 0 [sec.]"));
 }
 
+// A run that ended without a text of its own (nothing to show, a failed read) had left "Anzeige wird erstellt. Bitte
+// warten..." in the status bar, after the read was long over.
+TEST(ProgressWindow, ARunLeavesTheStatusBarWaitingNeverOnceItEnded)
+{
+    cafe::test::ManualClock clock;
+    const QString before = QStringLiteral("Sie sehen jetzt Accounts ihres Cafes.");
+    const struct {
+        const char* name;
+        QString written;
+        QString after;
+    } cases[] = {
+        {"nothing written", QString(), before},
+        {"its own text", QStringLiteral("Sie sehen jetzt Users ihres Cafes."),
+            QStringLiteral("Sie sehen jetzt Users ihres Cafes.")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ProgressPanels panels;
+        panels.setPanelText(3, before);
+        ProgressWindow progress(clock, panels);
+        ASSERT_TRUE(progress.begin());
+        if (!c.written.isNull())
+            panels.setPanelText(3, c.written);
+        progress.end();
+        EXPECT_EQ(panels.panelText(3), c.after);
+    }
+}
+
 TEST(ProgressWindow, ACancelHoldsUntilTheRunEndsAndASecondRunIsRefused)
 {
     cafe::test::ManualClock clock;

@@ -203,6 +203,7 @@ TEST_P(OrderProcessingTest, RefusedDeletionsKeepTheLinesAndAMissingLineProcesses
     detail().cmdOK_Click();
     ASSERT_EQ(prompter.questions().size(), 2);
     EXPECT_EQ(prompter.questions().at(0).text, modGeneral::actionDeniedText());
+    EXPECT_EQ(prompter.questions().at(0).icon, Icon::Critical);
     EXPECT_EQ(prompter.questions().at(1).text, "Konnte Anfrage nicht bearbeiten. Das Detail der Bestellung konnte "
                                                 "nicht gefunden werden. Mögliche Fehler im Lagerbestand.");
     EXPECT_EQ(prompter.questions().at(1).icon, Icon::Critical);

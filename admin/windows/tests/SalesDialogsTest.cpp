@@ -31,6 +31,8 @@
 #include "testsupport/PgTestCluster.h"
 #include "testsupport/WaitFor.h"
 
+#include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QElapsedTimer>
 #include <QLabel>
@@ -38,6 +40,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScopeGuard>
+#include <QSignalSpy>
 #include <QSlider>
 #include <QTest>
 
@@ -234,6 +237,53 @@ TEST_P(SalesDialogsTest, AnOrderIsNeverPaidFromTheAccountWithANegativeAmount)
     EXPECT_TRUE(p->completed());
     EXPECT_DOUBLE_EQ(db().scalar(QStringLiteral("SELECT AccountAmount FROM Tbl_Accounts")).toDouble(), 10.0);
     EXPECT_EQ(payments(), 1);
+}
+
+// A payment whose outcome is unknown freezes the boxes: the focus had gone on from the payment form's box to the next
+// control, "Standard", and the cashier's Return stored the default form and booked nothing. Return is the retry, OK.
+// The amount, locked unless a special offer is paid, had looked as if it took typing: white, first, selected.
+TEST_P(SalesDialogsTest, AfterAnUnknownOutcomeReturnRetriesAndTheLockedAmountLooksLocked)
+{
+    if (GetParam() != Database::Backend::SQLite)
+        GTEST_SKIP() << "the window's keys are the same on every database";
+    form("Bar");
+    auto p = payment(QStringLiteral("PayAccount"), 10, QStringLiteral("Bar"));
+    frmPaymentMode dialog(*p);
+    dialog.show();
+    QApplication::setActiveWindow(&dialog);
+    auto* amount = dialog.findChild<QLineEdit*>(QStringLiteral("txtAmount"));
+    auto* forms = dialog.findChild<QComboBox*>(QStringLiteral("txtPaymentMode"));
+    auto* ok = dialog.findChild<QPushButton*>(QStringLiteral("cmdOK"));
+    auto* standard = dialog.findChild<QPushButton*>(QStringLiteral("cmdSetDefault"));
+    ASSERT_TRUE(amount && forms && ok && standard);
+    const auto looksLocked = [&] {
+        return amount->isReadOnly() && !(amount->focusPolicy() & Qt::TabFocus)
+            && amount->palette().color(QPalette::Base) == amount->palette().color(QPalette::Window);
+    };
+    EXPECT_TRUE(looksLocked());
+    EXPECT_EQ(dialog.focusWidget(), forms);
+    // A special offer opens the amount for typing.
+    dialog.findChild<QCheckBox*>(QStringLiteral("chkSpecialOffer"))->click();
+    EXPECT_FALSE(amount->isReadOnly());
+    EXPECT_TRUE(amount->focusPolicy() & Qt::TabFocus);
+    EXPECT_NE(amount->palette().color(QPalette::Base), amount->palette().color(QPalette::Window));
+    dialog.findChild<QCheckBox*>(QStringLiteral("chkSpecialOffer"))->click();
+    EXPECT_TRUE(looksLocked());
+
+    forms->setFocus();
+    p->freezeFields(true);
+    ASSERT_FALSE(forms->isEnabled());
+    EXPECT_EQ(dialog.focusWidget(), ok);
+    EXPECT_TRUE(ok->isDefault());
+    // Pressed, OK would try again: here it has no payment to book.
+    p->setAction(QStringLiteral("None"));
+    QSignalSpy retried(ok, &QPushButton::clicked);
+    QSignalSpy stored(standard, &QPushButton::clicked);
+    QTest::keyClick(dialog.focusWidget(), Qt::Key_Return);
+    EXPECT_EQ(retried.size(), 1);
+    EXPECT_EQ(stored.size(), 0);
+    p->freezeFields(false);
+    EXPECT_TRUE(forms->isEnabled());
 }
 
 // The answer to a payment's COMMIT is lost: the server stops as it goes out and stores the payment once it runs again,

@@ -14,6 +14,7 @@
 #include <QCheckBox>
 #include <QGroupBox>
 #include <QKeyEvent>
+#include <QAbstractItemView>
 #include <QComboBox>
 #include <QLabel>
 #include <QLayout>
@@ -1042,6 +1043,34 @@ TEST_P(OrderAnswerLostTest, OkAgainStoresTheOrderAndItsLinesOnce)
     }
 }
 
+// The staff's question before the client ends is English, no key of the translations: its Cancel had come in the
+// customers' German ("Abbrechen") beside it. A keyed message keeps the customers' language on its buttons.
+TEST_P(ClientWidgetsTest, AStaffQuestionKeepsItsButtonsEnglishBesideTheCustomersLanguage)
+{
+    Windowed w(clock(), prompter, m_noPhoneForTests, print, platform, dataFolder(), locator());
+    w.widgets.showLoginWindow();
+    ASSERT_EQ(w.widgets.loginWindow()->findChild<QComboBox*>(QStringLiteral("cboLanguage"))->currentText(),
+        QStringLiteral("Deutsch"));
+    const struct {
+        const char* message;
+        const char* cancel;
+    } cases[] = {
+        {"Are you sure you want to Terminate Zorvane Client?", "&Cancel"},
+        {"MSG_QUESTION_USER_LOGOUT", "&Abbrechen"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.message);
+        w.widgets.showMessage(MessageRequest{QString::fromUtf8(c.message), true, true, QStringLiteral("cmdCancel")},
+            [](DialogAnswer) {});
+        ASSERT_EQ(w.widgets.openDialogs().size(), 1);
+        DialogWindow* dialog = w.widgets.openDialogs().first();
+        EXPECT_EQ(dialog->findChild<QPushButton*>(QStringLiteral("cmdCancel"))->text(), QString::fromUtf8(c.cancel));
+        EXPECT_EQ(dialog->findChild<QPushButton*>(QStringLiteral("CmdOK"))->text(), QStringLiteral("&OK"));
+        dialog->presenter().pressCancel();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+}
+
 // The language box is a list to choose from: a password typed after a Tab too many never shows in it. After a
 // message or an error over the login window typing starts at the user name, wherever the focus was.
 TEST_P(ClientWidgetsTest, TheLanguageBoxTakesNoTextAndAfterAMessageTypingStartsAtTheUserName)
@@ -1064,6 +1093,13 @@ TEST_P(ClientWidgetsTest, TheLanguageBoxTakesNoTextAndAfterAMessageTypingStartsA
     EXPECT_EQ(language->currentText(), QStringLiteral("Deutsch"));
     QTest::keyClicks(language, QStringLiteral("geheim7"));
     EXPECT_FALSE(language->currentText().contains(QStringLiteral("geheim")));
+    // Nor with its list open: the list's own search chose English, and Return took it.
+    QTest::keyClick(language, Qt::Key_Down, Qt::AltModifier);
+    ASSERT_TRUE(language->view()->isVisible());
+    QTest::keyClicks(language->view(), QStringLiteral("e"));
+    QTest::keyClick(language->view(), Qt::Key_Return);
+    EXPECT_FALSE(language->view()->isVisible());
+    EXPECT_EQ(language->currentText(), QStringLiteral("Deutsch"));
 
     const std::vector<std::pair<const char*, std::function<void()>>> boxes {
         {"a message", [&] {

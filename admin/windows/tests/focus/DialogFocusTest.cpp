@@ -263,7 +263,8 @@ protected:
     }
     // The cashier types `chord` while the program takes the key `closing` (as on a busy machine): the chord is at the
     // X server's focused window, the one `closing` was typed into, before the program acts on `closing`.
-    void typeBehind(uint32_t closing, QList<uint32_t> chord)
+    // `closing` typed `afterMs` after the keys before it, by the X server's clock.
+    void typeBehind(uint32_t closing, QList<uint32_t> chord, uint32_t afterMs = 0)
     {
         const uint32_t keysym = chord.takeLast();
         keysBehind = std::make_unique<KeysBehind>(desk->keycode(closing), [this, keysym, chord] {
@@ -275,7 +276,9 @@ protected:
                 desk->fake(XCB_KEY_RELEASE, desk->keycode(m));
             desk->xcb_aux_sync();
         });
-        press(closing);
+        desk->fakeKeyAfter(afterMs, XCB_KEY_PRESS, desk->keycode(closing));
+        desk->fakeKeyAfter(0, XCB_KEY_RELEASE, desk->keycode(closing));
+        desk->xcb_aux_sync();
     }
 
     ShownWindows shownWindows;
@@ -659,8 +662,8 @@ TEST_F(DialogFocusTest, CtrlETypedWithTheReturnThatAnswersAQuestionEditsTheAccou
                 },
                 {{"", [&](cafe::test::Desk&, QDialog& box) {
                       ASSERT_TRUE(qobject_cast<QMessageBox*>(&box));
-                      clock.stall(AnswerGuard::defaultGuard + std::chrono::milliseconds(1));
-                      typeBehind(cafe::test::XK_Return, {ctrl, 'e'});
+                      // Read a moment: a key at once is taken for the second of a double press.
+                      typeBehind(cafe::test::XK_Return, {ctrl, 'e'}, uint32_t(AnswerGuard::defaultGuard.count()) + 1);
                   }},
                     {"frmNewAccount", [&](cafe::test::Desk&, QDialog&) {
                          edited = ModGlobal::getCurrentAccountID();

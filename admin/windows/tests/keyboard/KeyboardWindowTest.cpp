@@ -605,9 +605,10 @@ TEST_F(KeyboardWindowTest, TheAccountEditorsPagesTheRatesAndThePaymentTabInReadi
     frmPaymentMode dialog(payment);
     dialog.show();
     QApplication::setActiveWindow(&dialog);
-    dialog.findChild<QWidget*>(QStringLiteral("txtAmount"))->setFocus();
+    // The amount, locked unless a special offer is paid, takes no typing and Tab passes it by.
+    dialog.findChild<QWidget*>(QStringLiteral("txtPaymentMode"))->setFocus();
     EXPECT_EQ(tabWalk().join(QLatin1Char(' ')).toStdString(),
-        "txtAmount txtPaymentMode chkSpecialOffer cmdSetDefault cmdOK cmdCancel");
+        "txtPaymentMode chkSpecialOffer cmdSetDefault cmdOK cmdCancel");
     dialog.hide();
 }
 

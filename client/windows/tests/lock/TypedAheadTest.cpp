@@ -1,6 +1,7 @@
 // Keys typed as a fast customer types them, all at once, under openbox: a Return meant for a message of the client
 // that reaches the window under it before the window manager gave the message the keyboard.
 #include "client/session/tests/SessionFixture.h"
+#include "client/windows/DialogWindows.h"
 #include "client/windows/SessionWindows.h"
 #include "client/windows/WidgetScreens.h"
 #include "testsupport/ScriptedPrompter.h"
@@ -9,6 +10,8 @@
 #include "ui/AnswerGuard.h"
 
 #include <QApplication>
+#include <QKeyEvent>
+#include <QPointer>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
@@ -47,6 +50,8 @@ protected:
         }
         desk->xcb_aux_sync();
     }
+    // A question read before its answer is typed: past the guard, by the X server's clock.
+    static constexpr uint32_t readMs = uint32_t(cafe::AnswerGuard::defaultGuard.count()) + 400;
     static bool waitFor(const std::function<bool()>& condition)
     {
         return cafe::test::waitFor(condition, cafe::test::ProgramWaitMs);
@@ -118,13 +123,48 @@ TEST_P(TypedAheadTest, AReturnTypedBeforeTheOrdersQuestionCameUpLeavesItUnanswer
     EXPECT_EQ(rows("Tbl_Orders"), 0);
     ASSERT_TRUE(orders);
 
-    // Seen for a moment (a key at once is taken for the second of a double press) and answered with Return, it
-    // stores the order once.
-    clock().advance(cafe::AnswerGuard::defaultGuard);
-    desk->key(cafe::test::XK_Return);
+    // Read for a moment (a key at once is taken for the second of a double press) and answered with a Return typed
+    // then, it stores the order once.
+    const xcb_keycode_t returnKey = desk->keycode(cafe::test::XK_Return);
+    desk->fakeKeyAfter(readMs, XCB_KEY_PRESS, returnKey);
+    desk->fakeKeyAfter(0, XCB_KEY_RELEASE, returnKey);
     EXPECT_TRUE(waitFor([&] { return !orders && widgets->openDialogs().isEmpty(); }));
     EXPECT_EQ(rows("Tbl_Orders"), 1);
     EXPECT_EQ(rows("Tbl_OrderDetail"), 1);
+}
+
+// A Return typed before a question could be seen, that the program comes to only once its own clock is well past the
+// guard (a busy program): judged by when it was handled, it answered the question. It is judged by when it was typed,
+// the X server's time its event carries.
+TEST_P(TypedAheadTest, AReturnTypedBeforeAQuestionShowedNeverAnswersItHoweverLateItIsHandled)
+{
+    windowed->Main();
+    const uint32_t typedBefore = desk->serverTime();
+    std::optional<DialogAnswer> answer;
+    widgets->showMessage(
+        MessageRequest{QStringLiteral("MSG_QUESTION_USER_LOGOUT"), true, true, QStringLiteral("CmdOK")},
+        [&](DialogAnswer a) { answer = a; });
+    ASSERT_EQ(widgets->openDialogs().size(), 1);
+    QPointer<DialogWindow> question = widgets->openDialogs().first();
+    ASSERT_TRUE(waitFor([&] { return focused(question); }));
+    auto* ok = question->findChild<QPushButton*>(QStringLiteral("CmdOK"));
+    ASSERT_TRUE(ok);
+
+    clock().stall(std::chrono::seconds(2));
+    for (const QEvent::Type type : {QEvent::KeyPress, QEvent::KeyRelease}) {
+        QKeyEvent key(type, Qt::Key_Return, Qt::NoModifier);
+        key.setTimestamp(typedBefore);
+        QApplication::sendEvent(ok, &key);
+    }
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(answer.has_value());
+    ASSERT_TRUE(question);
+
+    // Typed once the question was read, a Return answers it.
+    const xcb_keycode_t returnKey = desk->keycode(cafe::test::XK_Return);
+    desk->fakeKeyAfter(readMs, XCB_KEY_PRESS, returnKey);
+    desk->fakeKeyAfter(0, XCB_KEY_RELEASE, returnKey);
+    EXPECT_TRUE(waitFor([&] { return answer == DialogAnswer::Ok; }));
 }
 
 } // namespace
