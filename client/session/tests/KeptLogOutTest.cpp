@@ -333,5 +333,38 @@ TEST_P(KeptLogOutTest, ANoteWithoutItsSessionBooksNothing)
     }
 }
 
+// The counter logs Anna out, and she is logged in at PC1 again (as by a client of this computer started anew) before
+// this client learns of it: its next minute books nothing on that later session and ends its own, which the later
+// one outlives unbilled by it.
+TEST_P(KeptLogOutTest, AMinuteOfASessionEndedAtTheCounterBooksNothingOnALaterSessionHere)
+{
+    for (const bool seatStore : engines()) {
+        SCOPED_TRACE(seatStore ? "seat store" : "data engine");
+        useEngine(seatStore);
+        screens = FakeScreens();
+        makeSession();
+        const qint64 account = addAccount(QStringLiteral("anna"), 2.00);
+        startAndLogin(QStringLiteral("anna"));
+        ASSERT_TRUE(session().isSessionRunning());
+        clock().advance(60s);
+        ASSERT_NEAR(amountOf(account), 1.75, 1e-9);
+        engine().updateAccountLogOut(locator(), 0, int(account));
+        ASSERT_FALSE(
+            engine().UserLogin(locator(), QStringLiteral("anna"), QStringLiteral("Geheim"), QStringLiteral("PC1"))
+                .isEmpty());
+
+        clock().advance(60s);
+        EXPECT_FALSE(session().isSessionRunning());
+        EXPECT_EQ(screens.messages, QStringList{QStringLiteral("MSG_ADMIN_LOGOUT")});
+        EXPECT_NEAR(amountOf(account), 1.75, 1e-9);
+        EXPECT_TRUE(loggedIn(account));
+        const ResultTable row = rows(account);
+        ASSERT_EQ(row.rowCount(), 2);
+        EXPECT_FALSE(row.value(0, 1).isNull());
+        EXPECT_TRUE(row.value(1, 1).isNull()) << "the later session stays open";
+        EXPECT_TRUE(row.value(1, 3).isNull()) << "and nothing was booked on it";
+    }
+}
+
 } // namespace
 } // namespace cafe::client::test
