@@ -99,7 +99,8 @@ ClientSession::ClientSession(ClientServices services, QString dataFolder)
               [this](EngineCall call, std::function<void(std::exception_ptr)> then) {
                   engineCall(std::move(call), std::move(then));
               },
-              [this] { checkScheduledShutdown(true); }, [this] { return getLocalComputerName(); }}),
+              [this] { checkScheduledShutdown(true); }, [this] { return getLocalComputerName(); },
+              [this](const QString& text) { tellSessionEnded(text); }}),
       m_lockDown(services.platform, services.clock,
           [this](std::chrono::milliseconds wait, std::function<void()> step) { after(wait, std::move(step)); }),
       m_door(services.clock,
@@ -157,6 +158,32 @@ QString ClientSession::builtInText(const QString& key) const
 void ClientSession::message(const QString& key)
 {
     m_services.screens.showMessage(MessageRequest{key, true, false, QString()}, [](DialogAnswer) {});
+}
+
+void ClientSession::tellSessionEnded(const QString& text)
+{
+    // The dialog closes by itself; the customer who comes back to the lock, or stood at it while the log-out was
+    // kept, still reads why his session ended.
+    message(text);
+    m_endedLine = text;
+    const quint64 told = ++m_endedTold;
+    guarded([&] { showLockLine(); });
+    after(sessionEndedShown, [this, told] {
+        if (told != m_endedTold || m_endedLine.isEmpty())
+            return;
+        m_endedLine.clear();
+        guarded([&] { showLockLine(); });
+    });
+}
+
+void ClientSession::showLockLine()
+{
+    QStringList lines;
+    if (m_shown.outOfOrderLine)
+        lines << builtInText(QStringLiteral("MSG_OUT_OF_ORDER"));
+    if (!m_endedLine.isEmpty())
+        lines << m_endedLine;
+    m_services.screens.setLockMessage(lines.join(QStringLiteral("\n\n")));
 }
 
 TelephoneMode ClientSession::telephoneMode() const
@@ -247,9 +274,7 @@ void ClientSession::show(const WorkstationPhase::Screen& now)
     if (!was.lock && now.lock)
         guarded([&] { screens.showScreenBlocker(); });
     if (was.outOfOrderLine != now.outOfOrderLine)
-        guarded([&] {
-            screens.setLockMessage(now.outOfOrderLine ? builtInText(QStringLiteral("MSG_OUT_OF_ORDER")) : QString());
-        });
+        guarded([&] { showLockLine(); });
     if (!was.userWindow && now.userWindow)
         screens.showUserWindow();
     if (was.userWindow && !now.userWindow)
@@ -504,6 +529,9 @@ void ClientSession::doLogin(const QString& userName, const QString& password)
     // One login at a time, and only where the login window is (or before the start has shown it).
     if (!m_phase.is(Phase::Locked) && !m_phase.is(Phase::Starting))
         return;
+    // The next customer has the login window: the last one's end is not his.
+    if (!std::exchange(m_endedLine, QString()).isEmpty())
+        guarded([&] { showLockLine(); });
     enter(Phase::LoggingIn);
     try {
         const QString computer = getLocalComputerName();
@@ -837,7 +865,7 @@ void ClientSession::logoutFinish(const std::shared_ptr<LogoutJob>& job)
     if (!logOut.landed) {
         // From now until the log-out lands the lock says the computer is out of order, and the customer learns why.
         judge(true);
-        guarded([&] { message(builtInText(ClientEngine::sessionEndedKey(m_state.getEngineFailure()))); });
+        guarded([&] { tellSessionEnded(builtInText(ClientEngine::sessionEndedKey(m_state.getEngineFailure()))); });
     }
     // Writing the keys may have started programs of the desktop user (its settings service); they end too.
     endCustomerPrograms();

@@ -52,6 +52,8 @@ public:
     static constexpr std::chrono::milliseconds putBackRetryLongest = KeptWrites::longestWait;
     // Print prices the login could not read are read again after this wait, until they are read or the session ends.
     static constexpr std::chrono::milliseconds printManagementRetry{15000};
+    // How long the lock keeps why the last session ended on a failure, when no customer logs in before.
+    static constexpr std::chrono::milliseconds sessionEndedShown{10 * 60 * 1000};
 
     // `dataFolder` holds Local.mdb.
     ClientSession(ClientServices services, QString dataFolder);
@@ -183,6 +185,9 @@ private:
     // The login ends without a session: refused (a wrong name or password), or not checked.
     void loginEnded(bool refused);
     void message(const QString& key);
+    // Why the session ended on a failure: told, and kept on the lock until the next login or sessionEndedShown.
+    void tellSessionEnded(const QString& text);
+    void showLockLine();
     void engineUserLogin(const QString& userName, const QString& password, const QString& computerName,
         std::function<void(const QString&)> done);
     void loginAnswered(const QString& userName, const QString& result);
@@ -227,6 +232,8 @@ private:
     quint64 m_serial = 0;
     std::shared_ptr<LogoutJob> m_logout; // the log-out on its way
     int m_endsPending = 0;               // ends of the customer's programs asked for and not yet answered
+    QString m_endedLine;                 // why the last session ended on a failure, on the lock
+    quint64 m_endedTold = 0;             // which telling of it the lock shows
 };
 
 } // namespace cafe::client

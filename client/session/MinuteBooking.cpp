@@ -272,7 +272,7 @@ void MinuteBooking::minuteBooked(double rate, bool dynamic, int attempt, quint64
             if (!m_hooks.logOut([this, then, why](bool landed) {
                     // One that did not land said so itself.
                     if (landed)
-                        message(m_hooks.builtInText(why));
+                        m_hooks.sessionEnded(m_hooks.builtInText(why));
                     then();
                 }))
                 then();
