@@ -57,6 +57,66 @@ bool mayActOnLevel(int actor, int target)
     return actor == 0 || effectiveSecurityLevel(target) >= actor;
 }
 
+const QStringList userRecordColumns{QStringLiteral("ID"), QStringLiteral("LastName"), QStringLiteral("FirstName"),
+    QStringLiteral("BirthDate"), QStringLiteral("Gender"), QStringLiteral("Street"), QStringLiteral("Zip"),
+    QStringLiteral("City"), QStringLiteral("Country"), QStringLiteral("PhoneNumber"), QStringLiteral("MobileNumber"),
+    QStringLiteral("EmailAddress"), QStringLiteral("HomePage")};
+
+QVariant yes()
+{
+    return QVariant(true);
+}
+
+QVariant no()
+{
+    return QVariant(false);
+}
+
+// A customer or an employee without a name is refused before anything is written (an employee's login would be
+// ".").
+void requirePersonName(const QString& FirstName, const QString& LastName)
+{
+    if (FirstName.trimmed().isEmpty() && LastName.trimmed().isEmpty())
+        throw EngineError(session::ERR_INVALID_ARGUMENT, QStringLiteral("Bitte geben Sie einen Vor- oder Nachnamen ein."));
+}
+
+// A customer's or an employee's texts (`table` holds them), refused before anything is written when a text would
+// not fit its column.
+void requirePersonTexts(const char* table, const QString& FirstName, const QString& LastName,
+    const QString& BirthDate, const QString& Gender, const QString& Country, const QString& City, const QString& ZIP,
+    const QString& Street, const QString& PhoneNumber, const QString& MobileNumber, const QString& EmailAddress,
+    const QString& HomePage)
+{
+    session::requireTextFits(table,
+        {{"FirstName", FirstName}, {"LastName", LastName}, {"BirthDate", BirthDate}, {"Gender", Gender},
+            {"Country", Country}, {"City", City}, {"Zip", ZIP}, {"Street", Street}, {"PhoneNumber", PhoneNumber},
+            {"MobileNumber", MobileNumber}, {"EmailAddress", EmailAddress}, {"HomePage", HomePage}});
+}
+
+// A customer's twelve fields as the statements bind them, refused before anything is written when the customer
+// would have no name or a text would not fit its column.
+QVariantList userValues(const QString& FirstName, const QString& LastName, const QString& BirthDate,
+    const QString& Gender, const QString& Country, const QString& City, const QString& ZIP, const QString& Street,
+    const QString& PhoneNumber, const QString& MobileNumber, const QString& EmailAddress, const QString& HomePage)
+{
+    requirePersonName(FirstName, LastName);
+    requirePersonTexts("Tbl_Users", FirstName, LastName, BirthDate, Gender, Country, City, ZIP, Street, PhoneNumber,
+        MobileNumber, EmailAddress, HomePage);
+    return {FirstName, LastName, BirthDate, Gender, Country, City, ZIP, Street, PhoneNumber, MobileNumber,
+        EmailAddress, HomePage};
+}
+
+// A customer row; `values` as userValues gives them.
+qint64 insertUser(Database& db, QVariantList values)
+{
+    const QDateTime now = cafe::Clock::current().now();
+    values << now << now << yes();
+    return db.insert(QStringLiteral("INSERT INTO Tbl_Users (FirstName, LastName, BirthDate, Gender, Country, City, Zip, "
+                                    "Street, PhoneNumber, MobileNumber, EmailAddress, HomePage, DateCreated, "
+                                    "DateLastModified, BalanceNext) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+        values);
+}
+
 } // namespace cafe::engine::accounts
 
 namespace cafe::engine {

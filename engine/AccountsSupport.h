@@ -25,6 +25,29 @@ bool parseDateTimeText(const QString& text, QDateTime* value);
 // An employee of level `actor` may act on employees of level `target` or a higher number; level 0 on anyone.
 bool mayActOnLevel(int actor, int target);
 
+// A customer's columns in record order.
+extern const QStringList userRecordColumns;
+
+QVariant yes();
+QVariant no();
+
+// A customer or an employee without a name is refused before anything is written (an employee's login would be
+// ".").
+void requirePersonName(const QString& FirstName, const QString& LastName);
+// A customer's or an employee's texts (`table` holds them), refused before anything is written when a text would
+// not fit its column.
+void requirePersonTexts(const char* table, const QString& FirstName, const QString& LastName,
+    const QString& BirthDate, const QString& Gender, const QString& Country, const QString& City, const QString& ZIP,
+    const QString& Street, const QString& PhoneNumber, const QString& MobileNumber, const QString& EmailAddress,
+    const QString& HomePage);
+// A customer's twelve fields as the statements bind them, refused before anything is written when the customer
+// would have no name or a text would not fit its column.
+QVariantList userValues(const QString& FirstName, const QString& LastName, const QString& BirthDate,
+    const QString& Gender, const QString& Country, const QString& City, const QString& ZIP, const QString& Street,
+    const QString& PhoneNumber, const QString& MobileNumber, const QString& EmailAddress, const QString& HomePage);
+// A customer row; `values` as userValues gives them.
+qint64 insertUser(Database& db, QVariantList values);
+
 } // namespace cafe::engine::accounts
 
 namespace cafe::engine {

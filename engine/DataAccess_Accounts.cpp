@@ -1,4 +1,4 @@
-// Operations of customers, accounts and employees.
+// Operations of accounts: their queries, changes, log-outs and deletions.
 
 #include "engine/AccountsSupport.h"
 #include "engine/EditorChanges.h"
@@ -43,26 +43,9 @@ const QString displayName = QStringLiteral(
 
 const QString ownedJoin = QStringLiteral("FROM Tbl_Accounts INNER JOIN Tbl_Users ON Tbl_Accounts.UserID = Tbl_Users.ID ");
 
-const QStringList userRecordColumns{QStringLiteral("ID"), QStringLiteral("LastName"), QStringLiteral("FirstName"),
-    QStringLiteral("BirthDate"), QStringLiteral("Gender"), QStringLiteral("Street"), QStringLiteral("Zip"),
-    QStringLiteral("City"), QStringLiteral("Country"), QStringLiteral("PhoneNumber"), QStringLiteral("MobileNumber"),
-    QStringLiteral("EmailAddress"), QStringLiteral("HomePage")};
 
-QStringList employeeRecordColumns()
-{
-    // The password field keeps its place and stays empty.
-    return userRecordColumns + QStringList{QString(), QStringLiteral("SecurityLevel")};
-}
 
-QVariant yes()
-{
-    return QVariant(true);
-}
 
-QVariant no()
-{
-    return QVariant(false);
-}
 
 ResultTable accountList(Database& db, int Mode)
 {
@@ -167,12 +150,6 @@ bool accountNameTaken(Database& db, const QString& userName, const QVariant& roo
         > 0;
 }
 
-// Why the last employee of level 0 is neither deleted nor given another level.
-QString lastAdministratorText()
-{
-    return QStringLiteral("Der letzte Mitarbeiter mit Sicherheitslevel 0 (Administrator) kann weder gelöscht noch "
-                          "herabgestuft werden: sonst hätte niemand mehr alle Rechte.");
-}
 
 // Why a negative payment (money handed back) beside a top-up is refused.
 QString negativePaymentText()
@@ -181,39 +158,8 @@ QString negativePaymentText()
                           "vom Account abzieht. Es wurde nichts gebucht.");
 }
 
-// A customer or an employee without a name is refused before anything is written (an employee's login would be
-// ".").
-void requirePersonName(const QString& FirstName, const QString& LastName)
-{
-    if (FirstName.trimmed().isEmpty() && LastName.trimmed().isEmpty())
-        throw EngineError(session::ERR_INVALID_ARGUMENT, QStringLiteral("Bitte geben Sie einen Vor- oder Nachnamen ein."));
-}
 
-// A customer's or an employee's texts (`table` holds them), refused before anything is written when a text would
-// not fit its column.
-void requirePersonTexts(const char* table, const QString& FirstName, const QString& LastName,
-    const QString& BirthDate, const QString& Gender, const QString& Country, const QString& City, const QString& ZIP,
-    const QString& Street, const QString& PhoneNumber, const QString& MobileNumber, const QString& EmailAddress,
-    const QString& HomePage)
-{
-    session::requireTextFits(table,
-        {{"FirstName", FirstName}, {"LastName", LastName}, {"BirthDate", BirthDate}, {"Gender", Gender},
-            {"Country", Country}, {"City", City}, {"Zip", ZIP}, {"Street", Street}, {"PhoneNumber", PhoneNumber},
-            {"MobileNumber", MobileNumber}, {"EmailAddress", EmailAddress}, {"HomePage", HomePage}});
-}
 
-// A customer's twelve fields as the statements bind them, refused before anything is written when the customer
-// would have no name or a text would not fit its column.
-QVariantList userValues(const QString& FirstName, const QString& LastName, const QString& BirthDate,
-    const QString& Gender, const QString& Country, const QString& City, const QString& ZIP, const QString& Street,
-    const QString& PhoneNumber, const QString& MobileNumber, const QString& EmailAddress, const QString& HomePage)
-{
-    requirePersonName(FirstName, LastName);
-    requirePersonTexts("Tbl_Users", FirstName, LastName, BirthDate, Gender, Country, City, ZIP, Street, PhoneNumber,
-        MobileNumber, EmailAddress, HomePage);
-    return {FirstName, LastName, BirthDate, Gender, Country, City, ZIP, Street, PhoneNumber, MobileNumber,
-        EmailAddress, HomePage};
-}
 
 // The workstation bills the types by their one spelling; another is kept as given.
 QString accountTypeSpelling(const QString& type)
@@ -239,24 +185,7 @@ void requireAccountMoney(double AccountAmount, double CurrentRate)
     session::requireAmount(CurrentRate, "CurrentRate");
 }
 
-void markUsers(Database& db, const IdSet& ids)
-{
-    const QVariantList params{yes(), yes(), ids.value};
-    db.exec(QStringLiteral("UPDATE Tbl_Users SET DeleteNext = ?, BalanceNext = ? WHERE ID %1").arg(ids.sql), params);
-    db.exec(QStringLiteral("UPDATE Tbl_Accounts SET DeleteNext = ?, BalanceNext = ? WHERE UserID %1 "
-                           "AND UserID <> 0")
-                .arg(ids.sql),
-        params);
-}
 
-void deleteUsers(Database& db, const IdSet& ids)
-{
-    db.exec(QStringLiteral("DELETE FROM Tbl_Users WHERE ID %1").arg(ids.sql), {ids.value});
-    // UserID 0 marks the free accounts, which belong to no customer.
-    const QString accounts = QStringLiteral("UserID %1 AND UserID <> 0").arg(ids.sql);
-    keepSessionMarksOfAccounts(db, accounts, {ids.value});
-    db.exec(QStringLiteral("DELETE FROM Tbl_Accounts WHERE ") + accounts, {ids.value});
-}
 
 void removeAccounts(Database& db, const IdSet& ids, bool FlagDelete)
 {
@@ -275,26 +204,7 @@ void logOutAccounts(Database& db, const QString& where, const QVariantList& ids)
     session::logOutAccounts(db, where, ids, session::SessionClock(session::TimeSource::Host));
 }
 
-// The employee's stored level; an empty level counts as the least one.
-std::optional<int> employeeLevel(Database& db, int EmployeeID)
-{
-    const ResultTable t = db.query(QStringLiteral("SELECT SecurityLevel FROM Tbl_Employees WHERE ID = ?"), {EmployeeID});
-    if (t.rowCount() == 0)
-        return std::nullopt;
-    const QVariant level = t.value(0, 0);
-    return level.isNull() ? 32 : level.toInt();
-}
 
-// A customer row; `values` as userValues gives them.
-qint64 insertUser(Database& db, QVariantList values)
-{
-    const QDateTime now = cafe::Clock::current().now();
-    values << now << now << yes();
-    return db.insert(QStringLiteral("INSERT INTO Tbl_Users (FirstName, LastName, BirthDate, Gender, Country, City, Zip, "
-                                    "Street, PhoneNumber, MobileNumber, EmailAddress, HomePage, DateCreated, "
-                                    "DateLastModified, BalanceNext) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
-        values);
-}
 
 // An account row, refused when its name is taken in its cafe; inside the caller's transaction.
 qint64 insertAccount(Database& db, const QString& UserName, const QString& RootCafe, const QString& hash,
@@ -321,299 +231,6 @@ qint64 insertAccount(Database& db, const QString& UserName, const QString& RootC
 }
 
 } // namespace
-
-// ---- Employee login and working time ---------------------------------------------------------------------
-
-void clsDataAccess::createAdmin(const QString& DatabaseName, const QString& FirstName, const QString& LastName,
-    const QString& Password, const QString& WriteKey)
-{
-    run([&] {
-        requirePersonName(FirstName, LastName);
-        requireWriteKey(WriteKey);
-    });
-    try {
-        const QString hash = PasswordHash::hash(Password);
-        Database db = openDatabase(DatabaseName);
-        // The first try under this key stored him: a retry whose answer was lost is no second administrator.
-        keyedWrite(db, {WriteKey, QStringLiteral("createAdmin"), {FirstName, LastName}}, [&] {
-            lockAgainstWriters(db, QStringLiteral("Tbl_Employees"));
-            // Only the very first administrator is created this way.
-            if (db.scalar(QStringLiteral("SELECT COUNT(*) FROM Tbl_Employees WHERE SecurityLevel = 0")).toLongLong()
-                > 0)
-                raise(Err::ERR_ADMIN_NOT_CREATED);
-            return db.insert(
-                QStringLiteral("INSERT INTO Tbl_Employees (FirstName, LastName, LoginNameKey, Password, DateCreated, "
-                               "SecurityLevel) VALUES (?, ?, ?, ?, ?, 0)"),
-                {FirstName, LastName, keys::employeeLoginKey(FirstName, LastName), hash,
-                    cafe::Clock::current().now()});
-        });
-    } catch (const std::exception& e) {
-        // A lost answer may have stored him, and a key that holds another write stored nothing: either is said as
-        // it is, never as a refusal to create him.
-        const EngineError error = toEngineError(e);
-        if (outcomeUnknown(error.kind()) || error.number() == Err::ERR_WRITE_KEY_OTHER_WRITE)
-            throw error;
-        raise(Err::ERR_ADMIN_NOT_CREATED);
-    }
-}
-
-bool clsDataAccess::hasAdministrator(const QString& DatabaseName)
-{
-    return withDatabase(DatabaseName, [](Database& db) {
-        return db.scalar(QStringLiteral("SELECT COUNT(*) FROM Tbl_Employees WHERE SecurityLevel = 0")).toLongLong() > 0;
-    });
-}
-
-bool clsDataAccess::comparePassWord(const QString& DatabaseName, const QString& UserName, const QString& Password)
-{
-    try {
-        return withDatabase(DatabaseName, [&](Database& db) {
-            const ResultTable t = keys::employeesByLogin(db, QStringLiteral("Password"), UserName);
-            if (t.rowCount() == 0)
-                return false;
-            // Only the first namesake counts; an empty stored password matches nothing.
-            const QVariant stored = t.value(0, 0);
-            return !stored.isNull() && PasswordHash::verify(stored.toString(), Password);
-        });
-    } catch (const EngineError& e) {
-        throw EngineError(Err::ERR_UNKNOWN, errorText(Err::ERR_UNKNOWN) + QStringLiteral("\r\n") + e.text(),
-                          e.kind() == FailureKind::Own ? FailureKind::Internal : e.kind(), e.detail());
-    }
-}
-
-int clsDataAccess::getEmployeeID(const QString& DatabaseName, const QString& UserName, const QString& Password)
-{
-    return ownErrorOnFailure(Err::ERR_USER_ID_NOT_READ, [&] {
-        return withDatabase(DatabaseName, [&](Database& db) {
-            const ResultTable t = keys::employeesByLogin(db, QStringLiteral("ID, Password"), UserName);
-            for (int row = 0; row < t.rowCount(); ++row) {
-                const QVariant stored = t.value(row, 1);
-                if (!stored.isNull() && PasswordHash::verify(stored.toString(), Password))
-                    return t.value(row, 0).toInt();
-            }
-            raise(Err::ERR_USER_ID_NOT_READ);
-        });
-    });
-}
-
-int clsDataAccess::getSecurityLevel(const QString& DatabaseName, int UserID)
-{
-    return ownErrorOnFailure(Err::ERR_SECURITY_LEVEL_NOT_READ, [&] {
-        return withDatabase(DatabaseName, [&](Database& db) {
-            const ResultTable t =
-                db.query(QStringLiteral("SELECT SecurityLevel FROM Tbl_Employees WHERE ID = ?"), {UserID});
-            if (t.rowCount() == 0 || t.value(0, 0).isNull())
-                raise(Err::ERR_SECURITY_LEVEL_NOT_READ);
-            return t.value(0, 0).toInt();
-        });
-    });
-}
-
-void clsDataAccess::setEmployeeLogDateStart(const QString& DatabaseName, int EmployeeID, const QString& DateStart)
-{
-    ownErrorOnFailure(Err::ERR_EMPLOYEE_LOG_DATE_NOT_SET, [&] {
-        QDateTime start;
-        if (!parseDateTimeText(DateStart, &start))
-            raise(Err::ERR_EMPLOYEE_LOG_DATE_NOT_SET);
-        withDatabase(DatabaseName, [&](Database& db) {
-            db.exec(QStringLiteral("INSERT INTO Tbl_EmployeeLog (EmployeeID, DateStart) VALUES (?, ?)"),
-                {EmployeeID, start});
-        });
-    });
-}
-
-void clsDataAccess::setEmployeeLogDateEnd(const QString& DatabaseName, int EmployeeID, const QString& DateStart,
-    const QString& DateEnd)
-{
-    ownErrorOnFailure(Err::ERR_EMPLOYEE_LOG_DATE_NOT_SET, [&] {
-        QDateTime start;
-        QDateTime end;
-        if (!parseDateTimeText(DateStart, &start) || !parseDateTimeText(DateEnd, &end))
-            raise(Err::ERR_EMPLOYEE_LOG_DATE_NOT_SET);
-        withDatabase(DatabaseName, [&](Database& db) {
-            db.exec(QStringLiteral("UPDATE Tbl_EmployeeLog SET DateEnd = ? WHERE EmployeeID = ? AND DateStart = ?"),
-                {end, EmployeeID, start});
-        });
-    });
-}
-
-// ---- Employee lists --------------------------------------------------------------------------------------
-
-QStringList clsDataAccess::getEmployees(const QString& DatabaseName, int SecurityLevel)
-{
-    return guardedRead(QStringLiteral("ReadEmployee"), SecurityLevel, DatabaseName, [&](Database& db) {
-        return recordsOf(db.query(QStringLiteral("SELECT * FROM Tbl_Employees ORDER BY LastName ASC NULLS FIRST, ID")),
-            employeeRecordColumns());
-    });
-}
-
-QStringList clsDataAccess::getEmployeeByID(const QString& DatabaseName, int SecurityLevel, int EmployeeID)
-{
-    return guardedRead(QStringLiteral("ReadEmployee"), SecurityLevel, DatabaseName, [&](Database& db) {
-        return recordsOf(db.query(QStringLiteral("SELECT * FROM Tbl_Employees WHERE ID = ?"), {EmployeeID}),
-            employeeRecordColumns());
-    });
-}
-
-QStringList clsDataAccess::getEmployeesByFirstAndLastName(const QString& DatabaseName, const QString& LastName,
-    const QString& FirstName)
-{
-    return withDatabase(DatabaseName, [&](Database& db) {
-        return recordsOf(db.query(backslashAsText(db, QStringLiteral("SELECT * FROM Tbl_Employees WHERE FirstName LIKE ? AND LastName LIKE ? "
-                                                 "ORDER BY LastName NULLS FIRST, FirstName ASC NULLS FIRST, ID")),
-                             {FirstName + QLatin1Char('%'), LastName + QLatin1Char('%')}),
-            userRecordColumns);
-    });
-}
-
-QStringList clsDataAccess::getEmployeeLog(const QString& DatabaseName, int SecurityLevel, int EmployeeID)
-{
-    return guardedRead(QStringLiteral("ReadEmployeeLog"), SecurityLevel, DatabaseName, [&](Database& db) {
-        QString sql = QStringLiteral(
-            "SELECT Tbl_Employees.LastName, Tbl_Employees.FirstName, Tbl_EmployeeLog.DateStart, Tbl_EmployeeLog.DateEnd "
-            "FROM Tbl_Employees INNER JOIN Tbl_EmployeeLog ON Tbl_Employees.ID = Tbl_EmployeeLog.EmployeeID ");
-        QVariantList params;
-        if (EmployeeID != 0) {
-            sql += QStringLiteral("WHERE Tbl_Employees.ID = ? ");
-            params << EmployeeID;
-        }
-        sql += QStringLiteral("ORDER BY Tbl_Employees.LastName ASC NULLS FIRST, Tbl_EmployeeLog.DateStart DESC NULLS LAST");
-        return db.query(sql, params).recordStrings();
-    });
-}
-
-// ---- Employee changes ------------------------------------------------------------------------------------
-
-void clsDataAccess::createEmployeeAs(int SecurityLevelWrite, const QString& DatabaseName, const QString& FirstName,
-    const QString& LastName, const QString& Password, const QString& BirthDate, const QString& Gender,
-    const QString& Country, const QString& City, const QString& ZIP, const QString& Street, const QString& PhoneNumber,
-    const QString& MobileNumber, const QString& EmailAddress, const QString& HomePage, int SecurityLevel,
-    const QString& WriteKey)
-{
-    run([&] {
-        requirePersonName(FirstName, LastName);
-        requirePersonTexts("Tbl_Employees", FirstName, LastName, BirthDate, Gender, Country, City, ZIP, Street,
-            PhoneNumber, MobileNumber, EmailAddress, HomePage);
-        requireWriteKey(WriteKey);
-        requireAction(QStringLiteral("CreateEmployee"), SecurityLevelWrite);
-        if (!mayActOnLevel(SecurityLevelWrite, SecurityLevel))
-            raise(Err::ERR_OPERATION_DENIED);
-        const QString hash = PasswordHash::hash(Password);
-        Database db = openDatabase(DatabaseName);
-        // The first try under this key stored the employee: a retry whose answer was lost is no taken name.
-        const KeyedWriteOf of{WriteKey, QStringLiteral("createEmployeeAs"),
-            {FirstName, LastName, BirthDate, Gender, Country, City, ZIP, Street, PhoneNumber, MobileNumber,
-                EmailAddress, HomePage, SecurityLevel}};
-        keyedWrite(db, of, [&] {
-            lockAgainstWriters(db, QStringLiteral("Tbl_Employees"));
-            if (db.query(QStringLiteral("SELECT ID FROM Tbl_Employees WHERE FirstName = ? AND LastName = ?"),
-                      {FirstName, LastName})
-                    .rowCount()
-                > 0)
-                raise(Err::ERR_EMPLOYEE_EXISTS);
-            return db.insert(
-                QStringLiteral("INSERT INTO Tbl_Employees (FirstName, LastName, LoginNameKey, Password, BirthDate, "
-                               "Gender, Country, City, Zip, Street, PhoneNumber, MobileNumber, EmailAddress, "
-                               "HomePage, SecurityLevel, DateCreated) "
-                               "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
-                {FirstName, LastName, keys::employeeLoginKey(FirstName, LastName), hash, BirthDate, Gender, Country,
-                    City, ZIP, Street, PhoneNumber, MobileNumber, EmailAddress, HomePage, SecurityLevel,
-                    cafe::Clock::current().now()});
-        });
-    });
-}
-
-void clsDataAccess::updateEmployeeAs(int SecurityLevelWrite, const QString& DatabaseName, int EmployeeID,
-    const QString& FirstName, const QString& LastName, const QString& BirthDate, const QString& Gender,
-    const QString& Country, const QString& City, const QString& ZIP, const QString& Street, const QString& PhoneNumber,
-    const QString& MobileNumber, const QString& EmailAddress, const QString& HomePage, const QString& Password,
-    int SecurityLevel)
-{
-    run([&] {
-        requirePersonName(FirstName, LastName);
-        requirePersonTexts("Tbl_Employees", FirstName, LastName, BirthDate, Gender, Country, City, ZIP, Street,
-            PhoneNumber, MobileNumber, EmailAddress, HomePage);
-        requireAction(QStringLiteral("EditEmployee"), SecurityLevelWrite);
-        if (!mayActOnLevel(SecurityLevelWrite, SecurityLevel))
-            raise(Err::ERR_OPERATION_DENIED);
-        // An empty password box keeps the stored password.
-        const QString hash = Password.isEmpty() ? QString() : PasswordHash::hash(Password);
-        Database db = openDatabase(DatabaseName);
-        Transaction tx(db);
-        lockAgainstWriters(db, QStringLiteral("Tbl_Employees"));
-        const std::optional<int> current = employeeLevel(db, EmployeeID);
-        if (current && !mayActOnLevel(SecurityLevelWrite, *current))
-            raise(Err::ERR_OPERATION_DENIED);
-        // Someone must keep every right: the last employee of level 0 keeps it, as a deletion is refused.
-        if (current && *current == 0 && SecurityLevel != 0
-            && db.scalar(QStringLiteral("SELECT COUNT(*) FROM Tbl_Employees WHERE SecurityLevel = 0")).toLongLong() <= 1)
-            raise(Err::ERR_OPERATION_DENIED, lastAdministratorText());
-        QVariantList params{FirstName, LastName, keys::employeeLoginKey(FirstName, LastName), BirthDate, Gender, Country, City,
-            ZIP, Street, PhoneNumber, MobileNumber, EmailAddress, HomePage, cafe::Clock::current().now(), SecurityLevel};
-        QString sql = QStringLiteral("UPDATE Tbl_Employees SET FirstName = ?, LastName = ?, LoginNameKey = ?, "
-                                     "BirthDate = ?, Gender = ?, "
-                                     "Country = ?, City = ?, Zip = ?, Street = ?, PhoneNumber = ?, MobileNumber = ?, "
-                                     "EmailAddress = ?, HomePage = ?, DateLastModified = ?, SecurityLevel = ?");
-        if (!hash.isEmpty()) {
-            sql += QStringLiteral(", Password = ?");
-            params << hash;
-        }
-        sql += QStringLiteral(" WHERE ID = ?");
-        params << EmployeeID;
-        db.exec(sql, params);
-        tx.commit();
-    });
-}
-
-void clsDataAccess::deleteEmployeeAs(int SecurityLevelWrite, const QString& DatabaseName, int EmployeeID)
-{
-    guardedWrite(QStringLiteral("DeleteEmployee"), SecurityLevelWrite, DatabaseName, [&](Database& db) {
-        Transaction tx(db);
-        lockAgainstWriters(db, QStringLiteral("Tbl_Employees"));
-        const std::optional<int> level = employeeLevel(db, EmployeeID);
-        if (!level)
-            return;
-        if (!mayActOnLevel(SecurityLevelWrite, *level))
-            raise(Err::ERR_OPERATION_DENIED);
-        // Someone must keep every right.
-        if (*level == 0
-            && db.scalar(QStringLiteral("SELECT COUNT(*) FROM Tbl_Employees WHERE SecurityLevel = 0")).toLongLong() <= 1)
-            raise(Err::ERR_OPERATION_DENIED, lastAdministratorText());
-        db.exec(QStringLiteral("DELETE FROM Tbl_Employees WHERE ID = ?"), {EmployeeID});
-        tx.commit();
-    });
-}
-
-void clsDataAccess::deleteEmployeeBatchAs(int SecurityLevelWrite, const QString& DatabaseName,
-    const QVariantList& IDCollection)
-{
-    auto refusals = [SecurityLevelWrite](Database& db, const IdSet& ids) {
-        lockAgainstWriters(db, QStringLiteral("Tbl_Employees"));
-        qint64 fullRightsTaken = 0;
-        const ResultTable levels = db.query(
-            QStringLiteral("SELECT SecurityLevel FROM Tbl_Employees WHERE ID %1").arg(ids.sql), {ids.value});
-        for (int row = 0; row < levels.rowCount(); ++row) {
-            const QVariant stored = levels.value(row, 0);
-            const int level = stored.isNull() ? 32 : stored.toInt();
-            if (!mayActOnLevel(SecurityLevelWrite, level))
-                raise(Err::ERR_OPERATION_DENIED);
-            fullRightsTaken += level == 0 ? 1 : 0;
-        }
-        // Someone must keep every right, as one row's delete keeps the last of them.
-        if (fullRightsTaken > 0
-            && db.scalar(QStringLiteral("SELECT COUNT(*) FROM Tbl_Employees WHERE SecurityLevel = 0")).toLongLong()
-                <= fullRightsTaken)
-            raise(Err::ERR_OPERATION_DENIED, lastAdministratorText());
-    };
-    deleteInSets(QStringLiteral("DeleteEmployee"), SecurityLevelWrite, DatabaseName, IDCollection,
-        {QStringLiteral("DELETE FROM Tbl_Employees WHERE ID %1")}, refusals);
-}
-
-void clsDataAccess::deleteEmployeeLogAs(int SecurityLevelWrite, const QString& DatabaseName)
-{
-    guardedWrite(QStringLiteral("DeleteEmployeeLog"), SecurityLevelWrite, DatabaseName,
-        [&](Database& db) { db.exec(QStringLiteral("DELETE FROM Tbl_EmployeeLog")); });
-}
 
 // ---- Account queries -------------------------------------------------------------------------------------
 
@@ -750,132 +367,7 @@ int clsDataAccess::countUsersLoggedIn(const QString& DatabaseName)
     });
 }
 
-// ---- Customer queries ------------------------------------------------------------------------------------
-
-void clsDataAccess::getUsers(const QString& DatabaseName, int SecurityLevel, ResultTable& Users)
-{
-    fillRecordset(Users, RecordsetRule::ClearOnFailure, [&] {
-        return guardedRead(QStringLiteral("ReadUser"), SecurityLevel, DatabaseName, [&](Database& db) {
-            return db.query(QStringLiteral("SELECT * FROM Tbl_Users ORDER BY LastName ASC NULLS FIRST, ID"), {},
-                Database::Rows::Many);
-        });
-    });
-}
-
-void clsDataAccess::getBalanceUsers(const QString& DatabaseName, int SecurityLevel, ResultTable& Users)
-{
-    fillRecordset(Users, RecordsetRule::ClearOnFailure, [&] {
-        return guardedRead(QStringLiteral("ReadUser"), SecurityLevel, DatabaseName, [&](Database& db) {
-            return db.query(QStringLiteral("SELECT * FROM Tbl_Users WHERE BalanceNext = ? ORDER BY LastName ASC NULLS FIRST, ID"),
-                {yes()});
-        });
-    });
-}
-
-void clsDataAccess::getUsersWithNoAccount(const QString& DatabaseName, int SecurityLevel, ResultTable& Users)
-{
-    fillRecordset(Users, RecordsetRule::ClearOnFailure, [&] {
-        return guardedRead(QStringLiteral("ReadUser"), SecurityLevel, DatabaseName, [&](Database& db) {
-            return db.query(QStringLiteral("SELECT Tbl_Users.* FROM Tbl_Users "
-                                           "LEFT JOIN Tbl_Accounts ON Tbl_Users.ID = Tbl_Accounts.UserID "
-                                           "WHERE Tbl_Accounts.ID IS NULL ORDER BY Tbl_Users.ID"));
-        });
-    });
-}
-
-void clsDataAccess::getUsersLoggedInII(const QString& DatabaseName, int SecurityLevel, ResultTable& Recordset)
-{
-    fillRecordset(Recordset, RecordsetRule::Keep, [&] {
-        return guardedRead(QStringLiteral("ReadUser"), SecurityLevel, DatabaseName, [&](Database& db) {
-            return db.query(
-                QStringLiteral(
-                    "SELECT Tbl_Accounts.ID AS \"Tbl_Accounts.ID\", Tbl_Accounts.UserName, Tbl_Users.ID AS \"Tbl_Users.ID\", "
-                    "Tbl_Users.LastName, Tbl_Users.FirstName, Tbl_Accounts.AccountType, Tbl_Accounts.AccountAmount, "
-                    "Tbl_Accounts.LoggedIn, Tbl_Accounts.LastLogin, '' AS PassWord, Tbl_Accounts.DateExpiring "
-                    "FROM Tbl_Accounts LEFT JOIN Tbl_Users ON Tbl_Accounts.UserID = Tbl_Users.ID "
-                    "WHERE Tbl_Accounts.LoggedIn = ? ORDER BY Tbl_Users.LastName NULLS FIRST, Tbl_Users.FirstName NULLS FIRST, Tbl_Accounts.ID"),
-                {yes()});
-        });
-    });
-}
-
-QStringList clsDataAccess::getUsersLoggedIn(const QString& DatabaseName, int SecurityLevel)
-{
-    return guardedRead(QStringLiteral("ReadUser"), SecurityLevel, DatabaseName, [&](Database& db) {
-        return recordsOf(db.query(QStringLiteral("SELECT Tbl_Users.* FROM Tbl_Users "
-                                                 "INNER JOIN Tbl_Accounts ON Tbl_Users.ID = Tbl_Accounts.UserID "
-                                                 "WHERE Tbl_Accounts.LoggedIn = ? "
-                                                 "ORDER BY Tbl_Users.LastName NULLS FIRST, Tbl_Users.FirstName NULLS FIRST, Tbl_Accounts.ID"),
-                             {yes()}),
-            userRecordColumns);
-    });
-}
-
-QStringList clsDataAccess::getUserByID(const QString& DatabaseName, int SecurityLevel, int UserID)
-{
-    return guardedRead(QStringLiteral("ReadUser"), SecurityLevel, DatabaseName, [&](Database& db) {
-        return recordsOf(db.query(QStringLiteral("SELECT * FROM Tbl_Users WHERE ID = ?"), {UserID}), userRecordColumns);
-    });
-}
-
-QStringList clsDataAccess::getUserByFirstAndLastName(const QString& DatabaseName, const QString& LastName,
-    const QString& FirstName)
-{
-    return withDatabase(DatabaseName, [&](Database& db) {
-        // A search reads every customer; its records are written straight from the statement.
-        return recordsRead(db,
-            backslashAsText(db, QStringLiteral("SELECT %1 FROM Tbl_Users WHERE FirstName LIKE ? AND LastName LIKE ? "
-                                               "ORDER BY LastName NULLS FIRST, FirstName ASC NULLS FIRST, ID")
-                                    .arg(userRecordColumns.join(QStringLiteral(", ")))),
-            {FirstName + QLatin1Char('%'), LastName + QLatin1Char('%')});
-    });
-}
-
-int clsDataAccess::getUserID(const QString& DatabaseName, const QString& FirstName, const QString& LastName)
-{
-    return ownErrorOnFailure(Err::ERR_USER_ID_NOT_READ, [&] {
-        return withDatabase(DatabaseName, [&](Database& db) {
-            const QVariant id = db.scalar(
-                QStringLiteral("SELECT MAX(ID) AS ID FROM Tbl_Users WHERE FirstName = ? AND LastName = ?"),
-                {FirstName, LastName});
-            if (id.isNull())
-                raise(Err::ERR_USER_ID_NOT_READ);
-            return id.toInt();
-        });
-    });
-}
-
 // ---- Customer and account changes ------------------------------------------------------------------------
-
-void clsDataAccess::createUserAs(int SecurityLevelWrite, const QString& DatabaseName, const QString& FirstName,
-    const QString& LastName, const QString& BirthDate, const QString& Gender, const QString& Country,
-    const QString& City, const QString& ZIP, const QString& Street, const QString& PhoneNumber,
-    const QString& MobileNumber, const QString& EmailAddress, const QString& HomePage, const QString& WriteKey)
-{
-    guardedWrite(QStringLiteral("CreateUser"), SecurityLevelWrite, DatabaseName, [&](Database& db) {
-        const QVariantList values = userValues(FirstName, LastName, BirthDate, Gender, Country, City, ZIP, Street,
-            PhoneNumber, MobileNumber, EmailAddress, HomePage);
-        requireWriteKey(WriteKey);
-        // The first try under this key stored the customer: a retry whose answer was lost stores no second one.
-        keyedWrite(db, {WriteKey, QStringLiteral("createUserAs"), values}, [&] { return insertUser(db, values); });
-    });
-}
-
-void clsDataAccess::updateUserAs(int SecurityLevelWrite, const QString& DatabaseName, int UserID,
-    const QString& FirstName, const QString& LastName, const QString& BirthDate, const QString& Gender,
-    const QString& Country, const QString& City, const QString& ZIP, const QString& Street, const QString& PhoneNumber,
-    const QString& MobileNumber, const QString& EmailAddress, const QString& HomePage)
-{
-    guardedWrite(QStringLiteral("EditUser"), SecurityLevelWrite, DatabaseName, [&](Database& db) {
-        QVariantList params = userValues(FirstName, LastName, BirthDate, Gender, Country, City, ZIP, Street,
-            PhoneNumber, MobileNumber, EmailAddress, HomePage);
-        params << cafe::Clock::current().now() << yes() << UserID;
-        db.exec(QStringLiteral("UPDATE Tbl_Users SET FirstName = ?, LastName = ?, BirthDate = ?, Gender = ?, "
-                               "Country = ?, City = ?, Zip = ?, Street = ?, PhoneNumber = ?, MobileNumber = ?, "
-                               "EmailAddress = ?, HomePage = ?, DateLastModified = ?, BalanceNext = ? WHERE ID = ?"),
-            params);
-    });
-}
 
 void clsDataAccess::updateUserLogOut(const QString& DatabaseName, int SecurityLevelWrite, int UserID)
 {
@@ -1216,51 +708,6 @@ int clsDataAccess::storeGuestAs(int SecurityLevelWrite, const QString& DatabaseN
         UserID = int(user);
         AccountID = int(account);
         return Payment ? int(outcome.id) : 0;
-    });
-}
-
-void clsDataAccess::assignAccount(int SecurityLevelWrite, const QString& DatabaseName, int UserID, int AccountID)
-{
-    guardedWrite(QStringLiteral("AssignAccount"), SecurityLevelWrite, DatabaseName, [&](Database& db) {
-        Transaction tx(db);
-        if (db.query(QStringLiteral("SELECT ID FROM Tbl_Users WHERE ID = ?"), {UserID}).rowCount() == 0)
-            raise(Err::ERR_USER_NOT_FOUND);
-        // Only a free account can be handed out, and only once.
-        if (db.exec(QStringLiteral("UPDATE Tbl_Accounts SET UserID = ? WHERE ID = ? AND UserID = 0"),
-                {UserID, AccountID})
-            == 0)
-            raise(Err::ERR_ACCOUNT_NOT_FREE);
-        tx.commit();
-    });
-}
-
-void clsDataAccess::deleteUserAs(int SecurityLevelWrite, const QString& DatabaseName, int UserID, bool FlagDelete)
-{
-    guardedWrite(QStringLiteral("DeleteUser"), SecurityLevelWrite, DatabaseName, [&](Database& db) {
-        Transaction tx(db);
-        if (FlagDelete)
-            markUsers(db, idSet(db, {UserID}));
-        else
-            deleteUsers(db, idSet(db, {UserID}));
-        tx.commit();
-    });
-}
-
-void clsDataAccess::deleteUserBatchAs(int SecurityLevelWrite, const QString& DatabaseName,
-    const QVariantList& UserCollection, bool FlagDelete)
-{
-    run([&] {
-        requireAction(QStringLiteral("DeleteUser"), SecurityLevelWrite);
-        const QList<int> ids = batchIds(UserCollection);
-        Database db = openDatabase(DatabaseName);
-        Transaction tx(db);
-        // A customer's accounts go with the customer, so no account with money is left without an owner.
-        const IdSet set = idSet(db, ids);
-        if (FlagDelete)
-            markUsers(db, set);
-        else
-            deleteUsers(db, set);
-        tx.commit();
     });
 }
 

@@ -17,7 +17,7 @@ void MainPresenter::close()
         return;
     m_closed = true;
     try {
-        modDataAccess::dbSetEmployeeLogDateEnd(ModGlobal::getLoggedInEmployeeID(),
+        modDataAccess::dbSetEmployeeLogDateEnd(ModGlobal::getLoggedInEmployeeID(), ModGlobal::getLoginTime(),
             Regional::dateText(Clock::current().now()));
     } catch (const EngineError& e) {
         m_prompter.tell(modDataAccess::shownText(e), modDataAccess::title(), Icon::Critical);

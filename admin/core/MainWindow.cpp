@@ -348,7 +348,8 @@ bool MainWindow::MDIForm_QueryUnload()
     if (answer != Answer::Yes)
         return false;
     try {
-        modDataAccess::dbSetEmployeeLogDateEnd(ModGlobal::getLoggedInEmployeeID(), Regional::dateText(m_clock.now()));
+        modDataAccess::dbSetEmployeeLogDateEnd(
+            ModGlobal::getLoggedInEmployeeID(), ModGlobal::getLoginTime(), Regional::dateText(m_clock.now()));
     } catch (const std::exception& error) {
         m_prompter.tell(modDataAccess::shownText(error), title, Icon::Critical);
         return false;
@@ -362,7 +363,8 @@ void MainWindow::endOnSignal()
     if (m_ending)
         return;
     try {
-        modDataAccess::dbSetEmployeeLogDateEnd(ModGlobal::getLoggedInEmployeeID(), Regional::dateText(m_clock.now()));
+        modDataAccess::dbSetEmployeeLogDateEnd(
+            ModGlobal::getLoggedInEmployeeID(), ModGlobal::getLoginTime(), Regional::dateText(m_clock.now()));
     } catch (const EngineError& error) {
         QTextStream(stderr) << "Zorvane: the work-time entry was not closed: " << error.text() << '\n';
     } catch (const std::exception& error) {

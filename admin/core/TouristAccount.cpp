@@ -170,7 +170,7 @@ void TouristAccountDialog::show(bool modal)
     if (m_draft)
         m_opened = modDataAccess::OpenedAccount{};
     else
-        m_opened = modDataAccess::dbGetOpenedAccount();
+        m_opened = modDataAccess::dbGetOpenedAccount(ModGlobal::getCurrentAccountID());
     m_visible = true;
     Form_Activate();
     Q_EMIT showRequested(modal);

@@ -158,7 +158,6 @@ auto call(Fail style, Wait wait, F&& body) -> std::invoke_result_t<F, DataAccess
 
 QString path() { return ModGlobal::getDataBasePath(); }
 int level() { return ModGlobal::getLoggedInSecurityLevel(); }
-int currentComputer() { return ModGlobal::getCurrentComputerID().toInt(); }
 
 // A list read's failure: inside a list command it ends the command once reported.
 void failRead(Fail style, const EngineError& e)
@@ -267,10 +266,10 @@ void modDataAccess::dbSetEmployeeLogDateStart(int employeeID, const QString& dat
     call(Fail::PassesOn, Wait::No, [&](DataAccessInterface& e) { e.setEmployeeLogDateStart(path(), employeeID, dateStart); });
 }
 
-void modDataAccess::dbSetEmployeeLogDateEnd(int employeeID, const QString& dateEnd)
+void modDataAccess::dbSetEmployeeLogDateEnd(int employeeID, const QString& dateStart, const QString& dateEnd)
 {
     call(Fail::PassesOn, Wait::No, [&](DataAccessInterface& e) {
-        e.setEmployeeLogDateEnd(path(), employeeID, ModGlobal::getLoginTime(), dateEnd);
+        e.setEmployeeLogDateEnd(path(), employeeID, dateStart, dateEnd);
     });
     AdminSettings::writeOpenWorkTime(QString());
 }
@@ -516,8 +515,11 @@ void modDataAccess::readCafeLoad(QObject* context, std::function<void(const Cafe
 
 CAFE_RECORDSET(dbGetOpenOrders, FixedText, No, e.getOpenOrders(path(), level(), rs))
 CAFE_RECORDSET(dbGetAllOrders, FixedText, No, e.getAllOrders(path(), level(), rs))
-CAFE_RECORDSET(dbGetNotPayedOrders, FixedText, No,
-    e.getNotPayedOrders(path(), level(), ModGlobal::getCurrentUserID(), rs))
+void modDataAccess::dbGetNotPayedOrders(ResultTable& rs, int userID)
+{
+    intoRecordset(rs, Fail::FixedText, Wait::No,
+        [&](DataAccessInterface& e) { e.getNotPayedOrders(path(), level(), userID, rs); });
+}
 
 std::optional<bool> modDataAccess::dbIsOrderPayable(int orderID)
 {
@@ -558,56 +560,66 @@ CAFE_RECORDSET(dbGetUsersWithNoAccount, Reports, No, e.getUsersWithNoAccount(pat
     {                                                                                                      \
         return readRecords(Fail::style, [&](DataAccessInterface& e) { return __VA_ARGS__; });            \
     }
+#define CAFE_RECORDS_OF(Wrapper, style, Params, ...)                                                       \
+    QStringList modDataAccess::Wrapper Params                                                              \
+    {                                                                                                      \
+        return readRecords(Fail::style, [&](DataAccessInterface& e) { return __VA_ARGS__; });            \
+    }
 
-CAFE_RECORDS(QStringList, dbGetUserByID, PassesOn, e.getUserByID(path(), level(), ModGlobal::getCurrentUserID()))
-CAFE_RECORDS(QStringList, dbGetFoundUser, Reports, e.getUserByID(path(), level(), ModGlobal::getCurrentUserID()))
-CAFE_RECORDS(QStringList, dbGetEmployeeByID, PassesOn,
-    e.getEmployeeByID(path(), level(), ModGlobal::getCurrentEmployeeID()))
-CAFE_RECORDS(QStringList, dbGetAccountByID, PassesOn,
-    e.getAccountByID(path(), level(), ModGlobal::getCurrentAccountID()))
-CAFE_RECORDS(QStringList, dbGetTouristAccountByID, PassesOn,
-    e.getTouristAccountByID(path(), level(), ModGlobal::getCurrentAccountID()))
-CAFE_RECORDS(QStringList, dbGetApplication, PassesOn,
-    e.getApplication(path(), level(), ModGlobal::getCurrentApplicationID(), currentComputer()))
-CAFE_RECORDS(QStringList, dbGetComputerByID, PassesOn, e.getComputerByID(path(), level(), currentComputer()))
-CAFE_RECORDS(QStringList, dbGetPhoneNumberByID, PassesOn,
-    e.getPhoneNumberByID(path(), level(), ModGlobal::getCurrentPhoneNumberID()))
-CAFE_RECORDS(QStringList, dbGetScreenSaverSiteByID, PassesOn,
-    e.getScreenSaverSiteByID(path(), level(), ModGlobal::getCurrentScreenSaverSiteID()))
-CAFE_RECORDS(QStringList, dbGetStockByID, PassesOn, e.getStockByID(path(), level(), ModGlobal::getCurrentStockID()))
-CAFE_RECORDS(QStringList, dbGetPaymentFormByID, PassesOn,
-    e.getPaymentFormByID(path(), level(), ModGlobal::getCurrentPaymentFormID()))
-QStringList modDataAccess::dbGetOrderDetailByOrderID(OrderOpenings& openings)
+CAFE_RECORDS_OF(dbGetUserByID, PassesOn, (int userID),
+    e.getUserByID(path(), level(), userID))
+CAFE_RECORDS_OF(dbGetFoundUser, Reports, (int userID),
+    e.getUserByID(path(), level(), userID))
+CAFE_RECORDS_OF(dbGetEmployeeByID, PassesOn, (int employeeID),
+    e.getEmployeeByID(path(), level(), employeeID))
+CAFE_RECORDS_OF(dbGetAccountByID, PassesOn, (int accountID),
+    e.getAccountByID(path(), level(), accountID))
+CAFE_RECORDS_OF(dbGetTouristAccountByID, PassesOn, (int accountID),
+    e.getTouristAccountByID(path(), level(), accountID))
+CAFE_RECORDS_OF(dbGetApplication, PassesOn, (int applicationID, int computerID),
+    e.getApplication(path(), level(), applicationID, computerID))
+CAFE_RECORDS_OF(dbGetComputerByID, PassesOn, (int computerID),
+    e.getComputerByID(path(), level(), computerID))
+CAFE_RECORDS_OF(dbGetPhoneNumberByID, PassesOn, (int phoneNumberID),
+    e.getPhoneNumberByID(path(), level(), phoneNumberID))
+CAFE_RECORDS_OF(dbGetScreenSaverSiteByID, PassesOn, (int siteID),
+    e.getScreenSaverSiteByID(path(), level(), siteID))
+CAFE_RECORDS_OF(dbGetStockByID, PassesOn, (int stockID),
+    e.getStockByID(path(), level(), stockID))
+CAFE_RECORDS_OF(dbGetPaymentFormByID, PassesOn, (int paymentFormID),
+    e.getPaymentFormByID(path(), level(), paymentFormID))
+QStringList modDataAccess::dbGetOrderDetailByOrderID(int order, OrderOpenings& openings)
 {
-    const int order = ModGlobal::getCurrentOrderID();
     const QString key = openings.keyFor(order);
     const QStringList lines = readRecords(
         Fail::PassesOn, [&](DataAccessInterface& e) { return e.getOrderDetailByOrderID(path(), level(), order, key); });
     openings.read(order);
     return lines;
 }
-CAFE_RECORDS(QStringList, dbViewOrderDetailByOrderID, PassesOn,
-    e.viewOrderDetailByOrderID(path(), level(), ModGlobal::getCurrentOrderID()))
-CAFE_RECORDS(QStringList, dbGetEmployeeLog, PassesOn,
-    e.getEmployeeLog(path(), level(), ModGlobal::getCurrentEmployeeID()))
+CAFE_RECORDS_OF(dbViewOrderDetailByOrderID, PassesOn, (int orderID),
+    e.viewOrderDetailByOrderID(path(), level(), orderID))
+CAFE_RECORDS_OF(dbGetEmployeeLog, PassesOn, (int employeeID),
+    e.getEmployeeLog(path(), level(), employeeID))
 CAFE_RECORDS(QStringList, dbGetEmployees, PassesOn, e.getEmployees(path(), level()))
 CAFE_RECORDS(QStringList, dbGetCafeInformation, Reports, e.getCafeInformation(path(), level()))
 CAFE_RECORDS(QStringList, dbGetReportingPackages, PassesOn, e.getReportingPackages(path(), level()))
 CAFE_RECORDS(QStringList, dbGetComputers, PassesOn, e.GetComputers(path(), level()))
 CAFE_RECORDS(QStringList, dbGetPhoneNumbers, PassesOn, e.getPhoneNumbers(path(), level()))
 CAFE_RECORDS(QStringList, dbGetScreenSaverSites, PassesOn, e.getScreenSaverSites(path(), level()))
-CAFE_RECORDS(QStringList, dbGetApplications, PassesOn, e.getApplications(path(), level(), currentComputer()))
+CAFE_RECORDS_OF(dbGetApplications, PassesOn, (int computerID),
+    e.getApplications(path(), level(), computerID))
 CAFE_RECORDS(QStringList, dbGetSpecialOffer, PassesOn, e.getSpecialOffer(path(), level()))
 CAFE_RECORDS(QString, dbGetClientConfig, PassesOn, e.getClientConfig(path(), level()))
-CAFE_RECORDS(QStringList, dbGetPaymentsForUser, PassesOn,
-    e.getPaymentsForUser(path(), level(), ModGlobal::getCurrentUserID()))
-CAFE_RECORDS(QStringList, dbGetPaymentsForEmployee, PassesOn,
-    e.getPaymentsForEmployee(path(), level(), ModGlobal::getCurrentEmployeeID()))
+CAFE_RECORDS_OF(dbGetPaymentsForUser, PassesOn, (int userID),
+    e.getPaymentsForUser(path(), level(), userID))
+CAFE_RECORDS_OF(dbGetPaymentsForEmployee, PassesOn, (int employeeID),
+    e.getPaymentsForEmployee(path(), level(), employeeID))
 CAFE_RECORDS(QStringList, dbGetStocks, PassesOn, e.getStocks(path(), level()))
 CAFE_RECORDS(QStringList, dbGetProgressiveRate, PassesOn, e.getProgressiveRate(path(), level()))
 CAFE_RECORDS(QStringList, dbGetPaymentForms, PassesOn, e.getPaymentForms(path(), level()))
 
 #undef CAFE_RECORDS
+#undef CAFE_RECORDS_OF
 
 std::optional<QStringList> modDataAccess::dbReadCafeInformation()
 {
@@ -636,19 +648,19 @@ QStringList modDataAccess::dbGetLastOrderPayments(int count)
 
 // ---- log-outs, level second
 
-void modDataAccess::dbUpdateUserLogout()
+void modDataAccess::dbUpdateUserLogout(int userID)
 {
     call(Fail::Reports, Wait::No,
-        [&](DataAccessInterface& e) { e.updateUserLogOut(path(), level(), ModGlobal::getCurrentUserID()); });
+        [&](DataAccessInterface& e) { e.updateUserLogOut(path(), level(), userID); });
 }
 
-void modDataAccess::dbLogoutAccounts(const QVariantList* accounts)
+void modDataAccess::dbLogoutAccounts(int accountID, const QVariantList* accounts)
 {
     call(Fail::Reports, Wait::No, [&](DataAccessInterface& e) {
         if (accounts)
             e.updateAccountLogOutBatch(path(), level(), *accounts);
         else
-            e.updateAccountLogOut(path(), level(), ModGlobal::getCurrentAccountID());
+            e.updateAccountLogOut(path(), level(), accountID);
         e.setCafeRate(path());
     });
 }
@@ -660,23 +672,23 @@ void modDataAccess::dbSetCafeRate()
 
 // ---- writes, level first
 
-void modDataAccess::dbDeleteUsers(const QVariantList* users, bool flagDelete)
+void modDataAccess::dbDeleteUsers(int userID, const QVariantList* users, bool flagDelete)
 {
     call(Fail::PassesOn, Wait::No, [&](DataAccessInterface& e) {
         if (users)
             e.deleteUserBatchAs(level(), path(), *users, flagDelete);
         else
-            e.deleteUserAs(level(), path(), ModGlobal::getCurrentUserID(), flagDelete);
+            e.deleteUserAs(level(), path(), userID, flagDelete);
     });
 }
 
-void modDataAccess::dbDeleteAccounts(bool flagDelete, const QVariantList* accounts)
+void modDataAccess::dbDeleteAccounts(int accountID, bool flagDelete, const QVariantList* accounts)
 {
     call(Fail::PassesOn, Wait::No, [&](DataAccessInterface& e) {
         if (accounts)
             e.deleteAccountBatchAs(level(), path(), *accounts, flagDelete);
         else
-            e.deleteAccountAs(level(), path(), ModGlobal::getCurrentAccountID(), flagDelete);
+            e.deleteAccountAs(level(), path(), accountID, flagDelete);
     });
 }
 
@@ -710,17 +722,27 @@ void modDataAccess::dbClearLog(const QString& logType)
     {                                                                                                      \
         call(Fail::style, Wait::No, [&](DataAccessInterface& e) { __VA_ARGS__; });         \
     }
+#define CAFE_WRITE_OF(Wrapper, style, Params, ...)                                                         \
+    void modDataAccess::Wrapper Params                                                                     \
+    {                                                                                                      \
+        call(Fail::style, Wait::No, [&](DataAccessInterface& e) { __VA_ARGS__; });                         \
+    }
 
 CAFE_WRITE(dbDeleteEmployeeLog, PassesOn, e.deleteEmployeeLogAs(level(), path()))
-CAFE_WRITE(dbDeleteComputer, PassesOn, e.deleteComputerAs(level(), path(), currentComputer()))
-CAFE_WRITE(dbDeletePhoneNumber, PassesOn, e.deletePhoneNumberAs(level(), path(), ModGlobal::getCurrentPhoneNumberID()))
-CAFE_WRITE(dbDeleteScreenSaverSite, PassesOn,
-    e.deleteScreenSaverSiteAs(level(), path(), ModGlobal::getCurrentScreenSaverSiteID()))
-CAFE_WRITE(dbDeletePaymentForm, PassesOn, e.deletePaymentFormAs(level(), path(), ModGlobal::getCurrentPaymentFormID()))
-CAFE_WRITE(dbDeleteEmployee, PassesOn, e.deleteEmployeeAs(level(), path(), ModGlobal::getCurrentEmployeeID()))
-CAFE_WRITE(dbDeleteStockItem, PassesOn, e.deleteStockItemAs(level(), path(), ModGlobal::getCurrentStockID()))
-CAFE_WRITE(dbDeleteApplication, PassesOn,
-    e.deleteApplicationAs(level(), path(), ModGlobal::getCurrentApplicationID(), currentComputer()))
+CAFE_WRITE_OF(dbDeleteComputer, PassesOn, (int computerID),
+    e.deleteComputerAs(level(), path(), computerID))
+CAFE_WRITE_OF(dbDeletePhoneNumber, PassesOn, (int phoneNumberID),
+    e.deletePhoneNumberAs(level(), path(), phoneNumberID))
+CAFE_WRITE_OF(dbDeleteScreenSaverSite, PassesOn, (int siteID),
+    e.deleteScreenSaverSiteAs(level(), path(), siteID))
+CAFE_WRITE_OF(dbDeletePaymentForm, PassesOn, (int paymentFormID),
+    e.deletePaymentFormAs(level(), path(), paymentFormID))
+CAFE_WRITE_OF(dbDeleteEmployee, PassesOn, (int employeeID),
+    e.deleteEmployeeAs(level(), path(), employeeID))
+CAFE_WRITE_OF(dbDeleteStockItem, PassesOn, (int stockID),
+    e.deleteStockItemAs(level(), path(), stockID))
+CAFE_WRITE_OF(dbDeleteApplication, PassesOn, (int applicationID, int computerID),
+    e.deleteApplicationAs(level(), path(), applicationID, computerID))
 CAFE_WRITE(dbDeleteBalanceDeleteNext, PassesOn, e.deleteBalanceDeleteNext(level(), path()))
 
 #define CAFE_WRITE_SET(Wrapper, ...)                                                                       \
@@ -733,23 +755,30 @@ CAFE_WRITE_SET(dbDeletePhoneNumbers, e.deletePhoneNumberBatchAs(level(), path(),
 CAFE_WRITE_SET(dbDeleteComputers, e.deleteComputerBatchAs(level(), path(), ids))
 CAFE_WRITE_SET(dbDeleteScreenSaverSites, e.deleteScreenSaverSiteBatchAs(level(), path(), ids))
 CAFE_WRITE_SET(dbDeleteStockItems, e.deleteStockItemBatchAs(level(), path(), ids))
-CAFE_WRITE_SET(dbDeleteApplications, e.deleteApplicationBatchAs(level(), path(), ids, currentComputer()))
 CAFE_WRITE_SET(dbDeletePaymentForms, e.deletePaymentFormBatchAs(level(), path(), ids))
 CAFE_WRITE_SET(dbDeleteEmployees, e.deleteEmployeeBatchAs(level(), path(), ids))
 
 #undef CAFE_WRITE_SET
-CAFE_WRITE(dbAssignAccount, PassesOn,
-    e.assignAccount(level(), path(), ModGlobal::getCurrentUserID(), ModGlobal::getCurrentAccountID()))
-CAFE_WRITE(dbDeleteOrder, Reports, e.deleteOrderAs(level(), path(), ModGlobal::getCurrentOrderID()))
-CAFE_WRITE(dbDeleteOrderDetail, Reports, e.deleteOrderDetailAS(level(), path(), ModGlobal::getCurrentOrderDetailID()))
+
+void modDataAccess::dbDeleteApplications(const QVariantList& ids, int computerID)
+{
+    call(Fail::PassesOn, Wait::No,
+        [&](DataAccessInterface& e) { e.deleteApplicationBatchAs(level(), path(), ids, computerID); });
+}
+CAFE_WRITE_OF(dbAssignAccount, PassesOn, (int userID, int accountID),
+    e.assignAccount(level(), path(), userID, accountID))
+CAFE_WRITE_OF(dbDeleteOrder, Reports, (int orderID),
+    e.deleteOrderAs(level(), path(), orderID))
+CAFE_WRITE_OF(dbDeleteOrderDetail, Reports, (int orderDetailID),
+    e.deleteOrderDetailAS(level(), path(), orderDetailID))
 
 #undef CAFE_WRITE
+#undef CAFE_WRITE_OF
 
-bool modDataAccess::dbProcessOrder(KeyedWrite& processing, const QList<OrderLineRef>& doneLines,
+bool modDataAccess::dbProcessOrder(int order, KeyedWrite& processing, const QList<OrderLineRef>& doneLines,
     const QList<int>& openLines)
 {
     const OrdersChangedAfter told;
-    const int order = ModGlobal::getCurrentOrderID();
     TellsAfterCall tells(shownPrompter());
     return call(Fail::Reports, Wait::No, [&](DataAccessInterface& e) {
         processing.run(e, &tells,
@@ -767,24 +796,23 @@ bool modDataAccess::dbDeleteOrderBatch(const QVariantList& orders)
     });
 }
 
-void modDataAccess::dbSetDoneFlagOnOrder(bool done)
+void modDataAccess::dbSetDoneFlagOnOrder(int orderID, bool done)
 {
     const OrdersChangedAfter told;
     call(Fail::Reports, Wait::No,
-        [&](DataAccessInterface& e) { e.setDoneFlagOnOrder(level(), path(), ModGlobal::getCurrentOrderID(), done); });
+        [&](DataAccessInterface& e) { e.setDoneFlagOnOrder(level(), path(), orderID, done); });
 }
 
-bool modDataAccess::dbProcessPaymentForOrder(KeyedWrite& payment, double amount, const QString& paymentForm,
-    bool specialOffer, const QString& mode, const std::function<void()>& showCancel)
+bool modDataAccess::dbProcessPaymentForOrder(const PaidBy& by, KeyedWrite& payment, double amount,
+    const QString& paymentForm, bool specialOffer, const QString& mode, const std::function<void()>& showCancel)
 {
     const OrdersChangedAfter told;
-    const int order = ModGlobal::getCurrentOrderID();
     TellsAfterCall tells(shownPrompter());
     try {
         return call(Fail::PassesOn, Wait::No, [&](DataAccessInterface& e) {
             ModGlobal::setLastPaymentID(payment.run(e, &tells, [&] {
-                return e.processPaymentForOrder(level(), path(), order, ModGlobal::getCurrentUserID(),
-                    ModGlobal::getLoggedInEmployeeID(), paymentForm, amount, specialOffer, payment.key());
+                return e.processPaymentForOrder(level(), path(), by.orderID, by.userID, by.employeeID, paymentForm,
+                    amount, specialOffer, payment.key());
             }));
             return true;
         });
@@ -798,13 +826,13 @@ bool modDataAccess::dbProcessPaymentForOrder(KeyedWrite& payment, double amount,
 }
 
 bool modDataAccess::dbProcessPaymentForAccount(
-    KeyedWrite& payment, double amount, const QString& paymentForm, bool specialOffer, TopUpInPayment* topUp)
+    const PaidBy& by, KeyedWrite& payment, double amount, const QString& paymentForm, bool specialOffer, TopUpInPayment* topUp)
 {
     TellsAfterCall tells(shownPrompter());
     const bool withTopUp = topUp && topUp->store;
     try {
         return call(Fail::PassesOn, Wait::No, [&](DataAccessInterface& e) {
-            const int employee = ModGlobal::getLoggedInEmployeeID();
+            const int employee = by.employeeID;
             if (const TopUpStore store = withTopUp ? topUp->store : TopUpStore()) {
                 TopUpInPayment& pending = *topUp;
                 // The payment dialog's values are what the top-up books.
@@ -817,7 +845,7 @@ bool modDataAccess::dbProcessPaymentForAccount(
                 return true;
             }
             ModGlobal::setLastPaymentID(payment.run(e, &tells, [&] {
-                return e.processPaymentForAccount(level(), path(), ModGlobal::getCurrentAccountID(), employee,
+                return e.processPaymentForAccount(level(), path(), by.accountID, employee,
                     paymentForm, amount, specialOffer, payment.key());
             }));
             return true;
@@ -830,11 +858,11 @@ bool modDataAccess::dbProcessPaymentForAccount(
     }
 }
 
-std::optional<modDataAccess::OpenedAccount> modDataAccess::dbGetOpenedAccount()
+std::optional<modDataAccess::OpenedAccount> modDataAccess::dbGetOpenedAccount(int accountID)
 {
     try {
         const QStringList records = call(Fail::PassesOn, Wait::No, [&](DataAccessInterface& e) {
-            return e.getAccountByID(path(), level(), ModGlobal::getCurrentAccountID());
+            return e.getAccountByID(path(), level(), accountID);
         });
         if (records.isEmpty())
             return std::nullopt;

@@ -23,8 +23,8 @@ class Prompter;
 namespace cafe::admin {
 
 // One wrapper per engine operation the counter uses. Each creates a fresh data engine on this computer, makes
-// its call with the path, level and current IDs of ModGlobal, releases the engine and fails in its own fixed
-// style: it reports (critical box with the error's text, empty result), shows the fixed text
+// its call with the path and level of ModGlobal and the rows and employee it is given, releases the engine and
+// fails in its own fixed style: it reports (critical box with the error's text, empty result), shows the fixed text
 // unknownErrorText() (empty result), or passes the error on as EngineError with its number and text.
 struct TopUpInPayment;
 
@@ -95,7 +95,7 @@ public:
     static int dbGetSecurityLevel(int employeeID);
     static void dbGetCafeNetworkInfo(QString& cafeID, QString& cafeLongName);
     static void dbSetEmployeeLogDateStart(int employeeID, const QString& dateStart);
-    static void dbSetEmployeeLogDateEnd(int employeeID, const QString& dateEnd);
+    static void dbSetEmployeeLogDateEnd(int employeeID, const QString& dateStart, const QString& dateEnd);
     // Money per hour: the engine's per-minute rates times 60.
     static double dbGetMinRate();
     static double dbGetMaxRate();
@@ -150,7 +150,7 @@ public:
     // Into the caller's recordset, level second
     static void dbGetOpenOrders(ResultTable& rs);
     static void dbGetAllOrders(ResultTable& rs);
-    static void dbGetNotPayedOrders(ResultTable& rs);
+    static void dbGetNotPayedOrders(ResultTable& rs, int userID);
     // Whether the order is done and not yet paid, as a payment needs it; none after a failed read is shown.
     static std::optional<bool> dbIsOrderPayable(int orderID);
     static void dbGetAllAccounts(ResultTable& rs);
@@ -167,21 +167,21 @@ public:
     static void dbGetUsersWithNoAccount(ResultTable& rs);
 
     // Record strings, level second
-    static QStringList dbGetUserByID();
-    static QStringList dbGetFoundUser();
-    static QStringList dbGetEmployeeByID();
-    static QStringList dbGetAccountByID();
-    static QStringList dbGetTouristAccountByID();
-    static QStringList dbGetApplication();
-    static QStringList dbGetComputerByID();
-    static QStringList dbGetPhoneNumberByID();
-    static QStringList dbGetScreenSaverSiteByID();
-    static QStringList dbGetStockByID();
-    static QStringList dbGetPaymentFormByID();
-    static QStringList dbGetOrderDetailByOrderID(OrderOpenings& openings);
-    // The lines of the current order without taking it in hand.
-    static QStringList dbViewOrderDetailByOrderID();
-    static QStringList dbGetEmployeeLog();
+    static QStringList dbGetUserByID(int userID);
+    static QStringList dbGetFoundUser(int userID);
+    static QStringList dbGetEmployeeByID(int employeeID);
+    static QStringList dbGetAccountByID(int accountID);
+    static QStringList dbGetTouristAccountByID(int accountID);
+    static QStringList dbGetApplication(int applicationID, int computerID);
+    static QStringList dbGetComputerByID(int computerID);
+    static QStringList dbGetPhoneNumberByID(int phoneNumberID);
+    static QStringList dbGetScreenSaverSiteByID(int siteID);
+    static QStringList dbGetStockByID(int stockID);
+    static QStringList dbGetPaymentFormByID(int paymentFormID);
+    static QStringList dbGetOrderDetailByOrderID(int orderID, OrderOpenings& openings);
+    // The order's lines without taking it in hand.
+    static QStringList dbViewOrderDetailByOrderID(int orderID);
+    static QStringList dbGetEmployeeLog(int employeeID);
     static QStringList dbGetEmployees();
     static QStringList dbGetCafeInformation();
     // As dbGetCafeInformation; nothing when the read failed (the failure is shown).
@@ -190,77 +190,84 @@ public:
     static QStringList dbGetComputers();
     static QStringList dbGetPhoneNumbers();
     static QStringList dbGetScreenSaverSites();
-    static QStringList dbGetApplications();
+    static QStringList dbGetApplications(int computerID);
     static QStringList dbGetSpecialOffer();
     static QString dbGetClientConfig();
-    static QStringList dbGetPaymentsForUser();
-    static QStringList dbGetPaymentsForEmployee();
+    static QStringList dbGetPaymentsForUser(int userID);
+    static QStringList dbGetPaymentsForEmployee(int employeeID);
     static QStringList dbGetLastAccountPayments(int count);
     static QStringList dbGetLastOrderPayments(int count);
     static QStringList dbGetStocks();
     static QStringList dbGetProgressiveRate();
     static QStringList dbGetPaymentForms();
 
-    // Log-outs at the counter, level second. Null: the current ID; otherwise every ID in the list.
-    static void dbUpdateUserLogout();
-    static void dbLogoutAccounts(const QVariantList* accounts = nullptr);
+    // Log-outs at the counter, level second. Null: the ID given; otherwise every ID in the list.
+    static void dbUpdateUserLogout(int userID);
+    static void dbLogoutAccounts(int accountID, const QVariantList* accounts = nullptr);
     // Recomputes the cafe rate after log-outs that did not.
     static void dbSetCafeRate();
 
     // Writes, level first
-    static void dbDeleteUsers(const QVariantList* users, bool flagDelete);
-    static void dbDeleteAccounts(bool flagDelete, const QVariantList* accounts);
+    static void dbDeleteUsers(int userID, const QVariantList* users, bool flagDelete);
+    static void dbDeleteAccounts(int accountID, bool flagDelete, const QVariantList* accounts);
     // logType "AnrufProtokoll" or "ComputerProtokoll"; any other text calls nothing.
     static void dbDeleteLogEntries(const QVariantList& entries, const QString& logType);
     static void dbClearLog(const QString& logType);
     static void dbDeleteEmployeeLog();
-    static void dbDeleteComputer();
-    static void dbDeletePhoneNumber();
-    static void dbDeleteScreenSaverSite();
-    static void dbDeletePaymentForm();
-    static void dbDeleteEmployee();
-    static void dbDeleteStockItem();
-    static void dbDeleteApplication();
+    static void dbDeleteComputer(int computerID);
+    static void dbDeletePhoneNumber(int phoneNumberID);
+    static void dbDeleteScreenSaverSite(int siteID);
+    static void dbDeletePaymentForm(int paymentFormID);
+    static void dbDeleteEmployee(int employeeID);
+    static void dbDeleteStockItem(int stockID);
+    static void dbDeleteApplication(int applicationID, int computerID);
     // The set forms for the rows a list deletes together: one engine call, one transaction.
     static void dbDeletePhoneNumbers(const QVariantList& ids);
     static void dbDeleteComputers(const QVariantList& ids);
     static void dbDeleteScreenSaverSites(const QVariantList& ids);
     static void dbDeleteStockItems(const QVariantList& ids);
-    // The programs of the current computer.
-    static void dbDeleteApplications(const QVariantList& ids);
+    // Programs of the computer `computerID`.
+    static void dbDeleteApplications(const QVariantList& ids, int computerID);
     static void dbDeletePaymentForms(const QVariantList& ids);
     static void dbDeleteEmployees(const QVariantList& ids);
     static void dbDeleteBalanceDeleteNext();
-    static void dbAssignAccount();
+    static void dbAssignAccount(int userID, int accountID);
     static bool dbDeleteOrderBatch(const QVariantList& orders);
-    static void dbDeleteOrder();
-    static void dbDeleteOrderDetail();
-    static void dbSetDoneFlagOnOrder(bool done);
-    // The current order's processing: the stock of its done lines, their total and the deletion of its open lines in
+    static void dbDeleteOrder(int orderID);
+    static void dbDeleteOrderDetail(int orderDetailID);
+    static void dbSetDoneFlagOnOrder(int orderID, bool done);
+    // The order's processing: the stock of its done lines, their total and the deletion of its open lines in
     // one write under the key of its detail window (`processing`), so that OK again after a lost answer takes
     // nothing twice and a refusal deletes nothing. True when it was stored; a failure is shown.
-    static bool dbProcessOrder(
+    static bool dbProcessOrder(int orderID,
         KeyedWrite& processing, const QList<OrderLineRef>& doneLines, const QList<int>& openLines);
+    // Who a payment is for and who takes it: the order (or account) paid, its customer, the employee at the counter.
+    struct PaidBy {
+        int employeeID = 0;
+        int orderID = 0;
+        int userID = 0;
+        int accountID = 0;
+    };
     // Both store the new payment's ID with ModGlobal::setLastPaymentID. An order's payment is written under the
     // key of its dialog (`payment`), so that OK again after a lost answer finds that dialog's first try and never an
     // earlier dialog's payment of the same order. A failure in mode "PayOrder" calls showCancel, which shows and
     // enables the payment dialog's cancel button.
-    static bool dbProcessPaymentForOrder(KeyedWrite& payment, double amount, const QString& paymentForm,
+    static bool dbProcessPaymentForOrder(const PaidBy& by, KeyedWrite& payment, double amount, const QString& paymentForm,
         bool specialOffer, const QString& mode, const std::function<void()>& showCancel = {});
     // With a top-up that waits for this payment, the payment stores the top-up with it in one transaction (under the
     // top-up's key); else it is booked alone under the dialog's `payment`.
-    static bool dbProcessPaymentForAccount(KeyedWrite& payment, double amount, const QString& paymentForm,
+    static bool dbProcessPaymentForAccount(const PaidBy& by, KeyedWrite& payment, double amount, const QString& paymentForm,
         bool specialOffer, TopUpInPayment* topUp = nullptr);
 
     // A save of an editor with the payment it is booked with (none: stored unpaid); the payment's ID, 0 without.
     using TopUpStore = std::function<int(DataAccessInterface&, const std::optional<TopUpPayment>&)>;
 
-    // The current account as an editor opens it; none when it cannot be read.
+    // The account as an editor opens it; none when it cannot be read.
     struct OpenedAccount {
         AccountFields fields;
         double amount = 0;
     };
-    static std::optional<OpenedAccount> dbGetOpenedAccount();
+    static std::optional<OpenedAccount> dbGetOpenedAccount(int accountID);
 };
 
 // A top-up waiting for its payment, with the key its payment books it under: the editor's save owns it while its

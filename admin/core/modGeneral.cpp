@@ -280,7 +280,7 @@ void modGeneral::showFoundAccounts()
     runCommand(QStringLiteral("ReadAccount"), Recordset | UsesProgress, [&](CommandContext& c) {
         ListWindow& w = window(QStringLiteral("frmAccounts"));
         nameBeforeRead(w, viewText, &viewText);
-        c.rs = accountRecordsToTable(modDataAccess::dbGetAccountByID());
+        c.rs = accountRecordsToTable(modDataAccess::dbGetAccountByID(ModGlobal::getCurrentAccountID()));
         w.setCaption(viewText);
         w.setContext(viewText);
         w.setSwitch(QStringLiteral("mnuAddNew"), false);
@@ -307,17 +307,19 @@ void modGeneral::showUsersWithNoAccount()
 void modGeneral::showFoundUsers()
 {
     usersView(QStringLiteral("Gefundene User"),
-        [](ResultTable& rs) { rs = userRecordsToTable(modDataAccess::dbGetFoundUser()); });
+        [](ResultTable& rs) { rs = userRecordsToTable(modDataAccess::dbGetFoundUser(ModGlobal::getCurrentUserID())); });
 }
 
 void modGeneral::showUserPayments()
 {
-    paymentsView(QStringLiteral("Zahlungen für User"), modDataAccess::dbGetPaymentsForUser);
+    paymentsView(QStringLiteral("Zahlungen für User"),
+        [] { return modDataAccess::dbGetPaymentsForUser(ModGlobal::getCurrentUserID()); });
 }
 
 void modGeneral::showEmployeePayments()
 {
-    paymentsView(QStringLiteral("Zahlungen für Mitarbeiter"), modDataAccess::dbGetPaymentsForEmployee);
+    paymentsView(QStringLiteral("Zahlungen für Mitarbeiter"),
+        [] { return modDataAccess::dbGetPaymentsForEmployee(ModGlobal::getCurrentEmployeeID()); });
 }
 
 void modGeneral::showLastAccountPayments()
@@ -363,14 +365,15 @@ void modGeneral::showFoundEmployees()
 {
     const QString caption = QStringLiteral("Gefundene Mitarbeiter");
     recordView(QStringLiteral("ReadEmployee"), QStringLiteral("frmEmployees"), caption, &caption, UsesProgress,
-        modDataAccess::dbGetEmployeeByID, [](const QStringList& r) { renderers().renderEmployees(r); });
+        [] { return modDataAccess::dbGetEmployeeByID(ModGlobal::getCurrentEmployeeID()); },
+        [](const QStringList& r) { renderers().renderEmployees(r); });
 }
 
 void modGeneral::showEmployeeLog()
 {
     runCommand(QStringLiteral("ReadEmployeeLog"), UsesProgress, [](CommandContext&) {
         // Read first: the log is a dialog, which a failed read does not open.
-        const QStringList log = modDataAccess::dbGetEmployeeLog();
+        const QStringList log = modDataAccess::dbGetEmployeeLog(ModGlobal::getCurrentEmployeeID());
         ListWindow& w = window(QStringLiteral("frmEmployeeLog"));
         w.setAction(QStringLiteral("ReadEmployeeLog"));
         if (ModGlobal::getCurrentEmployeeID() == 0) {
@@ -394,14 +397,16 @@ void modGeneral::showFoundComputers()
 {
     const QString caption = QStringLiteral("Gefundene Computer");
     recordView(QStringLiteral("ReadComputer"), QStringLiteral("frmComputers"), caption, &caption, UsesProgress,
-        modDataAccess::dbGetComputerByID, [](const QStringList& r) { renderers().renderComputers(r); });
+        [] { return modDataAccess::dbGetComputerByID(ModGlobal::getCurrentComputerID().toInt()); },
+        [](const QStringList& r) { renderers().renderComputers(r); });
 }
 
 void modGeneral::showApplications()
 {
     recordView(QStringLiteral("ReadApplication"), QStringLiteral("frmApplications"),
         QStringLiteral("Alle Applikationen für ausgewählten Computer"), nullptr, UsesProgress,
-        modDataAccess::dbGetApplications, [](const QStringList& r) { renderers().renderApplications(r); });
+        [] { return modDataAccess::dbGetApplications(ModGlobal::getCurrentComputerID().toInt()); },
+        [](const QStringList& r) { renderers().renderApplications(r); });
 }
 
 void modGeneral::showPhoneNumbers()
@@ -451,7 +456,7 @@ void modGeneral::showNotPayedOrders()
         ListWindow& w = window(QStringLiteral("frmOrders"));
         w.setCaption(QStringLiteral("Nicht bezahlte Bestellungen"));
         w.setAction(QStringLiteral("ViewNotPayedOrders"));
-        modDataAccess::dbGetNotPayedOrders(c.rs);
+        modDataAccess::dbGetNotPayedOrders(c.rs, ModGlobal::getCurrentUserID());
         renderers().renderOrders(c.rs);
     });
 }
@@ -467,9 +472,10 @@ void modGeneral::showOrderDetail(const QString& userName, const QString& compute
         const bool browsing =
             mode == QLatin1String("ViewAllOrders") || mode == QLatin1String("ViewNotPayedOrders");
         OrderOpenings once;
-        const QStringList lines = browsing ? modDataAccess::dbViewOrderDetailByOrderID()
+        const int order = ModGlobal::getCurrentOrderID();
+        const QStringList lines = browsing ? modDataAccess::dbViewOrderDetailByOrderID(order)
                                            : modDataAccess::dbGetOrderDetailByOrderID(
-                                                 g_services ? g_services->orderOpenings : once);
+                                                 order, g_services ? g_services->orderOpenings : once);
         renderers().renderOrderDetail(lines, userName, computerName);
         ListWindow& w = window(QStringLiteral("frmOrderDetail"));
         w.setAction(QStringLiteral("ReadOrder"));

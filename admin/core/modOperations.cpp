@@ -117,10 +117,16 @@ void openNew(const QString& action, const QString& formName, const std::function
     });
 }
 
+// The computer picked in its list, whose programs the program commands act on.
+int pickedComputer()
+{
+    return ModGlobal::getCurrentComputerID().toInt();
+}
+
 using Filler = FillOutcome (DialogFillers::*)(const QStringList&, EditorDialog&);
 
 // An edit dialog: read the current record, fill, the mode and caption, shown modal.
-void openEdit(const QString& action, const QString& formName, QStringList (*read)(), Filler fill,
+void openEdit(const QString& action, const QString& formName, const std::function<QStringList()>& read, Filler fill,
               const QString& caption = {}, const QString& mode = {})
 {
     runCommand(action, [&] {
@@ -230,14 +236,15 @@ void modOperations::addUser()
 
 void modOperations::editCurrentUser()
 {
-    openEdit(QStringLiteral("EditUser"), QStringLiteral("frmNewUser"), modDataAccess::dbGetUserByID,
-        &DialogFillers::fillUser);
+    openEdit(QStringLiteral("EditUser"), QStringLiteral("frmNewUser"),
+        [] { return modDataAccess::dbGetUserByID(ModGlobal::getCurrentUserID()); }, &DialogFillers::fillUser);
 }
 
 void modOperations::convertCurrentTourist()
 {
-    openEdit(QStringLiteral("EditUser"), QStringLiteral("frmNewUser"), modDataAccess::dbGetUserByID,
-        &DialogFillers::fillUser, {}, QStringLiteral("ConvertTourist"));
+    openEdit(QStringLiteral("EditUser"), QStringLiteral("frmNewUser"),
+        [] { return modDataAccess::dbGetUserByID(ModGlobal::getCurrentUserID()); }, &DialogFillers::fillUser, {},
+        QStringLiteral("ConvertTourist"));
 }
 
 void modOperations::addAccount()
@@ -252,7 +259,8 @@ void modOperations::editCurrentAccount()
     runAccountChange(QStringLiteral("EditAccount"), [] {
         EditorDialog& d = dialog(QStringLiteral("frmNewAccount"));
         d.setCaption(QStringLiteral("Account bearbeiten"));
-        if (!filled(fillers().fillAccount(modDataAccess::dbGetAccountByID(), d)))
+        const QStringList account = modDataAccess::dbGetAccountByID(ModGlobal::getCurrentAccountID());
+        if (!filled(fillers().fillAccount(account, d)))
             return;
         d.setAction(QStringLiteral("EditAccount"));
         d.show(true);
@@ -268,7 +276,8 @@ void modOperations::editCurrentTouristAccount(const QString& generatedPassword)
 {
     runCommand(QStringLiteral("EditAccount"), [&] {
         EditorDialog& d = dialog(QStringLiteral("frmTouristAccount"));
-        if (!filled(fillers().fillTouristAccount(modDataAccess::dbGetTouristAccountByID(), d)))
+        const QStringList account = modDataAccess::dbGetTouristAccountByID(ModGlobal::getCurrentAccountID());
+        if (!filled(fillers().fillTouristAccount(account, d)))
             return;
         if (!generatedPassword.isEmpty())
             d.setField(QStringLiteral("txtPassword"), generatedPassword);
@@ -290,7 +299,7 @@ void modOperations::editCurrentEmployee()
 {
     runCommand(QStringLiteral("EditEmployee"), [] {
         EditorDialog& d = dialog(QStringLiteral("frmNewEmployee"));
-        const QStringList records = modDataAccess::dbGetEmployeeByID();
+        const QStringList records = modDataAccess::dbGetEmployeeByID(ModGlobal::getCurrentEmployeeID());
         if (!filled(fillers().fillEmployee(records, d)))
             return;
         const int logged = effectiveSecurityLevel(ModGlobal::getLoggedInSecurityLevel());
@@ -317,7 +326,7 @@ void modOperations::editCurrentComputer()
 {
     runCommand(QStringLiteral("EditComputer"), [] {
         EditorDialog& d = dialog(QStringLiteral("frmNewComputer"));
-        if (!filled(fillers().fillComputer(modDataAccess::dbGetComputerByID(), d)))
+        if (!filled(fillers().fillComputer(modDataAccess::dbGetComputerByID(pickedComputer()), d)))
             return;
         d.setAction(QStringLiteral("EditComputer"));
         d.setCaption(QStringLiteral("Computer bearbeiten"));
@@ -336,7 +345,9 @@ void modOperations::editCurrentApplication()
     runCommand(QStringLiteral("EditApplication"), [] {
         EditorDialog& d = dialog(QStringLiteral("frmNewApplication"));
         d.setCaption(QStringLiteral("Applikation bearbeiten"));
-        if (!filled(fillers().fillApplication(modDataAccess::dbGetApplication(), d)))
+        const QStringList program =
+            modDataAccess::dbGetApplication(ModGlobal::getCurrentApplicationID(), pickedComputer());
+        if (!filled(fillers().fillApplication(program, d)))
             return;
         d.setAction(QStringLiteral("EditApplication"));
         d.show(true);
@@ -350,7 +361,8 @@ void modOperations::addPhoneNumber()
 
 void modOperations::editCurrentPhoneNumber()
 {
-    openEdit(QStringLiteral("EditPhoneNumber"), QStringLiteral("frmIPPhone"), modDataAccess::dbGetPhoneNumberByID,
+    openEdit(QStringLiteral("EditPhoneNumber"), QStringLiteral("frmIPPhone"),
+        [] { return modDataAccess::dbGetPhoneNumberByID(ModGlobal::getCurrentPhoneNumberID()); },
         &DialogFillers::fillPhoneNumber);
 }
 
@@ -362,7 +374,8 @@ void modOperations::addScreenSaverSite()
 void modOperations::editCurrentScreenSaverSite()
 {
     openEdit(QStringLiteral("EditScreenSaverSite"), QStringLiteral("frmNewScreenSaver"),
-        modDataAccess::dbGetScreenSaverSiteByID, &DialogFillers::fillScreenSaverSite,
+        [] { return modDataAccess::dbGetScreenSaverSiteByID(ModGlobal::getCurrentScreenSaverSiteID()); },
+        &DialogFillers::fillScreenSaverSite,
         QStringLiteral("Screensaver Seite bearbeiten"));
 }
 
@@ -375,7 +388,7 @@ void modOperations::editCurrentStockItem()
 {
     runCommand(QStringLiteral("EditStockItem"), [] {
         EditorDialog& d = dialog(QStringLiteral("frmNewStock"));
-        if (!filled(fillers().fillStockItem(modDataAccess::dbGetStockByID(), d)))
+        if (!filled(fillers().fillStockItem(modDataAccess::dbGetStockByID(ModGlobal::getCurrentStockID()), d)))
             return;
         d.setAction(QStringLiteral("EditStockItem"));
         d.show(false);
@@ -390,7 +403,8 @@ void modOperations::addPaymentForm()
 void modOperations::editCurrentPaymentForm()
 {
     openEdit(QStringLiteral("EditPaymentForm"), QStringLiteral("frmNewPaymentForm"),
-        modDataAccess::dbGetPaymentFormByID, &DialogFillers::fillPaymentForm, QStringLiteral("Zahlungsart bearbeiten"));
+        [] { return modDataAccess::dbGetPaymentFormByID(ModGlobal::getCurrentPaymentFormID()); },
+        &DialogFillers::fillPaymentForm, QStringLiteral("Zahlungsart bearbeiten"));
 }
 
 void modOperations::editCafeInformation()
@@ -491,43 +505,47 @@ modOperations::PayChoice modOperations::askTopUpPayment(Prompter& prompter, cons
 
 bool modOperations::deleteUsers(bool flagDelete, const QVariantList* users)
 {
-    return runCommand(QStringLiteral("DeleteUser"), [&] { modDataAccess::dbDeleteUsers(users, flagDelete); });
+    return runCommand(QStringLiteral("DeleteUser"),
+        [&] { modDataAccess::dbDeleteUsers(ModGlobal::getCurrentUserID(), users, flagDelete); });
 }
 
 bool modOperations::deleteAccounts(bool flagDelete, const QVariantList* accounts)
 {
-    return runCommand(QStringLiteral("DeleteAccount"), [&] { modDataAccess::dbDeleteAccounts(flagDelete, accounts); });
+    return runCommand(QStringLiteral("DeleteAccount"),
+        [&] { modDataAccess::dbDeleteAccounts(ModGlobal::getCurrentAccountID(), flagDelete, accounts); });
 }
 
 void modOperations::logoutAccounts(const QVariantList* accounts)
 {
-    runAccountChange(QStringLiteral("EditAccount"), [&] { modDataAccess::dbLogoutAccounts(accounts); });
+    runAccountChange(QStringLiteral("EditAccount"),
+        [&] { modDataAccess::dbLogoutAccounts(ModGlobal::getCurrentAccountID(), accounts); });
 }
 
 void modOperations::logoutCurrentUser()
 {
-    runAccountChange(QStringLiteral("EditAccount"), [] { modDataAccess::dbUpdateUserLogout(); });
+    runAccountChange(
+        QStringLiteral("EditAccount"), [] { modDataAccess::dbUpdateUserLogout(ModGlobal::getCurrentUserID()); });
 }
 
 void modOperations::logoutUsers(const QVariantList& users)
 {
     runAccountChange(QStringLiteral("EditAccount"), [&] {
-        for (const QVariant& user : users) {
-            ModGlobal::setCurrentUserID(user.toInt());
-            modDataAccess::dbUpdateUserLogout();
-        }
+        for (const QVariant& user : users)
+            modDataAccess::dbUpdateUserLogout(user.toInt());
         modDataAccess::dbSetCafeRate();
     });
 }
 
 void modOperations::assignCurrentAccount()
 {
-    runCommand(QStringLiteral("AssignAccount"), [] { modDataAccess::dbAssignAccount(); });
+    runCommand(QStringLiteral("AssignAccount"), [] {
+        modDataAccess::dbAssignAccount(ModGlobal::getCurrentUserID(), ModGlobal::getCurrentAccountID());
+    });
 }
 
 void modOperations::deleteCurrentEmployee()
 {
-    runCommand(QStringLiteral("DeleteEmployee"), [] { modDataAccess::dbDeleteEmployee(); });
+    runCommand(QStringLiteral("DeleteEmployee"), [] { modDataAccess::dbDeleteEmployee(ModGlobal::getCurrentEmployeeID()); });
 }
 
 void modOperations::deleteEmployeeLog()
@@ -542,32 +560,38 @@ void modOperations::deleteLogEntries(const QVariantList& entries, const QString&
 
 void modOperations::deleteCurrentComputer()
 {
-    runCommand(QStringLiteral("DeleteComputer"), [] { modDataAccess::dbDeleteComputer(); });
+    runCommand(QStringLiteral("DeleteComputer"), [] { modDataAccess::dbDeleteComputer(pickedComputer()); });
 }
 
 void modOperations::deleteCurrentApplication()
 {
-    runCommand(QStringLiteral("DeleteApplication"), [] { modDataAccess::dbDeleteApplication(); });
+    runCommand(QStringLiteral("DeleteApplication"), [] {
+        modDataAccess::dbDeleteApplication(ModGlobal::getCurrentApplicationID(), pickedComputer());
+    });
 }
 
 void modOperations::deleteCurrentPhoneNumber()
 {
-    runCommand(QStringLiteral("DeletePhoneNumber"), [] { modDataAccess::dbDeletePhoneNumber(); });
+    runCommand(QStringLiteral("DeletePhoneNumber"),
+        [] { modDataAccess::dbDeletePhoneNumber(ModGlobal::getCurrentPhoneNumberID()); });
 }
 
 void modOperations::deleteCurrentScreenSaverSite()
 {
-    runCommand(QStringLiteral("DeleteScreenSaverSite"), [] { modDataAccess::dbDeleteScreenSaverSite(); });
+    runCommand(QStringLiteral("DeleteScreenSaverSite"),
+        [] { modDataAccess::dbDeleteScreenSaverSite(ModGlobal::getCurrentScreenSaverSiteID()); });
 }
 
 void modOperations::deleteCurrentStockItem()
 {
-    runCommand(QStringLiteral("DeleteStockItem"), [] { modDataAccess::dbDeleteStockItem(); });
+    runCommand(QStringLiteral("DeleteStockItem"),
+        [] { modDataAccess::dbDeleteStockItem(ModGlobal::getCurrentStockID()); });
 }
 
 void modOperations::deleteCurrentPaymentForm()
 {
-    runCommand(QStringLiteral("DeletePaymentForm"), [] { modDataAccess::dbDeletePaymentForm(); });
+    runCommand(QStringLiteral("DeletePaymentForm"),
+        [] { modDataAccess::dbDeletePaymentForm(ModGlobal::getCurrentPaymentFormID()); });
 }
 
 bool modOperations::deletePhoneNumbers(const QVariantList& ids)
@@ -592,7 +616,8 @@ bool modOperations::deleteStockItems(const QVariantList& ids)
 
 bool modOperations::deleteApplications(const QVariantList& ids)
 {
-    return runCommand(QStringLiteral("DeleteApplication"), [&] { modDataAccess::dbDeleteApplications(ids); });
+    return runCommand(QStringLiteral("DeleteApplication"),
+        [&] { modDataAccess::dbDeleteApplications(ids, pickedComputer()); });
 }
 
 bool modOperations::deletePaymentForms(const QVariantList& ids)
@@ -715,7 +740,8 @@ void modOperations::bookCurrentAccount()
     runAccountChange(QStringLiteral("EditAccount"), [] {
         EditorDialog& d = dialog(QStringLiteral("frmNewAccount"));
         d.setCaption(QStringLiteral("Account buchen"));
-        if (!filled(fillers().fillAccount(modDataAccess::dbGetAccountByID(), d)))
+        const QStringList account = modDataAccess::dbGetAccountByID(ModGlobal::getCurrentAccountID());
+        if (!filled(fillers().fillAccount(account, d)))
             return;
         d.setAction(QStringLiteral("EditAccount"));
         d.selectTab(QStringLiteral("TabStrip"), 2);

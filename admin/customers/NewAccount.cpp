@@ -362,7 +362,7 @@ void NewAccount::CmdSave_Click()
     if (emptying) {
         // Emptied is what the account holds now, minutes booked since the editor opened included; the engine pays
         // it out only while the account still holds it.
-        if (const auto now = modDataAccess::dbGetOpenedAccount())
+        if (const auto now = modDataAccess::dbGetOpenedAccount(ModGlobal::getCurrentAccountID()))
             opened.accountAmount = now->amount;
         if (Regional::currencyText(opened.accountAmount) != Regional::currencyText(0)
             && m_s.prompter.ask(Question{Icon::Question, QStringLiteral("Zorvane"),

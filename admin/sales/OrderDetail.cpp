@@ -87,7 +87,7 @@ void OrderDetail::cmdOK_Click()
                 Buttons::YesNo, 0})
             == Answer::No)
             return;
-        modDataAccess::dbDeleteOrder();
+        modDataAccess::dbDeleteOrder(ModGlobal::getCurrentOrderID());
         close();
         return;
     }
@@ -125,7 +125,7 @@ void OrderDetail::cmdOK_Click()
     }
     // The done lines' stock, the order's total and the open lines' deletion go together, under this window's key:
     // after a failure the window stays with every line, and OK again takes nothing twice.
-    if (!modDataAccess::dbProcessOrder(m_processing, doneLines, openIds))
+    if (!modDataAccess::dbProcessOrder(ModGlobal::getCurrentOrderID(), m_processing, doneLines, openIds))
         return;
 
     if (m_prompter.ask(Question{Icon::Question, QStringLiteral("Zorvane"), payOrderQuestionText(), Buttons::YesNo, 0})
@@ -138,7 +138,7 @@ void OrderDetail::cmdCancel_Click()
 {
     // An order looked at from the other views was processed before: it must not count as open again.
     if (!readOnly())
-        modDataAccess::dbSetDoneFlagOnOrder(false);
+        modDataAccess::dbSetDoneFlagOnOrder(ModGlobal::getCurrentOrderID(), false);
     close();
 }
 

@@ -110,9 +110,15 @@ bool PaymentMode::book(double amount)
 {
     const QString form = text(formBox);
     const bool special = isChecked(QStringLiteral("chkSpecialOffer"));
-    if (getAction() == QLatin1String("PayAccount"))
-        return modDataAccess::dbProcessPaymentForAccount(m_payment, amount, form, special, m_topUp);
-    return modDataAccess::dbProcessPaymentForOrder(m_payment, amount, form, special, getAction());
+    modDataAccess::PaidBy by;
+    by.employeeID = ModGlobal::getLoggedInEmployeeID();
+    if (getAction() == QLatin1String("PayAccount")) {
+        by.accountID = ModGlobal::getCurrentAccountID();
+        return modDataAccess::dbProcessPaymentForAccount(by, m_payment, amount, form, special, m_topUp);
+    }
+    by.orderID = ModGlobal::getCurrentOrderID();
+    by.userID = ModGlobal::getCurrentUserID();
+    return modDataAccess::dbProcessPaymentForOrder(by, m_payment, amount, form, special, getAction());
 }
 
 } // namespace cafe::admin

@@ -116,7 +116,8 @@ void SetRate::cmdOK_Click()
     if (!stored)
         return;
     const bool closed = attempt(Icon::Exclamation, [&] {
-        modDataAccess::dbSetEmployeeLogDateEnd(ModGlobal::getLoggedInEmployeeID(), Regional::dateText(m_clock.now()));
+        modDataAccess::dbSetEmployeeLogDateEnd(
+            ModGlobal::getLoggedInEmployeeID(), ModGlobal::getLoginTime(), Regional::dateText(m_clock.now()));
     });
     if (!closed)
         return;

@@ -39,6 +39,9 @@ public:
 };
 const QVariant RS = QStringLiteral("rs");
 const QVariantList IDS = {QVariant(5), QVariant(6)};
+// The employee 22 takes order 17 of customer 11, or a payment onto account 12.
+const modDataAccess::PaidBy ORDER_PAID{22, 17, 11, 0};
+const modDataAccess::PaidBy ACCOUNT_PAID{22, 0, 0, 12};
 
 class DataAccessTest : public ::testing::Test {
 protected:
@@ -55,19 +58,21 @@ protected:
         ModGlobal::setDataBasePath(P);
         ModGlobal::setServerName(QStringLiteral("elsewhere"));
         ModGlobal::setLoggedInSecurityLevel(4);
-        ModGlobal::setLoggedInEmployeeID(22);
-        ModGlobal::setLoginTime(QStringLiteral("14.03.2026 12:00:00"));
-        ModGlobal::setCurrentUserID(11);
-        ModGlobal::setCurrentAccountID(12);
-        ModGlobal::setCurrentEmployeeID(13);
-        ModGlobal::setCurrentComputerID(14);
-        ModGlobal::setCurrentStockID(15);
-        ModGlobal::setCurrentPaymentFormID(16);
-        ModGlobal::setCurrentOrderID(17);
-        ModGlobal::setCurrentOrderDetailID(18);
-        ModGlobal::setCurrentApplicationID(19);
-        ModGlobal::setCurrentScreenSaverSiteID(20);
-        ModGlobal::setCurrentPhoneNumberID(21);
+        // The picked rows and the employee at the counter are arguments: what the program has picked is none of
+        // them, so a wrapper that read it would call with these instead.
+        ModGlobal::setLoggedInEmployeeID(98);
+        ModGlobal::setLoginTime(QStringLiteral("01.01.2000 00:00:00"));
+        ModGlobal::setCurrentUserID(99);
+        ModGlobal::setCurrentAccountID(99);
+        ModGlobal::setCurrentEmployeeID(99);
+        ModGlobal::setCurrentComputerID(99);
+        ModGlobal::setCurrentStockID(99);
+        ModGlobal::setCurrentPaymentFormID(99);
+        ModGlobal::setCurrentOrderID(99);
+        ModGlobal::setCurrentOrderDetailID(99);
+        ModGlobal::setCurrentApplicationID(99);
+        ModGlobal::setCurrentScreenSaverSiteID(99);
+        ModGlobal::setCurrentPhoneNumberID(99);
     }
     void TearDown() override
     {
@@ -88,7 +93,7 @@ protected:
             {"dbGetSecurityLevel", [] { modDataAccess::dbGetSecurityLevel(7); }, "getSecurityLevel", {P, 7}, Style::PassesOn},
             {"dbGetCafeNetworkInfo", [] { modDataAccess::dbGetCafeNetworkInfo(a, b); }, "getCafeNetworkInfo", {P, a, b}, Style::PassesOn},
             {"dbSetEmployeeLogDateStart", [] { modDataAccess::dbSetEmployeeLogDateStart(22, "S"); }, "setEmployeeLogDateStart", {P, 22, "S"}, Style::PassesOn},
-            {"dbSetEmployeeLogDateEnd", [] { modDataAccess::dbSetEmployeeLogDateEnd(22, "E"); }, "setEmployeeLogDateEnd", {P, 22, "14.03.2026 12:00:00", "E"}, Style::PassesOn},
+            {"dbSetEmployeeLogDateEnd", [] { modDataAccess::dbSetEmployeeLogDateEnd(22, "14.03.2026 12:00:00", "E"); }, "setEmployeeLogDateEnd", {P, 22, "14.03.2026 12:00:00", "E"}, Style::PassesOn},
             {"dbGetMinRate", [] { modDataAccess::dbGetMinRate(); }, "getMinRate", {P}, Style::FixedText},
             {"dbGetMaxRate", [] { modDataAccess::dbGetMaxRate(); }, "getMaxRate", {P}, Style::FixedText},
             {"dbGetCurrentRate", [] { modDataAccess::dbGetCurrentRate(); }, "getCurrentRate", {P}, Style::FixedText},
@@ -105,7 +110,7 @@ protected:
             {"checkOpenOrders", [] { modDataAccess::checkOpenOrders(queue); }, "getOpenOrders", {P, 4, RS}, Style::Reports},
             {"dbGetOpenOrders", [] { modDataAccess::dbGetOpenOrders(rs); }, "getOpenOrders", {P, 4, RS}, Style::FixedText},
             {"dbGetAllOrders", [] { modDataAccess::dbGetAllOrders(rs); }, "getAllOrders", {P, 4, RS}, Style::FixedText},
-            {"dbGetNotPayedOrders", [] { modDataAccess::dbGetNotPayedOrders(rs); }, "getNotPayedOrders", {P, 4, 11, RS}, Style::FixedText},
+            {"dbGetNotPayedOrders", [] { modDataAccess::dbGetNotPayedOrders(rs, 11); }, "getNotPayedOrders", {P, 4, 11, RS}, Style::FixedText},
             {"dbGetAllAccounts", [] { modDataAccess::dbGetAllAccounts(rs); }, "getAccounts", {P, 4, RS, 0, false}, Style::Reports, true},
             {"dbGetFreeAccounts", [] { modDataAccess::dbGetFreeAccounts(rs); }, "getAccounts", {P, 4, RS, 1, false}, Style::PassesOn, true},
             {"dbGetLoggedInAccounts", [] { modDataAccess::dbGetLoggedInAccounts(rs); }, "getAccounts", {P, 4, RS, 3, true}, Style::Reports, true},
@@ -119,72 +124,72 @@ protected:
             {"dbGetBalanceUsers", [] { modDataAccess::dbGetBalanceUsers(rs); }, "getBalanceUsers", {P, 4, RS}, Style::Reports},
             {"dbGetUsersWithNoAccount", [] { modDataAccess::dbGetUsersWithNoAccount(rs); }, "getUsersWithNoAccount", {P, 4, RS}, Style::Reports},
             // level second, record strings
-            {"dbGetUserByID", [] { modDataAccess::dbGetUserByID(); }, "getUserByID", {P, 4, 11}, Style::PassesOn},
-            {"dbGetFoundUser", [] { modDataAccess::dbGetFoundUser(); }, "getUserByID", {P, 4, 11}, Style::Reports},
-            {"dbGetEmployeeByID", [] { modDataAccess::dbGetEmployeeByID(); }, "getEmployeeByID", {P, 4, 13}, Style::PassesOn},
-            {"dbGetAccountByID", [] { modDataAccess::dbGetAccountByID(); }, "getAccountByID", {P, 4, 12}, Style::PassesOn},
-            {"dbGetTouristAccountByID", [] { modDataAccess::dbGetTouristAccountByID(); }, "getTouristAccountByID", {P, 4, 12}, Style::PassesOn},
-            {"dbGetApplication", [] { modDataAccess::dbGetApplication(); }, "getApplication", {P, 4, 19, 14}, Style::PassesOn},
-            {"dbGetComputerByID", [] { modDataAccess::dbGetComputerByID(); }, "getComputerByID", {P, 4, 14}, Style::PassesOn},
-            {"dbGetPhoneNumberByID", [] { modDataAccess::dbGetPhoneNumberByID(); }, "getPhoneNumberByID", {P, 4, 21}, Style::PassesOn},
-            {"dbGetScreenSaverSiteByID", [] { modDataAccess::dbGetScreenSaverSiteByID(); }, "getScreenSaverSiteByID", {P, 4, 20}, Style::PassesOn},
-            {"dbGetStockByID", [] { modDataAccess::dbGetStockByID(); }, "getStockByID", {P, 4, 15}, Style::PassesOn},
-            {"dbGetPaymentFormByID", [] { modDataAccess::dbGetPaymentFormByID(); }, "getPaymentFormByID", {P, 4, 16}, Style::PassesOn},
-            {"dbGetOrderDetailByOrderID", [] { OrderOpenings openings; modDataAccess::dbGetOrderDetailByOrderID(openings); }, "getOrderDetailByOrderID", {P, 4, 17}, Style::PassesOn},
-            {"dbGetEmployeeLog", [] { modDataAccess::dbGetEmployeeLog(); }, "getEmployeeLog", {P, 4, 13}, Style::PassesOn},
+            {"dbGetUserByID", [] { modDataAccess::dbGetUserByID(11); }, "getUserByID", {P, 4, 11}, Style::PassesOn},
+            {"dbGetFoundUser", [] { modDataAccess::dbGetFoundUser(11); }, "getUserByID", {P, 4, 11}, Style::Reports},
+            {"dbGetEmployeeByID", [] { modDataAccess::dbGetEmployeeByID(13); }, "getEmployeeByID", {P, 4, 13}, Style::PassesOn},
+            {"dbGetAccountByID", [] { modDataAccess::dbGetAccountByID(12); }, "getAccountByID", {P, 4, 12}, Style::PassesOn},
+            {"dbGetTouristAccountByID", [] { modDataAccess::dbGetTouristAccountByID(12); }, "getTouristAccountByID", {P, 4, 12}, Style::PassesOn},
+            {"dbGetApplication", [] { modDataAccess::dbGetApplication(19, 14); }, "getApplication", {P, 4, 19, 14}, Style::PassesOn},
+            {"dbGetComputerByID", [] { modDataAccess::dbGetComputerByID(14); }, "getComputerByID", {P, 4, 14}, Style::PassesOn},
+            {"dbGetPhoneNumberByID", [] { modDataAccess::dbGetPhoneNumberByID(21); }, "getPhoneNumberByID", {P, 4, 21}, Style::PassesOn},
+            {"dbGetScreenSaverSiteByID", [] { modDataAccess::dbGetScreenSaverSiteByID(20); }, "getScreenSaverSiteByID", {P, 4, 20}, Style::PassesOn},
+            {"dbGetStockByID", [] { modDataAccess::dbGetStockByID(15); }, "getStockByID", {P, 4, 15}, Style::PassesOn},
+            {"dbGetPaymentFormByID", [] { modDataAccess::dbGetPaymentFormByID(16); }, "getPaymentFormByID", {P, 4, 16}, Style::PassesOn},
+            {"dbGetOrderDetailByOrderID", [] { OrderOpenings openings; modDataAccess::dbGetOrderDetailByOrderID(17, openings); }, "getOrderDetailByOrderID", {P, 4, 17}, Style::PassesOn},
+            {"dbGetEmployeeLog", [] { modDataAccess::dbGetEmployeeLog(13); }, "getEmployeeLog", {P, 4, 13}, Style::PassesOn},
             {"dbGetEmployees", [] { modDataAccess::dbGetEmployees(); }, "getEmployees", {P, 4}, Style::PassesOn},
             {"dbGetCafeInformation", [] { modDataAccess::dbGetCafeInformation(); }, "getCafeInformation", {P, 4}, Style::Reports},
             {"dbGetReportingPackages", [] { modDataAccess::dbGetReportingPackages(); }, "getReportingPackages", {P, 4}, Style::PassesOn},
             {"dbGetComputers", [] { modDataAccess::dbGetComputers(); }, "GetComputers", {P, 4}, Style::PassesOn},
             {"dbGetPhoneNumbers", [] { modDataAccess::dbGetPhoneNumbers(); }, "getPhoneNumbers", {P, 4}, Style::PassesOn},
             {"dbGetScreenSaverSites", [] { modDataAccess::dbGetScreenSaverSites(); }, "getScreenSaverSites", {P, 4}, Style::PassesOn},
-            {"dbGetApplications", [] { modDataAccess::dbGetApplications(); }, "getApplications", {P, 4, 14}, Style::PassesOn},
+            {"dbGetApplications", [] { modDataAccess::dbGetApplications(14); }, "getApplications", {P, 4, 14}, Style::PassesOn},
             {"dbGetSpecialOffer", [] { modDataAccess::dbGetSpecialOffer(); }, "getSpecialOffer", {P, 4}, Style::PassesOn},
             {"dbGetClientConfig", [] { modDataAccess::dbGetClientConfig(); }, "getClientConfig", {P, 4}, Style::PassesOn},
-            {"dbGetPaymentsForUser", [] { modDataAccess::dbGetPaymentsForUser(); }, "getPaymentsForUser", {P, 4, 11}, Style::PassesOn},
-            {"dbGetPaymentsForEmployee", [] { modDataAccess::dbGetPaymentsForEmployee(); }, "getPaymentsForEmployee", {P, 4, 13}, Style::PassesOn},
+            {"dbGetPaymentsForUser", [] { modDataAccess::dbGetPaymentsForUser(11); }, "getPaymentsForUser", {P, 4, 11}, Style::PassesOn},
+            {"dbGetPaymentsForEmployee", [] { modDataAccess::dbGetPaymentsForEmployee(13); }, "getPaymentsForEmployee", {P, 4, 13}, Style::PassesOn},
             {"dbGetLastAccountPayments", [] { modDataAccess::dbGetLastAccountPayments(50); }, "getLastAccountPayments", {P, 4, 50}, Style::PassesOn},
             {"dbGetLastOrderPayments", [] { modDataAccess::dbGetLastOrderPayments(9); }, "getLastOrderPayments", {P, 4, 9}, Style::PassesOn},
             {"dbGetStocks", [] { modDataAccess::dbGetStocks(); }, "getStocks", {P, 4}, Style::PassesOn},
             {"dbGetProgressiveRate", [] { modDataAccess::dbGetProgressiveRate(); }, "getProgressiveRate", {P, 4}, Style::PassesOn},
             {"dbGetPaymentForms", [] { modDataAccess::dbGetPaymentForms(); }, "getPaymentForms", {P, 4}, Style::PassesOn},
             // log-outs, level second
-            {"dbUpdateUserLogout", [] { modDataAccess::dbUpdateUserLogout(); }, "updateUserLogOut", {P, 4, 11}, Style::Reports},
-            {"dbLogoutAccounts current", [] { modDataAccess::dbLogoutAccounts(); }, "updateAccountLogOut", {P, 4, 12}, Style::Reports},
-            {"dbLogoutAccounts batch", [] { modDataAccess::dbLogoutAccounts(&IDS); }, "updateAccountLogOutBatch", {P, 4, IDS}, Style::Reports},
+            {"dbUpdateUserLogout", [] { modDataAccess::dbUpdateUserLogout(11); }, "updateUserLogOut", {P, 4, 11}, Style::Reports},
+            {"dbLogoutAccounts current", [] { modDataAccess::dbLogoutAccounts(12); }, "updateAccountLogOut", {P, 4, 12}, Style::Reports},
+            {"dbLogoutAccounts batch", [] { modDataAccess::dbLogoutAccounts(12, &IDS); }, "updateAccountLogOutBatch", {P, 4, IDS}, Style::Reports},
             // writes, level first
-            {"dbDeleteUsers current", [] { modDataAccess::dbDeleteUsers(nullptr, true); }, "deleteUserAs", {4, P, 11, true}, Style::PassesOn},
-            {"dbDeleteUsers batch", [] { modDataAccess::dbDeleteUsers(&IDS, false); }, "deleteUserBatchAs", {4, P, IDS, false}, Style::PassesOn},
-            {"dbDeleteAccounts current", [] { modDataAccess::dbDeleteAccounts(true, nullptr); }, "deleteAccountAs", {4, P, 12, true}, Style::PassesOn},
-            {"dbDeleteAccounts batch", [] { modDataAccess::dbDeleteAccounts(false, &IDS); }, "deleteAccountBatchAs", {4, P, IDS, false}, Style::PassesOn},
+            {"dbDeleteUsers current", [] { modDataAccess::dbDeleteUsers(11, nullptr, true); }, "deleteUserAs", {4, P, 11, true}, Style::PassesOn},
+            {"dbDeleteUsers batch", [] { modDataAccess::dbDeleteUsers(11, &IDS, false); }, "deleteUserBatchAs", {4, P, IDS, false}, Style::PassesOn},
+            {"dbDeleteAccounts current", [] { modDataAccess::dbDeleteAccounts(12, true, nullptr); }, "deleteAccountAs", {4, P, 12, true}, Style::PassesOn},
+            {"dbDeleteAccounts batch", [] { modDataAccess::dbDeleteAccounts(12, false, &IDS); }, "deleteAccountBatchAs", {4, P, IDS, false}, Style::PassesOn},
             {"dbDeleteLogEntries calls", [] { modDataAccess::dbDeleteLogEntries(IDS, "AnrufProtokoll"); }, "deleteIpCallLogBatchAs", {4, P, IDS}, Style::PassesOn},
             {"dbDeleteLogEntries computers", [] { modDataAccess::dbDeleteLogEntries(IDS, "ComputerProtokoll"); }, "deleteComputerLogBatchAs", {4, P, IDS}, Style::PassesOn},
             {"dbClearLog calls", [] { modDataAccess::dbClearLog("AnrufProtokoll"); }, "ClearLog", {4, P, 2}, Style::PassesOn},
             {"dbClearLog computers", [] { modDataAccess::dbClearLog("ComputerProtokoll"); }, "ClearLog", {4, P, 0}, Style::PassesOn},
             {"dbDeleteEmployeeLog", [] { modDataAccess::dbDeleteEmployeeLog(); }, "deleteEmployeeLogAs", {4, P}, Style::PassesOn},
-            {"dbDeleteComputer", [] { modDataAccess::dbDeleteComputer(); }, "deleteComputerAs", {4, P, 14}, Style::PassesOn},
-            {"dbDeletePhoneNumber", [] { modDataAccess::dbDeletePhoneNumber(); }, "deletePhoneNumberAs", {4, P, 21}, Style::PassesOn},
-            {"dbDeleteScreenSaverSite", [] { modDataAccess::dbDeleteScreenSaverSite(); }, "deleteScreenSaverSiteAs", {4, P, 20}, Style::PassesOn},
-            {"dbDeletePaymentForm", [] { modDataAccess::dbDeletePaymentForm(); }, "deletePaymentFormAs", {4, P, 16}, Style::PassesOn},
-            {"dbDeleteEmployee", [] { modDataAccess::dbDeleteEmployee(); }, "deleteEmployeeAs", {4, P, 13}, Style::PassesOn},
-            {"dbDeleteStockItem", [] { modDataAccess::dbDeleteStockItem(); }, "deleteStockItemAs", {4, P, 15}, Style::PassesOn},
-            {"dbDeleteApplication", [] { modDataAccess::dbDeleteApplication(); }, "deleteApplicationAs", {4, P, 19, 14}, Style::PassesOn},
+            {"dbDeleteComputer", [] { modDataAccess::dbDeleteComputer(14); }, "deleteComputerAs", {4, P, 14}, Style::PassesOn},
+            {"dbDeletePhoneNumber", [] { modDataAccess::dbDeletePhoneNumber(21); }, "deletePhoneNumberAs", {4, P, 21}, Style::PassesOn},
+            {"dbDeleteScreenSaverSite", [] { modDataAccess::dbDeleteScreenSaverSite(20); }, "deleteScreenSaverSiteAs", {4, P, 20}, Style::PassesOn},
+            {"dbDeletePaymentForm", [] { modDataAccess::dbDeletePaymentForm(16); }, "deletePaymentFormAs", {4, P, 16}, Style::PassesOn},
+            {"dbDeleteEmployee", [] { modDataAccess::dbDeleteEmployee(13); }, "deleteEmployeeAs", {4, P, 13}, Style::PassesOn},
+            {"dbDeleteStockItem", [] { modDataAccess::dbDeleteStockItem(15); }, "deleteStockItemAs", {4, P, 15}, Style::PassesOn},
+            {"dbDeleteApplication", [] { modDataAccess::dbDeleteApplication(19, 14); }, "deleteApplicationAs", {4, P, 19, 14}, Style::PassesOn},
             {"dbDeletePhoneNumbers", [] { modDataAccess::dbDeletePhoneNumbers(IDS); }, "deletePhoneNumberBatchAs", {4, P, IDS}, Style::PassesOn},
             {"dbDeleteComputers", [] { modDataAccess::dbDeleteComputers(IDS); }, "deleteComputerBatchAs", {4, P, IDS}, Style::PassesOn},
             {"dbDeleteScreenSaverSites", [] { modDataAccess::dbDeleteScreenSaverSites(IDS); }, "deleteScreenSaverSiteBatchAs", {4, P, IDS}, Style::PassesOn},
             {"dbDeleteStockItems", [] { modDataAccess::dbDeleteStockItems(IDS); }, "deleteStockItemBatchAs", {4, P, IDS}, Style::PassesOn},
-            {"dbDeleteApplications", [] { modDataAccess::dbDeleteApplications(IDS); }, "deleteApplicationBatchAs", {4, P, IDS, 14}, Style::PassesOn},
+            {"dbDeleteApplications", [] { modDataAccess::dbDeleteApplications(IDS, 14); }, "deleteApplicationBatchAs", {4, P, IDS, 14}, Style::PassesOn},
             {"dbDeletePaymentForms", [] { modDataAccess::dbDeletePaymentForms(IDS); }, "deletePaymentFormBatchAs", {4, P, IDS}, Style::PassesOn},
             {"dbDeleteEmployees", [] { modDataAccess::dbDeleteEmployees(IDS); }, "deleteEmployeeBatchAs", {4, P, IDS}, Style::PassesOn},
             {"dbDeleteBalanceDeleteNext", [] { modDataAccess::dbDeleteBalanceDeleteNext(); }, "deleteBalanceDeleteNext", {4, P}, Style::PassesOn},
-            {"dbAssignAccount", [] { modDataAccess::dbAssignAccount(); }, "assignAccount", {4, P, 11, 12}, Style::PassesOn},
+            {"dbAssignAccount", [] { modDataAccess::dbAssignAccount(11, 12); }, "assignAccount", {4, P, 11, 12}, Style::PassesOn},
             {"dbDeleteOrderBatch", [] { modDataAccess::dbDeleteOrderBatch(IDS); }, "deleteOrderBatchAs", {4, P, IDS}, Style::Reports},
-            {"dbDeleteOrder", [] { modDataAccess::dbDeleteOrder(); }, "deleteOrderAs", {4, P, 17}, Style::Reports},
-            {"dbDeleteOrderDetail", [] { modDataAccess::dbDeleteOrderDetail(); }, "deleteOrderDetailAS", {4, P, 18}, Style::Reports},
-            {"dbSetDoneFlagOnOrder", [] { modDataAccess::dbSetDoneFlagOnOrder(false); }, "setDoneFlagOnOrder", {4, P, 17, false}, Style::Reports},
-            {"dbProcessOrder", [] { KeyedWrite processing; modDataAccess::dbProcessOrder(processing, {{18, 15}}, {19, 20}); }, "processOrderAs", {4, P, 17, 1, 2}, Style::Reports},
-            {"dbProcessPaymentForOrder", [] { KeyedWrite payment; modDataAccess::dbProcessPaymentForOrder(payment, 3.5, "BAR", true, "PayAccount"); }, "processPaymentForOrder", {4, P, 17, 11, 22, "BAR", 3.5, true}, Style::Reports},
-            {"dbProcessPaymentForAccount", [] { KeyedWrite payment; modDataAccess::dbProcessPaymentForAccount(payment, 3.5, "BAR", false); }, "processPaymentForAccount", {4, P, 12, 22, "BAR", 3.5, false}, Style::Reports},
+            {"dbDeleteOrder", [] { modDataAccess::dbDeleteOrder(17); }, "deleteOrderAs", {4, P, 17}, Style::Reports},
+            {"dbDeleteOrderDetail", [] { modDataAccess::dbDeleteOrderDetail(18); }, "deleteOrderDetailAS", {4, P, 18}, Style::Reports},
+            {"dbSetDoneFlagOnOrder", [] { modDataAccess::dbSetDoneFlagOnOrder(17, false); }, "setDoneFlagOnOrder", {4, P, 17, false}, Style::Reports},
+            {"dbProcessOrder", [] { KeyedWrite processing; modDataAccess::dbProcessOrder(17, processing, {{18, 15}}, {19, 20}); }, "processOrderAs", {4, P, 17, 1, 2}, Style::Reports},
+            {"dbProcessPaymentForOrder", [] { KeyedWrite payment; modDataAccess::dbProcessPaymentForOrder(ORDER_PAID, payment, 3.5, "BAR", true, "PayAccount"); }, "processPaymentForOrder", {4, P, 17, 11, 22, "BAR", 3.5, true}, Style::Reports},
+            {"dbProcessPaymentForAccount", [] { KeyedWrite payment; modDataAccess::dbProcessPaymentForAccount(ACCOUNT_PAID, payment, 3.5, "BAR", false); }, "processPaymentForAccount", {4, P, 12, 22, "BAR", 3.5, false}, Style::Reports},
         };
     }
 
@@ -270,19 +275,19 @@ TEST_F(DataAccessTest, AnEngineThatCannotBeCreatedFailsInTheWrappersStyle)
 
 TEST_F(DataAccessTest, LoggingOutRecomputesTheCafeRateOnlyAfterASuccessfulLogout)
 {
-    modDataAccess::dbLogoutAccounts();
+    modDataAccess::dbLogoutAccounts(12);
     EXPECT_EQ(RecordingEngine::script().methods(), (QStringList{"updateAccountLogOut", "setCafeRate"}));
     EXPECT_EQ(RecordingEngine::script().calls[1].args, QVariantList{P});
     EXPECT_EQ(RecordingEngine::script().created, 1); // the same engine object
 
     RecordingEngine::script() = {};
-    modDataAccess::dbLogoutAccounts(&IDS);
+    modDataAccess::dbLogoutAccounts(12, &IDS);
     EXPECT_EQ(RecordingEngine::script().methods(), (QStringList{"updateAccountLogOutBatch", "setCafeRate"}));
 
     RecordingEngine::script() = {};
     RecordingEngine::script().failures.insert("updateAccountLogOutBatch", {70, "nein"});
     prompter->answer(Answer::Ok);
-    modDataAccess::dbLogoutAccounts(&IDS);
+    modDataAccess::dbLogoutAccounts(12, &IDS);
     EXPECT_EQ(RecordingEngine::script().methods(), QStringList{"updateAccountLogOutBatch"});
 }
 
@@ -330,16 +335,16 @@ TEST_F(DataAccessTest, PaymentsKeepTheirIdAndAFailedOrderPaymentRevealsTheCancel
 {
     RecordingEngine::script().results = {{"processPaymentForOrder", 41}, {"processPaymentForAccount", 42}};
     KeyedWrite payment;
-    EXPECT_TRUE(modDataAccess::dbProcessPaymentForOrder(payment, 5, "BAR", false, "PayOrder"));
+    EXPECT_TRUE(modDataAccess::dbProcessPaymentForOrder(ORDER_PAID, payment, 5, "BAR", false, "PayOrder"));
     EXPECT_EQ(ModGlobal::getLastPaymentID(), 41);
-    EXPECT_TRUE(modDataAccess::dbProcessPaymentForAccount(payment, 5, "BAR", false));
+    EXPECT_TRUE(modDataAccess::dbProcessPaymentForAccount(ACCOUNT_PAID, payment, 5, "BAR", false));
     EXPECT_EQ(ModGlobal::getLastPaymentID(), 42);
 
     RecordingEngine::script().failures.insert("processPaymentForOrder", {240, "Zahlung fehlgeschlagen"});
     for (const char* mode : {"PayOrder", "PayAccount", "PayOrderOnDesk"}) {
         int revealed = 0;
         prompter->answer(Answer::Ok);
-        EXPECT_FALSE(modDataAccess::dbProcessPaymentForOrder(payment, 5, "BAR", false, mode, [&] { ++revealed; }));
+        EXPECT_FALSE(modDataAccess::dbProcessPaymentForOrder(ORDER_PAID, payment, 5, "BAR", false, mode, [&] { ++revealed; }));
         EXPECT_EQ(revealed, QLatin1String(mode) == QLatin1String("PayOrder") ? 1 : 0) << mode;
         EXPECT_EQ(prompter->lastQuestion().text, QStringLiteral("Zahlung fehlgeschlagen"));
     }

@@ -199,6 +199,7 @@ TEST_P(OperationsDatabaseTest, AGuestWithoutExpiryOpensAndIsStoredWithoutOne)
             d.whileModal = [&d] {
                 KeyedWrite payment; // the dialog's own
                 d.completes = modDataAccess::dbProcessPaymentForAccount(
+                    modDataAccess::PaidBy{ModGlobal::getLoggedInEmployeeID(), 0, 0, ModGlobal::getCurrentAccountID()},
                     payment, d.fields.value("amount").toDouble(), QStringLiteral("Bar"), false, d.topUp);
             };
     };

@@ -49,6 +49,7 @@ protected:
                 d.whileModal = [&d] {
                     KeyedWrite payment; // the dialog's own
                     d.completes = modDataAccess::dbProcessPaymentForAccount(
+                        modDataAccess::PaidBy{ModGlobal::getLoggedInEmployeeID(), 0, 0, ModGlobal::getCurrentAccountID()},
                         payment, d.fields.value("amount").toDouble(), QStringLiteral("Bar"), false, d.topUp);
                 };
         };

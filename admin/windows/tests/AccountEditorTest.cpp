@@ -34,7 +34,8 @@ protected:
                     if (whilePaying)
                         whilePaying();
                     KeyedWrite payment; // the dialog's own
-                    d.completes = modDataAccess::dbProcessPaymentForAccount(payment,
+                    d.completes = modDataAccess::dbProcessPaymentForAccount(
+                        modDataAccess::PaidBy{ModGlobal::getLoggedInEmployeeID(), 0, 0, ModGlobal::getCurrentAccountID()}, payment,
                         d.fields.value("amount").toDouble(), QStringLiteral("Bar"), false, d.topUp);
                 };
         };
@@ -85,7 +86,7 @@ protected:
     {
         auto a = editor(QStringLiteral("EditAccount"));
         PresenterForm form(*a);
-        EXPECT_EQ(fillAccount(modDataAccess::dbGetAccountByID(), form, clock()), FillOutcome::Filled);
+        EXPECT_EQ(fillAccount(modDataAccess::dbGetAccountByID(ModGlobal::getCurrentAccountID()), form, clock()), FillOutcome::Filled);
         a->Form_Activate();
         return a;
     }
@@ -814,7 +815,7 @@ TEST_P(AccountEditorTest, APayoutBesideABookingOrASecondPayoutIsRefusedWithTheBa
         db().exec(QStringLiteral("DELETE FROM Tbl_Payments"));
         auto a = existing(10.0);
         db().exec(QStringLiteral("UPDATE Tbl_Accounts SET LoggedIn = ?"), {true});
-        const auto opened = modDataAccess::dbGetOpenedAccount();
+        const auto opened = modDataAccess::dbGetOpenedAccount(ModGlobal::getCurrentAccountID());
         ASSERT_TRUE(opened.has_value());
         secondCounter = opened->fields;
         whilePaying = c.meanwhile;

@@ -64,7 +64,8 @@ protected:
             // The payment is booked in cash.
             r->dialog.whileModal = [d = &r->dialog] {
                 KeyedWrite payment; // the dialog's own
-                d->completes = modDataAccess::dbProcessPaymentForAccount(payment,
+                d->completes = modDataAccess::dbProcessPaymentForAccount(
+                    modDataAccess::PaidBy{ModGlobal::getLoggedInEmployeeID(), 0, 0, ModGlobal::getCurrentAccountID()}, payment,
                     d->fields.value("amount").toDouble(), QStringLiteral("Bar"), false, d->topUp);
             };
             payment = &r->dialog;
@@ -74,7 +75,9 @@ protected:
         ASSERT_FALSE(ModGlobal::getCurrentAccountID() == 0);
         logic = std::make_unique<TouristAccountDialog>(
             TouristAccountDialog::Services{prompter, printer, panels, dialogs});
-        ASSERT_EQ(fillTouristAccount(modDataAccess::dbGetTouristAccountByID(), *logic, prompter), FillOutcome::Filled);
+        ASSERT_EQ(fillTouristAccount(modDataAccess::dbGetTouristAccountByID(ModGlobal::getCurrentAccountID()), *logic,
+                      prompter),
+            FillOutcome::Filled);
         logic->setField(QStringLiteral("txtPassword"), QStringLiteral("K7P2XB"));
         window = std::make_unique<frmTouristAccount>(*logic);
         logic->show(false);
@@ -305,6 +308,7 @@ TEST_P(TouristAccountWindowTest, AGuestWhosePaymentIsLeftIsNotStoredAndTheGuestD
                 KeyedWrite payment; // the dialog's own
                 if (!chosen.isEmpty())
                     d->completes = modDataAccess::dbProcessPaymentForAccount(
+                        modDataAccess::PaidBy{ModGlobal::getLoggedInEmployeeID(), 0, 0, ModGlobal::getCurrentAccountID()},
                         payment, d->fields.value("amount").toDouble(), chosen, false, d->topUp);
             };
             return ProgramDialogs::Loaded{r, &r->dialog};
