@@ -429,6 +429,19 @@ bool clsDataAccess::updateAccountFromClient(const QString& DatabaseName, int Acc
     });
 }
 
+bool clsDataAccess::bookSessionMinute(const QString& DatabaseName, int AccountID, int ComputerID, int SessionRow,
+    double BookAmount, int BookingKey, double& ReturnAmount)
+{
+    return run([&] {
+        requireBookAmount(BookAmount);
+        requireSessionMinute(ComputerID, SessionRow, BookingKey);
+        return withDatabase(DatabaseName, [&](Database& db) {
+            return bookPeriod(db, AccountID, BookAmount, ReturnAmount, SessionClock(TimeSource::Host),
+                UnbookableAccount::Raise, ComputerID, BookingKey, SessionRow);
+        });
+    });
+}
+
 void clsDataAccess::UserLogout(const QString& DatabaseName, int AccountID, int ComputerID, double /*AccountAmount*/,
     const QString& LoginDate)
 {

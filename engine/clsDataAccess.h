@@ -145,6 +145,8 @@ public:
     void ChangePassword(const QString& DatabaseName, int AccountID, const QString& Password) override;
     bool updateAccountFromClient(const QString& DatabaseName, int AccountID, double BookAmount,
         double& ReturnAmount, int ComputerID = 0, int BookingKey = 0) override;
+    bool bookSessionMinute(const QString& DatabaseName, int AccountID, int ComputerID, int SessionRow,
+        double BookAmount, int BookingKey, double& ReturnAmount) override;
     void updateStockItemAs(int SecurityLevelWrite, const QString& DatabaseName, int StockID,
         const QString& StockName, double SinglePrice, const QString& Description, int Quantity,
         const QString& LastInput) override;

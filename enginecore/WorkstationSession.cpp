@@ -10,6 +10,7 @@
 #include "enginecore/WriteKeys.h"
 
 #include "common/RecordString.h"
+#include "common/TypedAmount.h"
 #include "common/TypedQuantity.h"
 #include "common/Regional.h"
 #include "platform/PasswordHash.h"
@@ -254,6 +255,10 @@ void requireBookAmount(double BookAmount)
 {
     if (!std::isfinite(BookAmount) || BookAmount < 0.0)
         raiseInvalidArgument(QStringLiteral("BookAmount"));
+    // The limit every other money call has: no minute, call or session comes near it.
+    if (!TypedAmount::withinMaximum(BookAmount))
+        throw EngineError(ERR_INVALID_ARGUMENT, QStringLiteral("BookAmount: ") + TypedAmount::tooLargeText(),
+            FailureKind::InvalidValue);
 }
 
 void requireBookingKey(int BookingKey, int ComputerID)
@@ -266,6 +271,14 @@ void requireSessionRow(int SessionRow)
 {
     if (SessionRow <= 0)
         raiseInvalidArgument(QStringLiteral("SessionRow"));
+}
+
+void requireSessionMinute(int ComputerID, int SessionRow, int BookingKey)
+{
+    requireSessionRow(SessionRow);
+    if (ComputerID <= 0)
+        raiseInvalidArgument(QStringLiteral("ComputerID"));
+    requireBookingKey(BookingKey, ComputerID);
 }
 
 namespace {
@@ -294,13 +307,15 @@ const QString& bookStatement()
 // session test that the session is on that computer and that the key is newer, and take the minute and the key;
 // LoggedIn is then true wherever it books, and SQLite answers the balance through cafe_answer (slot 0), not
 // RETURNING, whose table of returned rows cost half again the booking's instructions.
-// Values: [the time, [the key,]] the amount twice, the time, true, the account[, the computer[, the key]].
-const QString& bookingStatement(bool pg, bool raises, bool keyed, bool onComputer)
+// With the session's row, the account's marks must name that very session: a late booking of a session ended since
+// books nothing on a later one of the account on the same computer, whose keys start anew.
+// Values: [the time, [the key,]] the amount twice, the time, true, the account[, the computer[, the row][, the key]].
+const QString& bookingStatement(bool pg, bool raises, bool keyed, bool onComputer, bool onRow)
 {
-    static const std::array<QString, 16> all = [] {
-        std::array<QString, 16> made;
-        for (int i = 0; i < 16; ++i) {
-            const bool onPg = i & 8, raising = i & 4, withKey = i & 2, withComputer = i & 1;
+    static const std::array<QString, 32> all = [] {
+        std::array<QString, 32> made;
+        for (int i = 0; i < 32; ++i) {
+            const bool onPg = i & 8, raising = i & 4, withKey = i & 2, withComputer = i & 1, withRow = i & 16;
             const bool answering = withComputer && !onPg;
             QString set = QStringLiteral("UPDATE Tbl_Accounts SET ");
             if (withComputer)
@@ -311,6 +326,8 @@ const QString& bookingStatement(bool pg, bool raises, bool keyed, bool onCompute
             QString where = QStringLiteral(" WHERE ID = ?");
             if (withComputer) {
                 where += QStringLiteral(" AND %1 AND SessionComputerID = ?").arg(loggedInByKey(onPg));
+                if (withRow)
+                    where += QStringLiteral(" AND SessionLogID = ?");
                 if (withKey)
                     where += QStringLiteral(" AND (SessionBookingKey IS NULL OR SessionBookingKey < ?)");
             }
@@ -320,7 +337,8 @@ const QString& bookingStatement(bool pg, bool raises, bool keyed, bool onCompute
         }
         return made;
     }();
-    return all[std::size_t((pg ? 8 : 0) | (raises ? 4 : 0) | (keyed ? 2 : 0) | (onComputer ? 1 : 0))];
+    return all[std::size_t(
+        (onRow ? 16 : 0) | (pg ? 8 : 0) | (raises ? 4 : 0) | (keyed ? 2 : 0) | (onComputer ? 1 : 0))];
 }
 
 // The rows of accounts a close or an owed booking is about to change, locked first, so that a booking of theirs
@@ -393,7 +411,7 @@ const OwedStatements& owedStatements(bool keyed)
 } // namespace
 
 bool bookPeriod(Database& db, int AccountID, double BookAmount, double& ReturnAmount, const SessionClock& clock,
-    UnbookableAccount unbookable, int ComputerID, int BookingKey)
+    UnbookableAccount unbookable, int ComputerID, int BookingKey, int SessionRow)
 {
     // One statement on the account's row reads and books, so a charge booked meanwhile at the counter is kept;
     // LoggedIn is not changed by it and comes back as it stood. The tests of the session and of the key sit in it,
@@ -402,6 +420,7 @@ bool bookPeriod(Database& db, int AccountID, double BookAmount, double& ReturnAm
     // killed now ends, until the close writes it onto the session's row.
     const bool raises = unbookable == UnbookableAccount::Raise;
     const bool onComputer = ComputerID != 0;
+    const bool onRow = onComputer && SessionRow != 0;
     const bool pg = db.backend() == Database::Backend::PostgreSQL;
     QVariantList values;
     values.reserve(9);
@@ -413,10 +432,12 @@ bool bookPeriod(Database& db, int AccountID, double BookAmount, double& ReturnAm
     values << BookAmount << BookAmount << clock.now() << true << AccountID;
     if (onComputer) {
         values << ComputerID;
+        if (onRow)
+            values << SessionRow;
         if (BookingKey != 0)
             values << BookingKey;
     }
-    const QString& sql = bookingStatement(pg, raises, BookingKey != 0, onComputer);
+    const QString& sql = bookingStatement(pg, raises, BookingKey != 0, onComputer, onRow);
     ResultTable after;
     if (onComputer && !pg) {
         QVariantList answered;
@@ -429,9 +450,10 @@ bool bookPeriod(Database& db, int AccountID, double BookAmount, double& ReturnAm
     }
     if (after.rowCount() == 0 && onComputer) {
         const ResultTable now = db.query(
-            QStringLiteral("SELECT AccountAmount, CASE WHEN %1 AND SessionComputerID = ? THEN 1 ELSE 0 END "
-                           "FROM Tbl_Accounts WHERE ID = ?").arg(loggedInByKey(pg)),
-            {ComputerID, AccountID});
+            QStringLiteral("SELECT AccountAmount, CASE WHEN %1 AND SessionComputerID = ?%2 THEN 1 ELSE 0 END "
+                           "FROM Tbl_Accounts WHERE ID = ?")
+                .arg(loggedInByKey(pg), onRow ? QStringLiteral(" AND SessionLogID = ?") : QString()),
+            onRow ? QVariantList{ComputerID, SessionRow, AccountID} : QVariantList{ComputerID, AccountID});
         if (now.rowCount() == 1 && !now.value(0, 0).isNull()) {
             ReturnAmount = toDouble(now.value(0, 0));
             return now.value(0, 1).toLongLong() != 0;
@@ -675,6 +697,12 @@ void writeCallLog(const QString& engineName, const std::function<Database()>& op
 {
     try {
         requireWriteKey(call.writeKey);
+        // Money the row records, not moves: no cafe's call comes near the limit either way.
+        for (const auto& [amount, column] : {std::pair{call.pricePerSecond, "PricePerSecond"},
+                 std::pair{call.cost, "CostOfcall"}, std::pair{call.amountBooked, "AccountAmountBooked"},
+                 std::pair{call.providerPricePerSecond, "ProviderPricePerSecond"},
+                 std::pair{call.providerCost, "ProviderCallCost"}})
+            requireAmount(amount, column, true);
         Database db = open();
         const QVariant start = timeOf(call.start);
         const QVariant end = timeOf(call.end);

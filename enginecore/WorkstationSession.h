@@ -63,12 +63,14 @@ enum class UnbookableAccount {
     AnswerLoggedOut,   // no such account: false with a balance of 0; a balance without value books to 0
 };
 
-// Refuses a booking amount that is not a finite number of 0 or more.
+// Refuses a booking amount that is not a finite number of 0 or more, or one past the limit of every money call.
 void requireBookAmount(double BookAmount);
 // Refuses a negative booking key, and a key without the computer whose session keeps it.
 void requireBookingKey(int BookingKey, int ComputerID);
 // Refuses a session row that is no row's ID.
 void requireSessionRow(int SessionRow);
+// Refuses a minute's booking of a session that names no row, no computer or a bad key.
+void requireSessionMinute(int ComputerID, int SessionRow, int BookingKey);
 
 // updateAccountFromClient: books in one statement on the account's row alone, never below zero, and answers
 // LoggedIn as it stood. With a ComputerID other than 0 it books only while the account's session on that computer is
@@ -76,9 +78,11 @@ void requireSessionRow(int SessionRow);
 // session's last booked minute. A BookingKey above 0 books only when it is newer than the session's last key, which
 // the account holds while the session is open, and stores it there with the booking; an older or equal one books
 // nothing and answers the balance and whether the session is open as they stand. Every close of the session writes
-// the last booked minute and key onto its computer-log row.
+// the last booked minute and key onto its computer-log row. A SessionRow other than 0 (with a computer) books only
+// while that very session is open: a late booking of a session ended since books nothing and answers false, also
+// when a later session of the account runs on the computer.
 bool bookPeriod(Database& db, int AccountID, double BookAmount, double& ReturnAmount, const SessionClock& clock,
-    UnbookableAccount unbookable, int ComputerID = 0, int BookingKey = 0);
+    UnbookableAccount unbookable, int ComputerID = 0, int BookingKey = 0, int SessionRow = 0);
 
 // What a session owes besides its minutes (its calls), booked as a minute is (by difference, never below zero, a
 // debt left as it is) on the session's own row, SessionRow (its ID as the login answered it), whether the session

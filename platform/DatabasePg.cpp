@@ -192,8 +192,10 @@ QString connectPostgreSQL(Database::State& state, PgParams pg, Database::OpenMod
                                                       [&] { return PgConnection::connect(pg, errorText); });
     if (!state.pg) {
         // A server that does not answer is told as such; where it is, the locator says.
+        // With the seconds, as a statement's: the message names how long the connect waited.
         if (pgIsNoAnswerText(errorText))
-            throw DbError(DbError::ConnectionFailed, errorText, {}, FailureKind::NoAnswer);
+            throw DbError(DbError::ConnectionFailed, errorText, {}, FailureKind::NoAnswer,
+                          pgNoAnswerSecondsGerman(errorText));
         throw DbError(DbError::ConnectionFailed, pgConnectFailure(pg, errorText), {}, FailureKind::NoConnection,
                       pgConnectMeaning(errorText));
     }

@@ -225,6 +225,12 @@ bool pgIsNoAnswerText(const QString& text)
     return text.startsWith(QLatin1String("The database server does not answer ("));
 }
 
+QString pgNoAnswerSecondsGerman(const QString& text)
+{
+    static const QRegularExpression seconds(QStringLiteral("keine Antwort innerhalb von ([0-9]+,[0-9]) s\\)"));
+    return pgIsNoAnswerText(text) ? seconds.match(text).captured(1) : QString();
+}
+
 QString pgNoAnswerText(std::chrono::milliseconds waited)
 {
     return QStringLiteral("The database server does not answer (no answer within %1 s)."

@@ -30,6 +30,8 @@ std::chrono::milliseconds pgLongestStatementWait();
 // The text of a round trip that got no answer within `waited`, in English and German.
 QString pgNoAnswerText(std::chrono::milliseconds waited);
 bool pgIsNoAnswerText(const QString& text);
+// The German seconds a text of pgNoAnswerText names; empty for another text.
+QString pgNoAnswerSecondsGerman(const QString& text);
 // The seconds of `waited` as the German messages name them.
 QString pgWaitedSecondsGerman(std::chrono::milliseconds waited);
 

@@ -42,6 +42,12 @@ public:
     // booked but not answered books nothing and answers the balance and LoggedIn as they stand; 0 books as ever.
     virtual bool updateAccountFromClient(const QString& DatabaseName, int AccountID, double BookAmount,
         double& ReturnAmount, int ComputerID = 0, int BookingKey = 0) = 0;
+    // The workstation's minute: booked as updateAccountFromClient books with its ComputerID and BookingKey, but only
+    // while the session whose computer-log row is SessionRow (field 14 of the login's answer) is open. A late booking
+    // of a session ended since books nothing, also when a later session of the account runs on the computer (whose
+    // keys start anew), and answers false with the balance as it stands: the session's end, not a failure.
+    virtual bool bookSessionMinute(const QString& DatabaseName, int AccountID, int ComputerID, int SessionRow,
+        double BookAmount, int BookingKey, double& ReturnAmount) = 0;
     virtual double getAccountAmount(const QString& DatabaseName, int AccountID) = 0;
     // What a session owes besides its minutes (its calls), booked as updateAccountFromClient books (under its key,
     // once) whether the session is still open or was ended meanwhile, at the counter or elsewhere: the row's last

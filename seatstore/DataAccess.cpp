@@ -226,6 +226,16 @@ bool clsDataAccess::updateAccountFromClient(const QString& DatabaseName, int Acc
     });
 }
 
+bool clsDataAccess::bookSessionMinute(const QString& DatabaseName, int AccountID, int ComputerID, int SessionRow,
+    double BookAmount, int BookingKey, double& ReturnAmount)
+{
+    return booking(DatabaseName, BookAmount, BookingKey, ComputerID, [&](Database& db) {
+        requireSessionMinute(ComputerID, SessionRow, BookingKey);
+        return bookPeriod(db, AccountID, BookAmount, ReturnAmount, SessionClock(TimeSource::Server),
+            UnbookableAccount::AnswerLoggedOut, ComputerID, BookingKey, SessionRow);
+    });
+}
+
 void clsDataAccess::UserLogout(const QString& DatabaseName, int AccountID, int ComputerID, double /*AccountAmount*/,
     const QString& /*LoginDate*/)
 {

@@ -28,6 +28,8 @@ public:
         const QString& ComputerName) override;
     bool updateAccountFromClient(const QString& DatabaseName, int AccountID, double BookAmount,
         double& ReturnAmount, int ComputerID = 0, int BookingKey = 0) override;
+    bool bookSessionMinute(const QString& DatabaseName, int AccountID, int ComputerID, int SessionRow,
+        double BookAmount, int BookingKey, double& ReturnAmount) override;
     double getAccountAmount(const QString& DatabaseName, int AccountID) override;
     bool isSessionOpen(const QString& DatabaseName, int AccountID, int ComputerID) override;
     void ChangePassword(const QString& DatabaseName, int AccountID, const QString& Password) override;

@@ -313,7 +313,9 @@ void TouristAccountDialog::cmdOK_Click()
             tells.tellNow();
             stored = true;
         } catch (const EngineError& error) {
-            m_s.prompter.tell(modDataAccess::shownText(error), touristTitle, Icon::Critical);
+            m_s.prompter.tell(
+                modDataAccess::unpaidTopUpFailedText(draft ? amount : added, error, QStringLiteral("OK")), touristTitle,
+                Icon::Critical);
         }
     }
     if (!stored)

@@ -93,11 +93,11 @@ QString show(const std::exception& error, const QString& whatFailed = {})
 
 // What a payment that failed was, before its cause. Without the server's answer it may have been stored: OK again
 // books it at most once, under its key.
-QString bookingFailedText(const QString& what, const EngineError& error)
+QString bookingFailedText(const QString& what, const EngineError& error, const QString& button = QStringLiteral("OK"))
 {
     if (outcomeUnknown(error.kind()))
-        return QStringLiteral("Ob %1 gebucht wurde, ist nicht bekannt; OK noch einmal bucht sie höchstens einmal.")
-            .arg(what);
+        return QStringLiteral("Ob %1 gebucht wurde, ist nicht bekannt; %2 noch einmal bucht sie höchstens einmal.")
+            .arg(what, button);
     return QStringLiteral("%1 wurde nicht gebucht.").arg(what.left(1).toUpper() + what.mid(1));
 }
 QString paymentFailedText(double amount, const EngineError& error)
@@ -210,6 +210,15 @@ QString modDataAccess::shownText(const std::exception& error, const QString& wha
 {
     qWarning("%s", qPrintable(FailureMessage::logText(error)));
     return FailureMessage::of(error, whatFailed);
+}
+
+QString modDataAccess::unpaidTopUpFailedText(double amount, const std::exception& error, const QString& button)
+{
+    const auto* e = dynamic_cast<const EngineError*>(&error);
+    if (!e || causeOf(*e).isEmpty())
+        return shownText(error);
+    return shownText(
+        error, bookingFailedText(QStringLiteral("die Aufladung von %1").arg(Regional::currencyText(amount)), *e, button));
 }
 
 void modDataAccess::tellFailure(const std::exception& error, const QString& whatFailed)

@@ -65,6 +65,10 @@ public:
     // failed (German, may be empty), then the cause chosen by the failure's kind; an engine's own failure by its own
     // text. The whole failure, statement and driver's words included, goes to the log only.
     static QString shownText(const std::exception& error, const QString& whatFailed = {});
+    // A top-up stored unpaid that failed, as shownText words it: whether it was booked (not, or not known after a
+    // lost answer, which `button` again books at most once) before the cause with its seconds; an engine's refusal
+    // by its own text.
+    static QString unpaidTopUpFailedText(double amount, const std::exception& error, const QString& button);
     // Shows a failure in a critical box as shownText words it, once per cause while its box is open.
     static void tellFailure(const std::exception& error, const QString& whatFailed = {});
     // Thrown by a failed list read inside a list command, once its message is shown: the command stops there, so

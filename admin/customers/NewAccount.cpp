@@ -453,10 +453,18 @@ void NewAccount::CmdSave_Click()
         }
     } else if (!attempt(Icon::Critical, [&] {
                    TellsAfterCall tells(&m_s.prompter);
-                   BackgroundCall::run([&] {
-                       auto engine = ObjectFactory::createDataAccess(modDataAccess::progId(), ModGlobal::getServerName());
-                       m_save.run(*engine, &tells, [&] { return store(*engine, std::nullopt); });
-                   });
+                   try {
+                       BackgroundCall::run([&] {
+                           auto engine =
+                               ObjectFactory::createDataAccess(modDataAccess::progId(), ModGlobal::getServerName());
+                           m_save.run(*engine, &tells, [&] { return store(*engine, std::nullopt); });
+                       });
+                   } catch (const EngineError& error) {
+                       // Whether the money was booked, with what failed.
+                       tells.tellNow();
+                       throw ToldFailure(modDataAccess::unpaidTopUpFailedText(
+                           added, error, QStringLiteral("Speichern")));
+                   }
                    tells.tellNow();
                })) {
         return;

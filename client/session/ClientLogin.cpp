@@ -71,6 +71,11 @@ void ClientSession::doLogin(const QString& userName, const QString& password)
     WorkstationPhase::Move pressed;
     if (!m_phase.loginPressed(&pressed))
         return;
+    // The next customer has the login window: the last one's end is not his.
+    if (m_windows.showsEnded()) {
+        ++m_endedTold;
+        m_windows.tellEnded(QString());
+    }
     apply(pressed);
     try {
         const QString computer = getLocalComputerName();

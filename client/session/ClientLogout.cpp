@@ -82,7 +82,7 @@ void ClientSession::logoutFinish(const std::shared_ptr<LogoutJob>& job)
     apply(move);
     if (!logOut.landed) {
         // The customer learns why.
-        guarded([&] { message(builtInText(ClientEngine::sessionEndedKey(m_state.getEngineFailure()))); });
+        guarded([&] { tellSessionEnded(builtInText(ClientEngine::sessionEndedKey(m_state.getEngineFailure()))); });
     }
     // Writing the keys may have started programs of the desktop user (its settings service); they end too.
     endCustomerPrograms();

@@ -61,7 +61,8 @@ ClientSession::ClientSession(ClientServices services, QString dataFolder)
               [this](EngineCall call, std::function<void(std::exception_ptr)> then) {
                   engineCall(std::move(call), std::move(then));
               },
-              [this] { checkScheduledShutdown(true); }, [this] { return getLocalComputerName(); }}),
+              [this] { checkScheduledShutdown(true); }, [this] { return getLocalComputerName(); },
+              [this](const QString& text) { tellSessionEnded(text); }}),
       m_lockDown(services.platform, services.clock,
           [this](std::chrono::milliseconds wait, std::function<void()> step) { after(wait, std::move(step)); }),
       m_door(services.clock,
@@ -119,6 +120,19 @@ QString ClientSession::builtInText(const QString& key) const
 void ClientSession::message(const QString& key)
 {
     m_services.screens.showMessage(MessageRequest{key, true, false, QString()}, [](DialogAnswer) {});
+}
+
+void ClientSession::tellSessionEnded(const QString& text)
+{
+    // The dialog closes by itself; the customer who comes back to the lock, or stood at it while the log-out was
+    // kept, still reads why his session ended.
+    message(text);
+    m_windows.tellEnded(text);
+    const quint64 told = ++m_endedTold;
+    after(sessionEndedShown, [this, told] {
+        if (told == m_endedTold)
+            m_windows.tellEnded(QString());
+    });
 }
 
 TelephoneMode ClientSession::telephoneMode() const

@@ -53,6 +53,8 @@ public:
     static constexpr std::chrono::milliseconds putBackRetryLongest = KeptWrites::longestWait;
     // Print prices the login could not read are read again after this wait, until they are read or the session ends.
     static constexpr std::chrono::milliseconds printManagementRetry{15000};
+    // How long the lock keeps why the last session ended on a failure, when no customer logs in before.
+    static constexpr std::chrono::milliseconds sessionEndedShown{10 * 60 * 1000};
 
     // `dataFolder` holds Local.mdb.
     ClientSession(ClientServices services, QString dataFolder);
@@ -181,6 +183,8 @@ private:
     // The login ends without a session: refused (a wrong name or password), or not checked.
     void loginEnded(bool refused);
     void message(const QString& key);
+    // Why the session ended on a failure: told, and kept on the lock until the next login or sessionEndedShown.
+    void tellSessionEnded(const QString& text);
     void engineUserLogin(const QString& userName, const QString& password, const QString& computerName,
         std::function<void(const QString&)> done);
     void loginAnswered(const QString& userName, const QString& result);
@@ -220,6 +224,7 @@ private:
         bool done = false;
     };
     std::list<std::shared_ptr<Wait>> m_waits;
+    quint64 m_endedTold = 0; // which telling of why the last session ended the lock shows
 };
 
 } // namespace cafe::client

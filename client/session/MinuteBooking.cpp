@@ -272,7 +272,7 @@ void MinuteBooking::minuteBooked(double rate, bool dynamic, int attempt, quint64
             if (!m_hooks.logOut([this, then, why](bool landed) {
                     // One that did not land said so itself.
                     if (landed)
-                        message(m_hooks.builtInText(why));
+                        m_hooks.sessionEnded(m_hooks.builtInText(why));
                     then();
                 }))
                 then();
@@ -326,9 +326,11 @@ void MinuteBooking::updateAccount(double amount, bool retry, std::function<void(
     auto booked = std::make_shared<Booked>();
     const quint64 serial = m_hooks.serial();
     m_bookingRunning = true;
-    m_hooks.engineCall([booked, amount, key, account = m_state.getAccountID(), computer = m_state.getComputerID()](
-                   WorkstationDataAccess& engine, const QString& db) {
-        booked->loggedIn = engine.updateAccountFromClient(db, account, amount, booked->returned, computer, key);
+    // Booked on this session's own row: a booking whose answer comes after the session ended books nothing, and
+    // its false is the session's end, never a minute of a later session.
+    m_hooks.engineCall([booked, amount, key, account = m_state.getAccountID(), computer = m_state.getComputerID(),
+                           row = m_state.getSessionRow()](WorkstationDataAccess& engine, const QString& db) {
+        booked->loggedIn = engine.bookSessionMinute(db, account, computer, row, amount, key, booked->returned);
     }, [this, booked, key, cost, note, serial, then = std::move(then)](std::exception_ptr failure) {
         m_bookingRunning = false;
         if (failure) {

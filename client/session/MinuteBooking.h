@@ -39,6 +39,7 @@ public:
         std::function<void(EngineCall, std::function<void(std::exception_ptr)>)> engineCall;
         std::function<void()> minuteDone; // after each minute's booking and warnings
         std::function<QString()> computerName;
+        std::function<void(const QString&)> sessionEnded; // why the session ended on a failure, told to the customer
     };
     // A booking whose answer did not come: it may have been made. Its retry carries its key and the call money it
     // took, so that the database books neither twice.

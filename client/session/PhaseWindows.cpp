@@ -1,5 +1,7 @@
 #include "client/session/PhaseWindows.h"
 
+#include <QStringList>
+
 #include <exception>
 
 namespace cafe::client {
@@ -30,12 +32,36 @@ void PhaseWindows::step(std::optional<bool>& shown, bool want, bool raise, const
     }
 }
 
+QString PhaseWindows::lockText(bool outOfOrder) const
+{
+    QStringList lines;
+    if (outOfOrder)
+        lines << m_outOfOrderText();
+    if (!m_endedLine.isEmpty())
+        lines << m_endedLine;
+    return lines.join(QStringLiteral("\n\n"));
+}
+
+void PhaseWindows::tellEnded(const QString& line)
+{
+    if (line == m_endedLine)
+        return;
+    m_endedLine = line;
+    try {
+        m_screens.setLockMessage(lockText(m_outOfOrderLine.value_or(false)));
+    } catch (const std::exception& e) {
+        qWarning("The lock's line could not be written: %s", e.what());
+    } catch (...) {
+        qWarning("The lock's line could not be written.");
+    }
+}
+
 void PhaseWindows::follow(const WorkstationPhase::Screen& now, bool raise)
 {
     if (now.lock)
         step(m_lock, true, raise, [this] { m_screens.showScreenBlocker(); });
     step(m_outOfOrderLine, now.outOfOrderLine, raise,
-        [&] { m_screens.setLockMessage(now.outOfOrderLine ? m_outOfOrderText() : QString()); });
+        [&] { m_screens.setLockMessage(lockText(now.outOfOrderLine)); });
     if (now.userWindow)
         step(m_userWindow, true, raise, [this] { m_screens.showUserWindow(); });
     else

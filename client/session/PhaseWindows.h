@@ -20,6 +20,9 @@ public:
     // customer's desktop) a window that fails to come or go is raised, and the login that asked for it fails; else
     // it is logged.
     void follow(const WorkstationPhase::Screen& now, bool raise);
+    // Why the last session ended on a failure, below the out-of-order line; empty takes it away.
+    void tellEnded(const QString& line);
+    bool showsEnded() const { return !m_endedLine.isEmpty(); }
 
 private:
     template <class Step>
@@ -32,6 +35,8 @@ private:
     std::optional<bool> m_loginWindow = false;
     std::optional<bool> m_userWindow = false;
     std::optional<bool> m_outOfOrderLine = false;
+    QString m_endedLine;
+    QString lockText(bool outOfOrder) const;
 };
 
 } // namespace cafe::client

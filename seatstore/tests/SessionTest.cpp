@@ -546,5 +546,53 @@ TEST_P(SeatSessionTest, AKeptLogOutBooksOnlyOnItsOwnSession)
     EXPECT_NEAR(balance, 0.55, 1e-9);
 }
 
+// Session A books keys 1-5 and is logged out at the counter; session B of the same account starts on PC1 and books
+// key 1. A's key 5 comes again late: it books nothing, on B neither, and says that its session ended; B's keys 2-5
+// book. A minute past the limit of every money call is refused, with nothing written.
+TEST_P(SeatSessionTest, ALateMinuteOfAnEndedSessionBooksNothingOnTheNextSessionOfItsComputer)
+{
+    const int pc1 = int(addComputer(QStringLiteral("PC1")));
+    setRate(0.02, 0.05, 0.03);
+    const qint64 anna = addAccount(QStringLiteral("anna"), QStringLiteral("Geheim"), 1.0);
+    const auto sessionRow = [&] {
+        return RecordString::split(
+            seat().UserLogin(locator(), QStringLiteral("anna"), QStringLiteral("Geheim"), QStringLiteral("PC1")))
+            .value(13)
+            .toInt();
+    };
+    double balance = 0;
+    const auto book = [&](int row, int key, double amount = 0.05) {
+        return seat().bookSessionMinute(locator(), int(anna), pc1, row, amount, key, balance);
+    };
+    const int a = sessionRow();
+    for (int key = 1; key <= 5; ++key)
+        ASSERT_TRUE(book(a, key));
+    engine().updateAccountLogOut(locator(), 0, int(anna));
+    const int b = sessionRow();
+    ASSERT_GT(b, a);
+    ASSERT_TRUE(book(b, 1));
+
+    balance = -1;
+    EXPECT_FALSE(book(a, 5));
+    EXPECT_NEAR(balance, 0.70, 1e-9) << "the balance as it stands";
+    for (int key = 2; key <= 5; ++key) {
+        SCOPED_TRACE(key);
+        EXPECT_TRUE(book(b, key));
+        EXPECT_NEAR(balance, 0.70 - 0.05 * (key - 1), 1e-9);
+    }
+    for (const double amount : {1e300, 1000001.0, -0.05}) {
+        SCOPED_TRACE(amount);
+        balance = -1;
+        EXPECT_EQ(raisedBy([&] { book(b, 6, amount); }), engine::session::ERR_INVALID_ARGUMENT);
+        EXPECT_EQ(raisedBy([&] { seat().updateAccountFromClient(locator(), int(anna), amount, balance, pc1, 6); }),
+            engine::session::ERR_INVALID_ARGUMENT);
+        EXPECT_EQ(raisedBy([&] { seat().bookOwed(locator(), int(anna), pc1, b, amount, 6); }),
+            engine::session::ERR_INVALID_ARGUMENT);
+        EXPECT_EQ(balance, -1);
+    }
+    EXPECT_NEAR(accountValue(anna, QStringLiteral("AccountAmount")).toDouble(), 0.50, 1e-9);
+    EXPECT_TRUE(db().scalar(QStringLiteral("SELECT DateLoggedOut FROM Tbl_ComputerLog WHERE ID = ?"), {b}).isNull());
+}
+
 } // namespace
 } // namespace cafe::test

@@ -116,31 +116,42 @@ QWidget* okMessagePicture(Workstation& w, const MessageRequest& request)
     return picture;
 }
 
+// The login window over the blocker, the blocker's line (none: empty) above.
+QWidget* loginOverBlocker(Workstation& w, const QString& lockLine)
+{
+    w.screens.setScreenBlockerMode(false);
+    w.screens.setLockMessage(lockLine);
+    w.screens.showLoginWindow();
+    ScreenBlockerWindow* blocker = w.screens.blocker();
+    blocker->showNormal();
+    blocker->resize(1024, 640);
+    blocker->centreLogo();
+    // The logo on its way, clear of the login window and of the line.
+    blocker->logo()->move(blocker->logo()->x() + 300, blocker->logo()->y() + (lockLine.isEmpty() ? -200 : 160));
+    LoginWindow* login = w.screens.loginWindow();
+    QPixmap picture = blocker->grab();
+    QPainter painter(&picture);
+    const QPixmap loginPicture = login->grab();
+    painter.drawPixmap(
+        (picture.width() - loginPicture.width()) / 2, (picture.height() - loginPicture.height()) / 2, loginPicture);
+    painter.end();
+    login->hide();
+    blocker->hide();
+    w.screens.setLockMessage(QString());
+    return pictureLabel(picture);
+}
+
 } // namespace
 
 // ZorvaneClient: the login window over the blocker, the user window, a message, the order and options windows.
 void addClientShots(QList<Shot>& shots)
 {
-    shots.append({QStringLiteral("client_login_over_blocker"), [](const DemoCafe& demo) -> QWidget* {
+    shots.append({QStringLiteral("client_login_over_blocker"),
+        [](const DemoCafe& demo) -> QWidget* { return loginOverBlocker(workstation(demo), QString()); }});
+    // The last session ended on the server's silence: the lock keeps why until the next customer logs in.
+    shots.append({QStringLiteral("client_login_after_server_silence"), [](const DemoCafe& demo) -> QWidget* {
                       Workstation& w = workstation(demo);
-                      w.screens.setScreenBlockerMode(false);
-                      w.screens.showLoginWindow();
-                      ScreenBlockerWindow* blocker = w.screens.blocker();
-                      blocker->showNormal();
-                      blocker->resize(1024, 640);
-                      blocker->centreLogo();
-                      // The logo on its way, clear of the login window.
-                      blocker->logo()->move(blocker->logo()->x() + 300, blocker->logo()->y() - 200);
-                      LoginWindow* login = w.screens.loginWindow();
-                      QPixmap picture = blocker->grab();
-                      QPainter painter(&picture);
-                      const QPixmap loginPicture = login->grab();
-                      painter.drawPixmap((picture.width() - loginPicture.width()) / 2,
-                          (picture.height() - loginPicture.height()) / 2, loginPicture);
-                      painter.end();
-                      login->hide();
-                      blocker->hide();
-                      return pictureLabel(picture);
+                      return loginOverBlocker(w, w.session.builtInText(QStringLiteral("MSG_SERVER_NOT_ANSWERING")));
                   }});
     shots.append({QStringLiteral("client_login_refused"), [](const DemoCafe& demo) -> QWidget* {
                       Workstation& w = workstation(demo);

@@ -9,10 +9,12 @@
 #include "common/Regional.h"
 #include "platform/ObjectFactory.h"
 #include "testsupport/LostAnswerProxy.h"
+#include "testsupport/PausedPgServer.h"
 
 #include <QApplication>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QScopeGuard>
 #include <QTest>
 
@@ -347,6 +349,81 @@ TEST_P(AccountEditorTest, AnUnpaidTopUpWhoseAnswerWasLostIsAddedOnce)
     EXPECT_TRUE(a->completed()) << prompter.lastQuestion().text.toStdString();
     EXPECT_DOUBLE_EQ(stored("AccountAmount").toDouble(), 7.5);
     EXPECT_EQ(count(QStringLiteral("Tbl_Payments")), 0);
+}
+
+// A top-up booked while the server does not answer, paid (its payment dialog's OK, twice) or stored unpaid (Speichern):
+// each try tells that whether it was booked is not known, with the seconds it waited, also a try whose connect got
+// no answer; once the server answers, the next try books it once.
+TEST_P(AccountEditorTest, ATopUpTriedWhileTheServerDoesNotAnswerTellsWhatBecameOfIt)
+{
+    using namespace std::chrono_literals;
+    if (GetParam() != Database::Backend::PostgreSQL)
+        GTEST_SKIP() << "a PostgreSQL server stops answering";
+    if (!cafe::test::PgTestCluster::instance().ownCluster())
+        GTEST_SKIP() << "needs a PostgreSQL server of the test's own to stop";
+    const QRegularExpression told(QStringLiteral(
+        "^Ob die Aufladung von 2,50 €( mit ihrer Zahlung)? gebucht wurde, ist nicht bekannt; (OK|Speichern) noch "
+        "einmal bucht sie höchstens einmal\\.\r\n\r\nDer Datenbankserver antwortet nicht \\(keine Antwort "
+        "innerhalb von [0-9]+,[0-9]\u00a0s\\)"));
+    for (const bool paid : {true, false}) {
+        SCOPED_TRACE(paid ? "paid" : "unpaid");
+        db().exec(QStringLiteral("DELETE FROM Tbl_Accounts"));
+        db().exec(QStringLiteral("DELETE FROM Tbl_Payments"));
+        ModGlobal::setLoggedInSecurityLevel(paid ? 4 : 0);
+        auto a = existing(5.0);
+        a->setField(QStringLiteral("txtAmount"), Regional::currencyText(7.5));
+        QStringList tells;
+        const auto tries = [&](const std::function<void()>& oneTry) {
+            {
+                cafe::test::PausedPgServer paused(cafe::test::PgTestCluster::instance(), 2s, 120s);
+                for (int i = 0; i < 2; ++i) {
+                    oneTry();
+                    tells << prompter.lastQuestion().text;
+                }
+            }
+            ASSERT_TRUE(cafe::test::PausedPgServer::answersAgain(ModGlobal::getDataBasePath()));
+        };
+        // The server may have carried out the first try once it ran again: the next try says so.
+        const auto toldIfStored = [&] {
+            if (stored("AccountAmount").toDouble() == 7.5)
+                prompter.answer(Answer::Ok);
+        };
+        if (paid) {
+            dialogs.onLoad = [&](test::RecordingDialog& d) {
+                if (d.formName() == QLatin1String("frmPaymentMode"))
+                    d.whileModal = [&] {
+                        KeyedWrite payment;
+                        const modDataAccess::PaidBy by{
+                            ModGlobal::getLoggedInEmployeeID(), 0, 0, ModGlobal::getCurrentAccountID()};
+                        const double amount = d.fields.value("amount").toDouble();
+                        tries([&] {
+                            prompter.answer(Answer::Ok);
+                            EXPECT_FALSE(modDataAccess::dbProcessPaymentForAccount(
+                                by, payment, amount, QStringLiteral("Bar"), false, d.topUp));
+                        });
+                        toldIfStored();
+                        d.completes = modDataAccess::dbProcessPaymentForAccount(
+                            by, payment, amount, QStringLiteral("Bar"), false, d.topUp);
+                    };
+            };
+            a->CmdSave_Click();
+        } else {
+            tries([&] {
+                prompter.answer(Answer::No).answer(Answer::Ok);
+                a->CmdSave_Click();
+                EXPECT_FALSE(a->completed());
+            });
+            prompter.answer(Answer::No);
+            toldIfStored();
+            a->CmdSave_Click();
+        }
+        EXPECT_TRUE(a->completed()) << prompter.lastQuestion().text.toStdString();
+        ASSERT_EQ(tells.size(), 2);
+        for (const QString& text : tells)
+            EXPECT_TRUE(told.match(text).hasMatch()) << text.toStdString();
+        EXPECT_DOUBLE_EQ(stored("AccountAmount").toDouble(), 7.5);
+        EXPECT_EQ(count(QStringLiteral("Tbl_Payments")), paid ? 1 : 0);
+    }
 }
 
 // The same top-up corrected before saving again (7,50 € made 20,00 €): the editor kept what it sent until then, and

@@ -1,3 +1,4 @@
+#include "client/session/tests/LostAnswerEngine.h"
 #include "client/session/tests/SessionFixture.h"
 #include "testsupport/SessionLog.h"
 
@@ -330,6 +331,99 @@ TEST_P(KeptLogOutTest, ANoteWithoutItsSessionBooksNothing)
         EXPECT_FALSE(loggedIn(account));
         EXPECT_TRUE(notes().isEmpty());
         EXPECT_TRUE(screens.loginWindowVisible);
+    }
+}
+
+// The counter logs Anna out, and she is logged in at PC1 again (as by a client of this computer started anew) before
+// this client learns of it: its next minute books nothing on that later session and ends its own, which the later
+// one outlives unbilled by it.
+TEST_P(KeptLogOutTest, AMinuteOfASessionEndedAtTheCounterBooksNothingOnALaterSessionHere)
+{
+    for (const bool seatStore : engines()) {
+        SCOPED_TRACE(seatStore ? "seat store" : "data engine");
+        useEngine(seatStore);
+        screens = FakeScreens();
+        makeSession();
+        const qint64 account = addAccount(QStringLiteral("anna"), 2.00);
+        startAndLogin(QStringLiteral("anna"));
+        ASSERT_TRUE(session().isSessionRunning());
+        clock().advance(60s);
+        ASSERT_NEAR(amountOf(account), 1.75, 1e-9);
+        engine().updateAccountLogOut(locator(), 0, int(account));
+        ASSERT_FALSE(
+            engine().UserLogin(locator(), QStringLiteral("anna"), QStringLiteral("Geheim"), QStringLiteral("PC1"))
+                .isEmpty());
+
+        clock().advance(60s);
+        EXPECT_FALSE(session().isSessionRunning());
+        EXPECT_EQ(screens.messages, QStringList{QStringLiteral("MSG_ADMIN_LOGOUT")});
+        EXPECT_NEAR(amountOf(account), 1.75, 1e-9);
+        EXPECT_TRUE(loggedIn(account));
+        const ResultTable row = rows(account);
+        ASSERT_EQ(row.rowCount(), 2);
+        EXPECT_FALSE(row.value(0, 1).isNull());
+        EXPECT_TRUE(row.value(1, 1).isNull()) << "the later session stays open";
+        EXPECT_TRUE(row.value(1, 3).isNull()) << "and nothing was booked on it";
+    }
+}
+
+// Why a session ended on the server's silence stays on the lock after the message closed, also where the customer's
+// own log-out did not land, until the next customer logs in or for ten minutes.
+TEST_P(KeptLogOutTest, WhyASessionEndedStaysOnTheLockUntilTheNextLogin)
+{
+    useEngine(false);
+    const struct {
+        const char* name;
+        int refusals; // of the engine's calls; else the database is away until the log-out's retry
+        bool ownLogOut;
+        bool byTime; // no customer comes: the line goes after its time
+    } cases[] = {
+        {"three tries of a minute refused, the log-out landing", 3, false, true},
+        {"a minute and its log-out not taken", 0, false, false},
+        {"his own log-out not taken", 0, true, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        db().exec(QStringLiteral("DELETE FROM Tbl_ComputerLog"));
+        db().exec(QStringLiteral("DELETE FROM Tbl_Accounts"));
+        screens = FakeScreens();
+        makeSession();
+        addAccount(QStringLiteral("anna"), 2.00);
+        addAccount(QStringLiteral("bernd"), 2.00);
+        startAndLogin(QStringLiteral("anna"));
+        ASSERT_TRUE(session().isSessionRunning());
+        clock().advance(59s);
+        {
+            LostAnswerEngine::Scope refused(std::make_shared<int>(0), std::make_shared<int>(c.refusals));
+            if (c.refusals == 0)
+                breakDatabase(true);
+            if (c.ownLogOut)
+                ASSERT_TRUE(session().doLogout());
+            else
+                clock().advance(1s);
+            // The minute's tries, then the log-out's.
+            clock().advance(4 * ClientSession::retryWait);
+            ASSERT_FALSE(session().isSessionRunning());
+            EXPECT_EQ(screens.messages, QStringList{serverNotAnsweringText()});
+            if (c.refusals == 0) {
+                EXPECT_EQ(screens.lockMessage, outOfOrderText() + QStringLiteral("\n\n") + serverNotAnsweringText());
+                breakDatabase(false);
+                clock().advance(ClientSession::putBackRetryLongest);
+            }
+        }
+        ASSERT_TRUE(screens.loginWindowVisible);
+        EXPECT_FALSE(session().isOutOfOrder());
+        EXPECT_EQ(screens.lockMessage, serverNotAnsweringText());
+        if (c.byTime) {
+            clock().advance(ClientSession::sessionEndedShown);
+            EXPECT_TRUE(screens.lockMessage.isEmpty());
+        } else {
+            session().doLogin(QStringLiteral("bernd"), QStringLiteral("Geheim"));
+            EXPECT_TRUE(screens.lockMessage.isEmpty());
+            EXPECT_TRUE(session().isSessionRunning());
+            ASSERT_TRUE(session().doLogout());
+            EXPECT_TRUE(screens.lockMessage.isEmpty());
+        }
     }
 }
 

@@ -43,6 +43,17 @@ public:
         ReturnAmount = returned;
         return loggedIn;
     }
+    bool bookSessionMinute(const QString& DatabaseName, int AccountID, int ComputerID, int SessionRow,
+        double BookAmount, int BookingKey, double& ReturnAmount) override
+    {
+        refuseIfDue();
+        double returned = 0;
+        const bool open = m_engine.bookSessionMinute(
+            DatabaseName, AccountID, ComputerID, SessionRow, BookAmount, BookingKey, returned);
+        loseIfDue();
+        ReturnAmount = returned;
+        return open;
+    }
     double bookOwed(const QString& DatabaseName, int AccountID, int ComputerID, int SessionRow, double BookAmount,
         int BookingKey) override
     {

@@ -106,7 +106,8 @@ protected:
         EXPECT_TRUE(session().isOutOfOrder());
         EXPECT_TRUE(screens.blockerVisible);
         EXPECT_FALSE(screens.loginWindowVisible);
-        EXPECT_EQ(screens.lockMessage, outOfOrderText());
+        // Below it, once the log-out's tries failed, why the session ended.
+        EXPECT_TRUE(screens.lockMessage.startsWith(outOfOrderText())) << screens.lockMessage.toStdString();
     }
 
     // `account` holds 5,00 and pays 0,25 a minute.
@@ -167,9 +168,10 @@ protected:
         clock().advance(ClientSession::putBackRetryLongest);
         EXPECT_FALSE(session().isOutOfOrder());
         EXPECT_TRUE(screens.loginWindowVisible);
-        EXPECT_TRUE(screens.lockMessage.isEmpty());
-        // The customer learns why, also when he logged off himself and the log-out did not land.
+        // The customer learns why, also when he logged off himself and the log-out did not land; the lock keeps it
+        // for the next customer's login (a client started anew knows nothing of it).
         EXPECT_EQ(screens.messages, QStringList{serverNotAnsweringText()});
+        EXPECT_EQ(screens.lockMessage, c.restart ? QString() : serverNotAnsweringText());
 
         const Booked b = booked(account);
         EXPECT_FALSE(b.loggedIn);

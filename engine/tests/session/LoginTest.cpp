@@ -3,10 +3,12 @@
 #include "common/RecordString.h"
 #include "common/Regional.h"
 #include "enginecore/EngineSupport.h"
+#include "enginecore/SessionSupport.h"
 #include "testsupport/PgLockWaits.h"
 #include "testsupport/SessionLog.h"
 
 #include <atomic>
+#include <cmath>
 #include <functional>
 #include <thread>
 #include <string>
@@ -945,6 +947,78 @@ TEST_P(LoginTest, AKeptLogOutBooksOnlyOnItsOwnSession)
     }
     ASSERT_TRUE(engine().updateAccountFromClient(locator(), int(id), 0.05, balance, int(computerId), 2));
     EXPECT_NEAR(balance, 4.55, 1e-9);
+}
+
+// Anna's session A books keys 1-5 at PC1 and is logged out at the counter; her session B starts on PC1 and books key 1.
+// A's booking under key 5 comes again late (its answer was lost): it books nothing, on B neither, and says that its
+// session ended; B's keys 2-5 book, each once.
+TEST_P(LoginTest, ALateMinuteOfAnEndedSessionBooksNothingOnTheNextSessionOfItsComputer)
+{
+    Account anna;
+    const qint64 id = addAccount(anna);
+    const auto sessionRow = [&] { return RecordString::split(login(anna.userName, anna.password)).value(13).toInt(); };
+    double balance = 0;
+    const auto book = [&](int row, int key) {
+        return engine().bookSessionMinute(locator(), int(id), int(computerId), row, 0.05, key, balance);
+    };
+    const int a = sessionRow();
+    for (int key = 1; key <= 5; ++key)
+        ASSERT_TRUE(book(a, key));
+    engine().updateAccountLogOut(locator(), 0, int(id));
+    const int b = sessionRow();
+    ASSERT_GT(b, a);
+    ASSERT_TRUE(book(b, 1));
+    EXPECT_NEAR(balance, 4.70, 1e-9);
+
+    balance = -1;
+    EXPECT_FALSE(book(a, 5));
+    EXPECT_NEAR(balance, 4.70, 1e-9) << "the balance as it stands";
+    EXPECT_NEAR(accountValue(id, QStringLiteral("AccountAmount")).toDouble(), 4.70, 1e-9);
+    EXPECT_TRUE(accountValue(id, QStringLiteral("LoggedIn")).toBool());
+    for (int key = 2; key <= 5; ++key) {
+        SCOPED_TRACE(key);
+        EXPECT_TRUE(book(b, key));
+        EXPECT_NEAR(balance, 4.70 - 0.05 * (key - 1), 1e-9);
+    }
+    EXPECT_TRUE(book(b, 5)) << "a retry of B's last key";
+    EXPECT_NEAR(accountValue(id, QStringLiteral("AccountAmount")).toDouble(), 4.50, 1e-9);
+    EXPECT_TRUE(db().scalar(QStringLiteral("SELECT DateLoggedOut FROM Tbl_ComputerLog WHERE ID = ?"), {b}).isNull());
+}
+
+// Every booking of a session refuses an amount no minute, call or log-out comes near (the limit of every other money
+// call) and one that is no amount, before anything is written.
+TEST_P(LoginTest, EveryBookingOfASessionRefusesAnAmountPastTheLimit)
+{
+    Account anna;
+    const qint64 id = addAccount(anna);
+    const int row = RecordString::split(login(anna.userName, anna.password)).value(13).toInt();
+    double balance = -1;
+    const struct {
+        const char* name;
+        std::function<void(double)> book;
+    } bookings[] = {
+        {"a minute", [&](double amount) {
+             engine().updateAccountFromClient(locator(), int(id), amount, balance, int(computerId), 1);
+         }},
+        {"a minute of the session",
+            [&](double amount) { engine().bookSessionMinute(locator(), int(id), int(computerId), row, amount, 1, balance); }},
+        {"money owed", [&](double amount) { engine().bookOwed(locator(), int(id), int(computerId), row, amount, 1); }},
+        {"the log-out", [&](double amount) {
+             engine().bookAndLogout(locator(), int(id), int(computerId), row, amount, 1);
+         }},
+    };
+    for (const double amount : {1e300, 1000001.0, 1000000.01, HUGE_VAL, -0.05}) {
+        for (const auto& booking : bookings) {
+            SCOPED_TRACE(std::string(booking.name) + " of " + std::to_string(amount));
+            EXPECT_EQ(raisedBy([&] { booking.book(amount); }), engine::session::ERR_INVALID_ARGUMENT);
+            EXPECT_EQ(balance, -1);
+            EXPECT_DOUBLE_EQ(accountValue(id, QStringLiteral("AccountAmount")).toDouble(), anna.amount);
+            EXPECT_TRUE(accountValue(id, QStringLiteral("LoggedIn")).toBool());
+        }
+    }
+    // The limit itself is an amount: the balance goes to nothing.
+    EXPECT_TRUE(engine().bookSessionMinute(locator(), int(id), int(computerId), row, 1000000.0, 1, balance));
+    EXPECT_DOUBLE_EQ(balance, 0.0);
 }
 
 // A minute's booking keeps its time and key on the account alone; every close writes them onto the session's row.

@@ -1,11 +1,15 @@
 #include "WorkstationsFixture.h"
 
 #include "common/Regional.h"
+#include "enginecore/SessionSupport.h"
 
 #include <QHash>
 #include <QSet>
 
 #include <algorithm>
+#include <cmath>
+#include <limits>
+#include <numeric>
 #include <random>
 #include <vector>
 
@@ -71,6 +75,20 @@ TEST_P(Logs, ACallThatCannotBeWrittenRaisesNothingButIsReported)
         const std::string report = testing::internal::GetCapturedStderr();
         EXPECT_NE(report.find("0049301234"), std::string::npos) << report;
         EXPECT_NE(report.find(start.toStdString()), std::string::npos) << report;
+    }
+    EXPECT_EQ(count("Tbl_IpCallLog"), 0);
+}
+
+// A call's money that is no amount (past the limit of every money call either way, or no number) is refused before
+// anything is written; under a key the refusal is raised, and the workstation drops the row rather than keep it.
+TEST_P(Logs, ACallWhoseMoneyIsNoAmountIsRefused)
+{
+    int n = 0;
+    for (const double price : {1e300, -2000000.0, std::nan("")}) {
+        SCOPED_TRACE(price);
+        const QString key = QStringLiteral("call-%1").arg(++n);
+        EXPECT_EQ(raisedBy([&] { writeCall(locator(), "0049301234", Regional::dateText(fixedNow()), price, key); }),
+            engine::session::ERR_INVALID_ARGUMENT);
     }
     EXPECT_EQ(count("Tbl_IpCallLog"), 0);
 }
