@@ -337,13 +337,14 @@ protected:
         return startSeatHelper(desktopSocketArguments() + QStringList{QStringLiteral("--display-restart-after"), QStringLiteral("10")});
     }
     // The helper's desktop socket, and in place of the machine's display manager's restart a script that notes each
-    // call in `restarts()`.
+    // call in `restarts()` and says so on the helper's output, where it stands in order with the helper's log.
     QStringList desktopSocketArguments()
     {
         const QString script = dir.filePath(QStringLiteral("restart-display-manager"));
         QFile file(script);
         if (!file.exists() && file.open(QIODevice::WriteOnly))
-            file.write("#!/bin/sh\necho restart >> '" + QFile::encodeName(dir.filePath(QStringLiteral("restarts"))) + "'\n");
+            file.write("#!/bin/sh\necho restart >> '" + QFile::encodeName(dir.filePath(QStringLiteral("restarts")))
+                + "'\necho '" + restartSaid + "'\n");
         file.close();
         ::chmod(QFile::encodeName(script).constData(), 0755);
         // The test stands in for the display manager: it starts the desktop user's session (its program file by
@@ -378,6 +379,7 @@ protected:
             return 0;
         return uid_t(first);
     }
+    static constexpr const char* restartSaid = "the display manager restarted";
     int restarts() const
     {
         QFile file(dir.filePath(QStringLiteral("restarts")));
@@ -2218,18 +2220,19 @@ TEST_F(WorkstationUser, RestartsThatBringNoGateBackAreToldInTheLog)
     keepHelperLog = true;
     ASSERT_TRUE(runSetup());
     clientUser = *lookUp(clientName);
-    // The restarts go on after giving up, the first of them twice the wait after the last try: the count is taken
-    // when the log says so, and the wait is long enough for a loaded machine to read the log within it.
+    // The restarts go on after giving up: those made before the log says so are counted in the log itself, however
+    // late the test reads it.
     ASSERT_TRUE(startSeatHelper(desktopSocketArguments() + QStringList{QStringLiteral("--display-restart-after"), QStringLiteral("4")}));
     QByteArray log;
     int restartsWhenToldSo = -1;
     EXPECT_TRUE(QTest::qWaitFor(
         [&] {
             log += helper.readAll();
-            if (!log.contains("restarts of the display manager brought no session for " + deskName.toUtf8()
-                    + " back: the computer is out of order until one comes back"))
+            const qsizetype told = log.indexOf("restarts of the display manager brought no session for "
+                + deskName.toUtf8() + " back: the computer is out of order until one comes back");
+            if (told < 0)
                 return false;
-            restartsWhenToldSo = restarts();
+            restartsWhenToldSo = int(log.left(told).count(restartSaid));
             return true;
         },
         cafe::test::ProgramWaitMs))
