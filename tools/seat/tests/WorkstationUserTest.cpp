@@ -2169,6 +2169,7 @@ TEST_F(WorkstationUser, AnSshLoginTheCustomerLetsInIsNoGateAndEndsWithTheSession
 // stop after a few, BEGIN then says the computer is out of order, and a gate that comes back puts it in order.
 TEST_F(WorkstationUser, AGateKilledTwiceRefusesTheCustomerUntilTheDisplayManagerBringsItBack)
 {
+    keepHelperLog = true;
     ASSERT_TRUE(startQuicklyRestartingSeat());
     // The test is the display manager: it logs the desktop user in again when it is restarted.
     const auto startGate = [&](QProcess& gate) {
@@ -2199,11 +2200,28 @@ TEST_F(WorkstationUser, AGateKilledTwiceRefusesTheCustomerUntilTheDisplayManager
     ASSERT_TRUE(QTest::qWaitFor([&] { return restarts() == before + 2; }, cafe::test::ProgramWaitMs));
     EXPECT_TRUE(refusedWithoutGate(ask("BEGIN")));
 
-    // No gate comes back: two more restarts, then none.
+    // No gate comes back: two more restarts, then the helper gives up (and restarts less often from then on, so the
+    // restarts are counted in its log, in order with what it says, however late the test reads it).
     EXPECT_TRUE(QTest::qWaitFor([&] { return ask("BEGIN").contains("out of order"); }, cafe::test::ProgramWaitMs));
-    EXPECT_EQ(restarts(), before + 4);
-    QTest::qWait(3000);
-    EXPECT_EQ(restarts(), before + 4);
+    QByteArray log;
+    qsizetype told = -1;
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            log += helper.readAll();
+            // Said after the second kill's restart (a start late at load may have had it say so before).
+            qsizetype after = 0;
+            for (int i = 0; i < before + 2 && after >= 0; ++i) {
+                const qsizetype at = log.indexOf(restartSaid, after);
+                after = at < 0 ? -1 : at + 1;
+            }
+            told = after < 0 ? -1
+                             : log.indexOf("restarts of the display manager brought no session for "
+                                   + deskName.toUtf8() + " back", after);
+            return told >= 0;
+        },
+        cafe::test::ProgramWaitMs))
+        << log.constData();
+    EXPECT_EQ(int(log.left(told).count(restartSaid)), before + 4) << log.constData();
 
     EXPECT_TRUE(ask("ORDER").contains("out of order"));
     ASSERT_TRUE(startGate(third));
