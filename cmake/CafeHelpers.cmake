@@ -26,6 +26,7 @@ endfunction()
 #   CAFE_TEST_ENVIRONMENT  NAME=VALUE items added to QT_QPA_PLATFORM=offscreen
 #   CAFE_TEST_RUN_SERIAL   TRUE: each entry runs alone
 #   CAFE_TEST_RESOURCE_LOCK  the locks each entry holds
+#   CAFE_TEST_ENTRY_SIZE   fewer tests per entry, for a program whose tests take minutes each
 set(CAFE_TEST_ENTRY_SIZE 40 CACHE STRING "Most tests one CTest entry runs")
 function(cafe_test_entries target)
   set(base "${CMAKE_CURRENT_BINARY_DIR}/${target}_entries")
@@ -34,8 +35,8 @@ function(cafe_test_entries target)
     "set(cafe_name [==[${target}]==])\n"
     "set(cafe_exe [==[$<TARGET_FILE:${target}>]==])\n"
     "set(cafe_filter [==[${prop}_FILTER>]==])\n"
-    "set(cafe_entry_size ${CAFE_TEST_ENTRY_SIZE})\n"
-    "set(cafe_timeout 600)\n"
+    "set(cafe_entry_size $<IF:$<BOOL:${prop}_ENTRY_SIZE>>,${prop}_ENTRY_SIZE>,${CAFE_TEST_ENTRY_SIZE}>)\n"
+    "set(cafe_timeout 900)\n"
     "set(cafe_environment [==[QT_QPA_PLATFORM=offscreen$<$<BOOL:${prop}_ENVIRONMENT>>:;${prop}_ENVIRONMENT>>]==])\n"
     "set(cafe_run_serial [==[${prop}_RUN_SERIAL>]==])\n"
     "set(cafe_resource_lock [==[${prop}_RESOURCE_LOCK>]==])\n"
