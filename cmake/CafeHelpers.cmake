@@ -16,14 +16,39 @@ function(cafe_test_program name)
   # The test files' own code runs once per test run; optimizing it cost a quarter of their compile time. The code
   # under test comes optimized from the libraries.
   target_compile_options(${name} PRIVATE -O0)
-  add_test(NAME ${name} COMMAND ${name})
-  set_tests_properties(${name} PROPERTIES
-    ENVIRONMENT "QT_QPA_PLATFORM=offscreen"
-    TIMEOUT 1500)
+  cafe_test_entries(${name})
+endfunction()
+
+# Registers a test program's tests with CTest as entries of at most CAFE_TEST_ENTRY_SIZE tests each, listed from
+# the program when CTest starts (cmake/CafeTestEntries.cmake); a program of fewer tests stays one entry by its own
+# name. What the entries need beyond that is set on the target before the end of the configure step:
+#   CAFE_TEST_FILTER       the gtest filter of the tests the entries cover (for example "-Slow.*")
+#   CAFE_TEST_ENVIRONMENT  NAME=VALUE items added to QT_QPA_PLATFORM=offscreen
+#   CAFE_TEST_RUN_SERIAL   TRUE: each entry runs alone
+#   CAFE_TEST_RESOURCE_LOCK  the locks each entry holds
+#   CAFE_TEST_ENTRY_SIZE   fewer tests per entry, for a program whose tests take minutes each
+set(CAFE_TEST_ENTRY_SIZE 40 CACHE STRING "Most tests one CTest entry runs")
+function(cafe_test_entries target)
+  set(base "${CMAKE_CURRENT_BINARY_DIR}/${target}_entries")
+  set(prop "$<TARGET_PROPERTY:${target},CAFE_TEST")
+  string(CONCAT content
+    "set(cafe_name [==[${target}]==])\n"
+    "set(cafe_exe [==[$<TARGET_FILE:${target}>]==])\n"
+    "set(cafe_filter [==[${prop}_FILTER>]==])\n"
+    "set(cafe_entry_size $<IF:$<BOOL:${prop}_ENTRY_SIZE>>,${prop}_ENTRY_SIZE>,${CAFE_TEST_ENTRY_SIZE}>)\n"
+    "set(cafe_timeout 900)\n"
+    "set(cafe_environment [==[QT_QPA_PLATFORM=offscreen$<$<BOOL:${prop}_ENVIRONMENT>>:;${prop}_ENVIRONMENT>>]==])\n"
+    "set(cafe_run_serial [==[${prop}_RUN_SERIAL>]==])\n"
+    "set(cafe_resource_lock [==[${prop}_RESOURCE_LOCK>]==])\n"
+    "set(cafe_settings [==[${base}_settings.cmake]==])\n"
+    "set(cafe_entries_file [==[${base}.cmake]==])\n"
+    "include([==[${CMAKE_SOURCE_DIR}/cmake/CafeTestEntries.cmake]==])\n")
+  file(GENERATE OUTPUT "${base}_settings.cmake" CONTENT "${content}")
+  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES "${base}_settings.cmake")
 endfunction()
 
 # Test programs beside a library: tests/*.cpp make <name>, each folder tests/<area>/ makes <name>_<area>.
-# CTest runs each program as one test so that a shared fixture (a PostgreSQL cluster) starts once per program.
+# A fixture shared within a process (a PostgreSQL cluster) starts once per CTest entry.
 function(cafe_tests name)
   cmake_parse_arguments(ARG "" "" "LIBS" ${ARGN})
   file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tests/*.cpp)
@@ -99,9 +124,9 @@ function(cafe_own_sources target out)
   set(${out} ${own} PARENT_SCOPE)
 endfunction()
 
-# With CAFE_WERROR (what CI builds) a warning in the project's own sources fails the build. Only the sources the
-# targets list (and the batches that include them) get -Werror: what AUTOMOC and AUTOUIC generate is added later,
-# in the build folder, and keeps its warnings as warnings.
+# With CAFE_WERROR (scripts/build.sh sets it for both commands) a warning in the project's own sources fails the
+# build. Only the sources the targets list (and the batches that include them) get -Werror: what AUTOMOC and AUTOUIC
+# generate is added later, in the build folder, and keeps its warnings as warnings.
 function(cafe_werror_for_own_sources dir)
   cafe_targets_below(${dir} targets)
   foreach(target ${targets})

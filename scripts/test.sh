@@ -4,8 +4,8 @@ set -eu
 cd "$(dirname "$0")/.."
 ./scripts/install-deps.sh
 ./scripts/check-layers.sh
-# A warning in the project's own code fails the build here.
-CAFE_CMAKE_ARGS="${CAFE_CMAKE_ARGS:-} -DCAFE_WERROR=ON" ./scripts/build.sh
+# A warning in the project's own code fails the build, here as in run.sh (scripts/build.sh).
+./scripts/build.sh
 jobs="${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}"
 # The benchmarks and the screenshot tool are no tests; they are built here only where cores are to spare, so
 # that they keep compiling without a two-core machine paying for them.

@@ -15,6 +15,9 @@ template <typename Run>
 int runOnManagedDesk(int argc, char** argv, const char* screen, QByteArray& display, Run&& run)
 {
     ::testing::InitGoogleTest(&argc, argv);
+    // CTest lists the tests as it starts: that needs no desk.
+    if (GTEST_FLAG_GET(list_tests))
+        return RUN_ALL_TESTS();
     ManagedDesk managed(screen);
     display = managed.display();
     if (display.isEmpty()) {

@@ -2,15 +2,21 @@
 
 #include <QDir>
 #include <QFile>
+#include <QScopeGuard>
 
 #include <csignal>
 #include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <dirent.h>
+#include <fcntl.h>
 #include <poll.h>
 #include <linux/netlink.h>
 #include <linux/sock_diag.h>
 #include <linux/unix_diag.h>
 #include <sys/stat.h>
 #include <sys/pidfd.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
@@ -57,15 +63,23 @@ UserIds UserIds::of(const QString& user, uid_t uid, gid_t gid, const QString& su
 
 namespace {
 
+// The sweep reads /proc a few times a round on a machine the customer may have loaded, within a deadline: with the
+// system's own calls and no copies, a read of every process costs a fraction of what a list of strings did.
 QList<qint64> allPids()
 {
     QList<qint64> pids;
-    for (const QString& name : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
-        bool ok = false;
-        const qint64 pid = name.toLongLong(&ok);
-        if (ok && pid > 1)
+    DIR* proc = ::opendir("/proc");
+    if (!proc)
+        return pids;
+    while (const dirent* entry = ::readdir(proc)) {
+        if (entry->d_name[0] < '1' || entry->d_name[0] > '9')
+            continue;
+        char* end = nullptr;
+        const long long pid = std::strtoll(entry->d_name, &end, 10);
+        if (*end == '\0' && pid > 1)
             pids.append(pid);
     }
+    ::closedir(proc);
     return pids;
 }
 
@@ -79,15 +93,43 @@ QList<uid_t> idsOf(qint64 pid)
     QList<uid_t> ids;
     if (pid <= 1)
         return ids;
-    QFile file(QStringLiteral("/proc/%1/status").arg(pid));
-    if (!file.open(QIODevice::ReadOnly))
+    char path[40];
+    std::snprintf(path, sizeof path, "/proc/%lld/status", static_cast<long long>(pid));
+    const int fd = ::open(path, O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
         return ids;
-    for (const QByteArray& line : file.readAll().split('\n')) {
-        if (line.startsWith("State:") && line.mid(6).trimmed().startsWith('Z'))
-            return {};
-        if (line.startsWith("Uid:"))
-            for (const QByteArray& id : line.mid(4).simplified().split(' '))
-                ids.append(uid_t(id.toULongLong()));
+    // Name (escaped, no line break in it), State and Uid are the first lines.
+    char text[4096];
+    size_t got = 0;
+    for (;;) {
+        const ssize_t n = ::read(fd, text + got, sizeof text - 1 - got);
+        if (n <= 0)
+            break;
+        got += size_t(n);
+        if (got == sizeof text - 1)
+            break;
+    }
+    ::close(fd);
+    text[got] = '\0';
+    const char* state = std::strstr(text, "\nState:");
+    if (!state)
+        return ids;
+    state += std::strlen("\nState:");
+    while (*state == ' ' || *state == '\t')
+        ++state;
+    if (*state == 'Z')
+        return ids;
+    const char* at = std::strstr(text, "\nUid:");
+    if (!at)
+        return ids;
+    at += std::strlen("\nUid:");
+    for (int i = 0; i < 4; ++i) {
+        char* end = nullptr;
+        const unsigned long long id = std::strtoull(at, &end, 10);
+        if (end == at)
+            break;
+        ids.append(uid_t(id));
+        at = end;
     }
     return ids;
 }
@@ -382,6 +424,16 @@ bool stopEveryProcessOf(uid_t uid, gid_t gid, Deadline deadline)
 
 int endEveryProcessOf(const UserIds& ids, const std::function<bool(qint64)>& keep, Deadline deadline)
 {
+    // The user's load (busy loops, a fork chain, whatever of his is not yet stopped) would take the sweep's time
+    // from its deadline: it runs ahead of that load, on this thread only and for the sweep only.
+    const id_t thread = id_t(::syscall(SYS_gettid));
+    errno = 0;
+    const int was = ::getpriority(PRIO_PROCESS, thread);
+    const bool raised = errno == 0 && was > sweepNice && ::setpriority(PRIO_PROCESS, thread, sweepNice) == 0;
+    const auto lower = qScopeGuard([&] {
+        if (raised)
+            ::setpriority(PRIO_PROCESS, thread, was);
+    });
     const qint64 self = ::getpid();
     int ended = 0;
     for (;;) {

@@ -88,7 +88,9 @@ bool stopEveryProcessOf(uid_t uid, gid_t gid, Deadline deadline);
 // Ends every process under `ids` but those `keep` names, race-free: each round stops them all first (the user's id
 // and each subordinate id in use), so none can start another between the listing and the signal, and ends with the
 // first round that finds, among the stopped, none but the kept (which then run on). Until `deadline`. The number
-// ended; -1 when some still ran at the deadline or they could not be stopped.
+// ended; -1 when some still ran at the deadline or they could not be stopped. Run as root, the calling thread takes
+// the nice value `sweepNice` for the sweep, so that the machine's load cannot eat its deadline.
+constexpr int sweepNice = -10;
 int endEveryProcessOf(const UserIds& ids, const std::function<bool(qint64)>& keep, Deadline deadline);
 
 // Whether a process under `ids` runs that `keep` does not name; `keep` is asked about each.

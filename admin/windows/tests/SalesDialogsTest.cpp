@@ -44,6 +44,7 @@
 #include <QSlider>
 #include <QTest>
 
+#include <algorithm>
 #include <functional>
 #include <string_view>
 #include <utility>
@@ -489,9 +490,17 @@ TEST_P(SalesDialogsTest, APaymentOnAStoppedServerLeavesTheWindowFreeAndTakesNoSe
     ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
     auto* ok = window.findChild<QPushButton*>(QStringLiteral("cmdOK"));
     ASSERT_NE(ok, nullptr);
-    int ticks = 0;
+    // The longest the window thread went without its timer: a thread held by the call would go the call's whole
+    // wait (3 s) without it, a free one on a loaded machine a fraction of that, however few its ticks.
+    QElapsedTimer clock;
+    clock.start();
+    qint64 lastTick = 0;
+    qint64 longestGap = 0;
     QTimer tick;
-    QObject::connect(&tick, &QTimer::timeout, [&] { ++ticks; });
+    QObject::connect(&tick, &QTimer::timeout, [&] {
+        longestGap = std::max(longestGap, clock.elapsed() - lastTick);
+        lastTick = clock.elapsed();
+    });
     tick.start(20);
     bool okOff = false;
     QString said;
@@ -511,7 +520,8 @@ TEST_P(SalesDialogsTest, APaymentOnAStoppedServerLeavesTheWindowFreeAndTakesNoSe
         ASSERT_TRUE(pause.paused());
     }
     const qint64 waited = since.elapsed();
-    EXPECT_GT(ticks, waited / 20 / 4) << "the window thread waited " << waited << " ms";
+    longestGap = std::max(longestGap, clock.elapsed() - lastTick);
+    EXPECT_LT(longestGap, 3000) << "the window thread was held " << longestGap << " ms of " << waited;
     EXPECT_TRUE(okOff);
     EXPECT_TRUE(said.startsWith(QStringLiteral("Warte auf die Datenbank"))) << said.toStdString();
     EXPECT_TRUE(ok->isEnabled()) << "back once the call is done";

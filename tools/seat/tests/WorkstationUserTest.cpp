@@ -337,13 +337,14 @@ protected:
         return startSeatHelper(desktopSocketArguments() + QStringList{QStringLiteral("--display-restart-after"), QStringLiteral("10")});
     }
     // The helper's desktop socket, and in place of the machine's display manager's restart a script that notes each
-    // call in `restarts()`.
+    // call in `restarts()` and says so on the helper's output, where it stands in order with the helper's log.
     QStringList desktopSocketArguments()
     {
         const QString script = dir.filePath(QStringLiteral("restart-display-manager"));
         QFile file(script);
         if (!file.exists() && file.open(QIODevice::WriteOnly))
-            file.write("#!/bin/sh\necho restart >> '" + QFile::encodeName(dir.filePath(QStringLiteral("restarts"))) + "'\n");
+            file.write("#!/bin/sh\necho restart >> '" + QFile::encodeName(dir.filePath(QStringLiteral("restarts")))
+                + "'\necho '" + restartSaid + "'\n");
         file.close();
         ::chmod(QFile::encodeName(script).constData(), 0755);
         // The test stands in for the display manager: it starts the desktop user's session (its program file by
@@ -378,6 +379,7 @@ protected:
             return 0;
         return uid_t(first);
     }
+    static constexpr const char* restartSaid = "the display manager restarted";
     int restarts() const
     {
         QFile file(dir.filePath(QStringLiteral("restarts")));
@@ -2264,6 +2266,7 @@ TEST_F(WorkstationUser, AnSshLoginTheCustomerLetsInIsNoGateAndEndsWithTheSession
 // stop after a few, BEGIN then says the computer is out of order, and a gate that comes back puts it in order.
 TEST_F(WorkstationUser, AGateKilledTwiceRefusesTheCustomerUntilTheDisplayManagerBringsItBack)
 {
+    keepHelperLog = true;
     ASSERT_TRUE(startQuicklyRestartingSeat());
     // The test is the display manager: it logs the desktop user in again when it is restarted.
     const auto startGate = [&](QProcess& gate) {
@@ -2294,11 +2297,28 @@ TEST_F(WorkstationUser, AGateKilledTwiceRefusesTheCustomerUntilTheDisplayManager
     ASSERT_TRUE(QTest::qWaitFor([&] { return restarts() == before + 2; }, cafe::test::ProgramWaitMs));
     EXPECT_TRUE(refusedWithoutGate(ask("BEGIN")));
 
-    // No gate comes back: two more restarts, then none.
+    // No gate comes back: two more restarts, then the helper gives up (and restarts less often from then on, so the
+    // restarts are counted in its log, in order with what it says, however late the test reads it).
     EXPECT_TRUE(QTest::qWaitFor([&] { return ask("BEGIN").contains("out of order"); }, cafe::test::ProgramWaitMs));
-    EXPECT_EQ(restarts(), before + 4);
-    QTest::qWait(3000);
-    EXPECT_EQ(restarts(), before + 4);
+    QByteArray log;
+    qsizetype told = -1;
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            log += helper.readAll();
+            // Said after the second kill's restart (a start late at load may have had it say so before).
+            qsizetype after = 0;
+            for (int i = 0; i < before + 2 && after >= 0; ++i) {
+                const qsizetype at = log.indexOf(restartSaid, after);
+                after = at < 0 ? -1 : at + 1;
+            }
+            told = after < 0 ? -1
+                             : log.indexOf("restarts of the display manager brought no session for "
+                                   + deskName.toUtf8() + " back", after);
+            return told >= 0;
+        },
+        cafe::test::ProgramWaitMs))
+        << log.constData();
+    EXPECT_EQ(int(log.left(told).count(restartSaid)), before + 4) << log.constData();
 
     EXPECT_TRUE(ask("ORDER").contains("out of order"));
     ASSERT_TRUE(startGate(third));
@@ -2315,18 +2335,19 @@ TEST_F(WorkstationUser, RestartsThatBringNoGateBackAreToldInTheLog)
     keepHelperLog = true;
     ASSERT_TRUE(runSetup());
     clientUser = *lookUp(clientName);
-    // The restarts go on after giving up, the first of them twice the wait after the last try: the count is taken
-    // when the log says so, and the wait is long enough for a loaded machine to read the log within it.
+    // The restarts go on after giving up: those made before the log says so are counted in the log itself, however
+    // late the test reads it.
     ASSERT_TRUE(startSeatHelper(desktopSocketArguments() + QStringList{QStringLiteral("--display-restart-after"), QStringLiteral("4")}));
     QByteArray log;
     int restartsWhenToldSo = -1;
     EXPECT_TRUE(QTest::qWaitFor(
         [&] {
             log += helper.readAll();
-            if (!log.contains("restarts of the display manager brought no session for " + deskName.toUtf8()
-                    + " back: the computer is out of order until one comes back"))
+            const qsizetype told = log.indexOf("restarts of the display manager brought no session for "
+                + deskName.toUtf8() + " back: the computer is out of order until one comes back");
+            if (told < 0)
                 return false;
-            restartsWhenToldSo = restarts();
+            restartsWhenToldSo = int(log.left(told).count(restartSaid));
             return true;
         },
         cafe::test::ProgramWaitMs))
