@@ -295,7 +295,7 @@ DeleteFigures deleteFigures(const QString& locator, Bare& bare, StallMeter& stal
             if (way == 0) {
                 stall.start();
                 t.start();
-                if (!admin::modDataAccess::dbDeleteOrderBatch(orderIds(first, deleted)))
+                if (!admin::modDataAccess::dbDeleteOrderBatch(orderIds(first, deleted), {}))
                     out << "  (the counter's delete failed)\n";
                 counterMs.push_back(msSince(t));
                 const double stallMs = double(stall.worst());

@@ -221,11 +221,11 @@ void readFigures(const QString& locator, const QString& backend, QTextStream& ou
     using admin::modDataAccess;
     const std::vector<Read> lists{
         {"all accounts", [&](DataAccessInterface& e) { return table([&](ResultTable& rs) { e.getAccounts(locator, 0, rs, 0, false); }); },
-            [&] { return table(&modDataAccess::dbGetAllAccounts); }, anchors::accounts()},
+            [&] { return table([](ResultTable& rs) { modDataAccess::dbGetAllAccounts(rs, {}); }); }, anchors::accounts()},
         {"customers", [&](DataAccessInterface& e) { return table([&](ResultTable& rs) { e.getUsers(locator, 0, rs); }); },
             [&] { return table(&modDataAccess::dbGetUsers); }, anchors::customers()},
         {"computer log", [&](DataAccessInterface& e) { return table([&](ResultTable& rs) { e.getComputerLog(locator, 0, rs); }); },
-            [&] { return table(&modDataAccess::dbGetComputerLog); }, anchors::computerLog()},
+            [&] { return table([](ResultTable& rs) { modDataAccess::dbGetComputerLog(rs, {}); }); }, anchors::computerLog()},
         {"orders", [&](DataAccessInterface& e) { return table([&](ResultTable& rs) { e.getAllOrders(locator, 0, rs); }); },
             [&] { return table(&modDataAccess::dbGetAllOrders); }, anchors::orders()},
         {"payments", [&](DataAccessInterface& e) { return int(e.getLastAccountPayments(locator, 0, payments).size()); },
@@ -377,9 +377,9 @@ void memoryFigure(const QString& locator, const QString& backend, QTextStream& o
     std::vector<ResultTable> shown(4);
     QStringList shownPayments;
     auto readAll = [&] {
-        modDataAccess::dbGetAllAccounts(shown[0]);
+        modDataAccess::dbGetAllAccounts(shown[0], {});
         modDataAccess::dbGetUsers(shown[1]);
-        modDataAccess::dbGetComputerLog(shown[2]);
+        modDataAccess::dbGetComputerLog(shown[2], {});
         modDataAccess::dbGetAllOrders(shown[3]);
         shownPayments = modDataAccess::dbGetLastAccountPayments(payments);
         QCoreApplication::processEvents();

@@ -28,42 +28,47 @@ namespace {
 // Where the failures are told: the staff's prompter, one message per cause at a time.
 std::optional<FailureMessages> g_messages;
 Prompter* shownPrompter() { return g_messages ? &g_messages->prompter() : nullptr; }
-std::function<void()> g_ordersChanged;
 // The key of the opening that took the order of the details window in hand: its OK and Abbrechen are this counter's
 // only while it holds the order.
 QString g_orderHand;
 
 // After a write to the orders, whether it went through or not: a poll more costs one read.
-struct OrdersChangedAfter {
+class OrdersChangedAfter {
+public:
+    explicit OrdersChangedAfter(const modDataAccess::OrdersChanged& changed) : m_changed(changed) {}
     ~OrdersChangedAfter()
     {
-        if (g_ordersChanged)
-            g_ordersChanged();
+        if (m_changed)
+            m_changed();
     }
+    OrdersChangedAfter(const OrdersChangedAfter&) = delete;
+    OrdersChangedAfter& operator=(const OrdersChangedAfter&) = delete;
+
+private:
+    const modDataAccess::OrdersChanged& m_changed;
 };
-std::function<void(bool)> g_hourglass;
 
 enum class Fail { Reports, FixedText, PassesOn };
-enum class Wait { No, Hourglass };
+enum class Wait { No };
 
 // The hourglass goes off when the call ends, before any failure is shown.
 class HourglassScope {
 public:
-    explicit HourglassScope(Wait wait) : m_on(wait == Wait::Hourglass && g_hourglass)
+    explicit HourglassScope(const modDataAccess::Hourglass& hourglass) : m_hourglass(hourglass)
     {
-        if (m_on)
-            g_hourglass(true);
+        if (m_hourglass)
+            m_hourglass(true);
     }
     ~HourglassScope()
     {
-        if (m_on)
-            g_hourglass(false);
+        if (m_hourglass)
+            m_hourglass(false);
     }
     HourglassScope(const HourglassScope&) = delete;
     HourglassScope& operator=(const HourglassScope&) = delete;
 
 private:
-    bool m_on;
+    const modDataAccess::Hourglass& m_hourglass;
 };
 
 int g_listCommands = 0;
@@ -143,12 +148,13 @@ auto handled(Fail style, F&& body) -> std::invoke_result_t<F>
 // One engine object for one wrapper call: created, used, released, also when the call fails. It runs beside the
 // windows (BackgroundCall), which keep painting and show the wait; a server that does not answer holds no window.
 template <class F>
-auto call(Fail style, Wait wait, F&& body) -> std::invoke_result_t<F, DataAccessInterface&>
+auto call(Fail style, const modDataAccess::Hourglass& hourglass, F&& body)
+    -> std::invoke_result_t<F, DataAccessInterface&>
 {
     using R = std::invoke_result_t<F, DataAccessInterface&>;
     return handled(style, [&]() -> R {
         auto withEngine = [&]() -> R { return body(*ObjectFactory::createDataAccess(modDataAccess::progId())); };
-        HourglassScope hourglass(wait);
+        HourglassScope waiting(hourglass);
         if constexpr (std::is_void_v<R>) {
             BackgroundCall::run(withEngine);
         } else {
@@ -157,6 +163,12 @@ auto call(Fail style, Wait wait, F&& body) -> std::invoke_result_t<F, DataAccess
             return result;
         }
     });
+}
+
+template <class F>
+auto call(Fail style, Wait, F&& body) -> std::invoke_result_t<F, DataAccessInterface&>
+{
+    return call(style, modDataAccess::Hourglass(), std::forward<F>(body));
 }
 
 QString path() { return ModGlobal::getDataBasePath(); }
@@ -170,10 +182,11 @@ void failRead(Fail style, const EngineError& e)
         throw modDataAccess::ReadShown(shown);
 }
 
-void intoRecordset(ResultTable& rs, Fail style, Wait wait, const std::function<void(DataAccessInterface&)>& body)
+void intoRecordset(ResultTable& rs, Fail style, const modDataAccess::Hourglass& hourglass,
+    const std::function<void(DataAccessInterface&)>& body)
 {
     try {
-        call(Fail::PassesOn, wait, body);
+        call(Fail::PassesOn, hourglass, body);
     } catch (const EngineError& e) {
         rs = ResultTable(); // a failed read leaves nothing behind
         failRead(style, e);
@@ -202,9 +215,7 @@ void modDataAccess::setPrompter(Prompter* prompter)
         g_messages.emplace(*prompter);
 }
 
-void modDataAccess::setOrdersChanged(std::function<void()> changed) { g_ordersChanged = std::move(changed); }
 Prompter* modDataAccess::prompter() { return shownPrompter(); }
-void modDataAccess::setHourglass(std::function<void(bool)> hourglass) { g_hourglass = std::move(hourglass); }
 
 QString modDataAccess::shownText(const std::exception& error, const QString& whatFailed)
 {
@@ -519,17 +530,22 @@ void modDataAccess::readCafeLoad(QObject* context, std::function<void(const Cafe
         });
 }
 
-#define CAFE_RECORDSET(Wrapper, style, wait, ...)                                                          \
+#define CAFE_RECORDSET(Wrapper, style, ...)                                                                \
     void modDataAccess::Wrapper(ResultTable& rs)                                                           \
     {                                                                                                      \
-        intoRecordset(rs, Fail::style, Wait::wait, [&](DataAccessInterface& e) { __VA_ARGS__; });          \
+        intoRecordset(rs, Fail::style, Hourglass(), [&](DataAccessInterface& e) { __VA_ARGS__; });         \
+    }
+#define CAFE_LONG_LIST(Wrapper, style, ...)                                                                \
+    void modDataAccess::Wrapper(ResultTable& rs, const Hourglass& hourglass)                               \
+    {                                                                                                      \
+        intoRecordset(rs, Fail::style, hourglass, [&](DataAccessInterface& e) { __VA_ARGS__; });           \
     }
 
-CAFE_RECORDSET(dbGetOpenOrders, FixedText, No, e.getOpenOrders(path(), level(), rs))
-CAFE_RECORDSET(dbGetAllOrders, FixedText, No, e.getAllOrders(path(), level(), rs))
+CAFE_RECORDSET(dbGetOpenOrders, FixedText, e.getOpenOrders(path(), level(), rs))
+CAFE_RECORDSET(dbGetAllOrders, FixedText, e.getAllOrders(path(), level(), rs))
 void modDataAccess::dbGetNotPayedOrders(ResultTable& rs, int userID)
 {
-    intoRecordset(rs, Fail::FixedText, Wait::No,
+    intoRecordset(rs, Fail::FixedText, Hourglass(),
         [&](DataAccessInterface& e) { e.getNotPayedOrders(path(), level(), userID, rs); });
 }
 
@@ -550,20 +566,21 @@ std::optional<bool> modDataAccess::dbIsOrderPayable(int orderID)
     return false;
 }
 
-CAFE_RECORDSET(dbGetAllAccounts, Reports, Hourglass, e.getAccounts(path(), level(), rs, 0))
-CAFE_RECORDSET(dbGetFreeAccounts, PassesOn, Hourglass, e.getAccounts(path(), level(), rs, 1))
-CAFE_RECORDSET(dbGetLoggedInAccounts, Reports, Hourglass, e.getAccounts(path(), level(), rs, 3, true))
-CAFE_RECORDSET(dbGetExpiredGuestAccounts, PassesOn, Hourglass, e.getAccounts(path(), level(), rs, 4))
-CAFE_RECORDSET(dbGetExpiredCustomerAccounts, PassesOn, Hourglass, e.getAccounts(path(), level(), rs, 5))
-CAFE_RECORDSET(dbGetCustomerAccounts, PassesOn, Hourglass, e.getAccounts(path(), level(), rs, 6))
-CAFE_RECORDSET(dbGetBalanceAccounts, PassesOn, Hourglass, e.getAccounts(path(), level(), rs, 7))
-CAFE_RECORDSET(dbGetIpCallLog, Reports, Hourglass, e.getIPCallLog(path(), level(), rs))
-CAFE_RECORDSET(dbGetComputerLog, Reports, Hourglass, e.getComputerLog(path(), level(), rs))
-CAFE_RECORDSET(dbGetUsers, Reports, No, e.getUsers(path(), level(), rs))
-CAFE_RECORDSET(dbGetBalanceUsers, Reports, No, e.getBalanceUsers(path(), level(), rs))
-CAFE_RECORDSET(dbGetUsersWithNoAccount, Reports, No, e.getUsersWithNoAccount(path(), level(), rs))
+CAFE_LONG_LIST(dbGetAllAccounts, Reports, e.getAccounts(path(), level(), rs, 0))
+CAFE_LONG_LIST(dbGetFreeAccounts, PassesOn, e.getAccounts(path(), level(), rs, 1))
+CAFE_LONG_LIST(dbGetLoggedInAccounts, Reports, e.getAccounts(path(), level(), rs, 3, true))
+CAFE_LONG_LIST(dbGetExpiredGuestAccounts, PassesOn, e.getAccounts(path(), level(), rs, 4))
+CAFE_LONG_LIST(dbGetExpiredCustomerAccounts, PassesOn, e.getAccounts(path(), level(), rs, 5))
+CAFE_LONG_LIST(dbGetCustomerAccounts, PassesOn, e.getAccounts(path(), level(), rs, 6))
+CAFE_LONG_LIST(dbGetBalanceAccounts, PassesOn, e.getAccounts(path(), level(), rs, 7))
+CAFE_LONG_LIST(dbGetIpCallLog, Reports, e.getIPCallLog(path(), level(), rs))
+CAFE_LONG_LIST(dbGetComputerLog, Reports, e.getComputerLog(path(), level(), rs))
+CAFE_RECORDSET(dbGetUsers, Reports, e.getUsers(path(), level(), rs))
+CAFE_RECORDSET(dbGetBalanceUsers, Reports, e.getBalanceUsers(path(), level(), rs))
+CAFE_RECORDSET(dbGetUsersWithNoAccount, Reports, e.getUsersWithNoAccount(path(), level(), rs))
 
 #undef CAFE_RECORDSET
+#undef CAFE_LONG_LIST
 
 // ---- record strings, level second
 
@@ -790,9 +807,9 @@ CAFE_WRITE_OF(dbDeleteOrderDetail, Reports, (int orderDetailID),
 #undef CAFE_WRITE_OF
 
 bool modDataAccess::dbProcessOrder(int order, KeyedWrite& processing, const QList<OrderLineRef>& doneLines,
-    const QList<int>& openLines)
+    const QList<int>& openLines, const OrdersChanged& changed)
 {
-    const OrdersChangedAfter told;
+    const OrdersChangedAfter told(changed);
     TellsAfterCall tells(shownPrompter());
     return call(Fail::Reports, Wait::No, [&](DataAccessInterface& e) {
         processing.run(e, &tells,
@@ -803,26 +820,27 @@ bool modDataAccess::dbProcessOrder(int order, KeyedWrite& processing, const QLis
     });
 }
 
-bool modDataAccess::dbDeleteOrderBatch(const QVariantList& orders)
+bool modDataAccess::dbDeleteOrderBatch(const QVariantList& orders, const OrdersChanged& changed)
 {
-    const OrdersChangedAfter told;
+    const OrdersChangedAfter told(changed);
     return call(Fail::Reports, Wait::No, [&](DataAccessInterface& e) {
         e.deleteOrderBatchAs(level(), path(), orders);
         return true;
     });
 }
 
-void modDataAccess::dbSetDoneFlagOnOrder(int orderID, bool done)
+void modDataAccess::dbSetDoneFlagOnOrder(int orderID, bool done, const OrdersChanged& changed)
 {
-    const OrdersChangedAfter told;
+    const OrdersChangedAfter told(changed);
     call(Fail::Reports, Wait::No,
         [&](DataAccessInterface& e) { e.setDoneFlagOnOrder(level(), path(), orderID, done, g_orderHand); });
 }
 
 bool modDataAccess::dbProcessPaymentForOrder(const PaidBy& by, KeyedWrite& payment, double amount,
-    const QString& paymentForm, bool specialOffer, const QString& mode, const std::function<void()>& showCancel)
+    const QString& paymentForm, bool specialOffer, const QString& mode, const OrdersChanged& changed,
+    const std::function<void()>& showCancel)
 {
-    const OrdersChangedAfter told;
+    const OrdersChangedAfter told(changed);
     TellsAfterCall tells(shownPrompter());
     try {
         return call(Fail::PassesOn, Wait::No, [&](DataAccessInterface& e) {

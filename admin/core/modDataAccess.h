@@ -53,13 +53,15 @@ public:
         return QStringLiteral("Ein unbekannter Fehler ist während dem Datenbankzugriff aufgetreten.");
     }
 
-    // Where reported errors go, and the hourglass of the long lists (true: on).
+    // Where reported errors go.
     static void setPrompter(Prompter* prompter);
-    // Told after a write that may change which orders wait (a payment, a done flag, a deletion): the count of the
-    // open orders and the new-order notice follow it at once rather than at the next poll.
-    static void setOrdersChanged(std::function<void()> changed);
     static Prompter* prompter();
-    static void setHourglass(std::function<void(bool)> hourglass);
+    // The screen's hourglass (true: on), given by whoever shows the long lists; empty shows none.
+    using Hourglass = std::function<void(bool)>;
+    // Told after a write that may change which orders wait (a payment, a done flag, a deletion), whether it went
+    // through or not: the count of the open orders and the new-order notice follow it at once rather than at the
+    // next poll. The counter's main window gives it; empty tells no one.
+    using OrdersChanged = std::function<void()>;
 
     // A failure as the staff see it, the one place every message of a failure passes: the site's words of what
     // failed (German, may be empty), then the cause chosen by the failure's kind; an engine's own failure by its own
@@ -157,15 +159,16 @@ public:
     static void dbGetNotPayedOrders(ResultTable& rs, int userID);
     // Whether the order is done and not yet paid, as a payment needs it; none after a failed read is shown.
     static std::optional<bool> dbIsOrderPayable(int orderID);
-    static void dbGetAllAccounts(ResultTable& rs);
-    static void dbGetFreeAccounts(ResultTable& rs);
-    static void dbGetLoggedInAccounts(ResultTable& rs);
-    static void dbGetExpiredGuestAccounts(ResultTable& rs);
-    static void dbGetExpiredCustomerAccounts(ResultTable& rs);
-    static void dbGetCustomerAccounts(ResultTable& rs);
-    static void dbGetBalanceAccounts(ResultTable& rs);
-    static void dbGetIpCallLog(ResultTable& rs);
-    static void dbGetComputerLog(ResultTable& rs);
+    // The long lists: the hourglass is on while they are read, off before a failure is shown.
+    static void dbGetAllAccounts(ResultTable& rs, const Hourglass& hourglass);
+    static void dbGetFreeAccounts(ResultTable& rs, const Hourglass& hourglass);
+    static void dbGetLoggedInAccounts(ResultTable& rs, const Hourglass& hourglass);
+    static void dbGetExpiredGuestAccounts(ResultTable& rs, const Hourglass& hourglass);
+    static void dbGetExpiredCustomerAccounts(ResultTable& rs, const Hourglass& hourglass);
+    static void dbGetCustomerAccounts(ResultTable& rs, const Hourglass& hourglass);
+    static void dbGetBalanceAccounts(ResultTable& rs, const Hourglass& hourglass);
+    static void dbGetIpCallLog(ResultTable& rs, const Hourglass& hourglass);
+    static void dbGetComputerLog(ResultTable& rs, const Hourglass& hourglass);
     static void dbGetUsers(ResultTable& rs);
     static void dbGetBalanceUsers(ResultTable& rs);
     static void dbGetUsersWithNoAccount(ResultTable& rs);
@@ -236,15 +239,15 @@ public:
     static void dbDeleteEmployees(const QVariantList& ids);
     static void dbDeleteBalanceDeleteNext();
     static void dbAssignAccount(int userID, int accountID);
-    static bool dbDeleteOrderBatch(const QVariantList& orders);
+    static bool dbDeleteOrderBatch(const QVariantList& orders, const OrdersChanged& changed);
     static void dbDeleteOrder(int orderID);
     static void dbDeleteOrderDetail(int orderDetailID);
-    static void dbSetDoneFlagOnOrder(int orderID, bool done);
+    static void dbSetDoneFlagOnOrder(int orderID, bool done, const OrdersChanged& changed);
     // The order's processing: the stock of its done lines, their total and the deletion of its open lines in
     // one write under the key of its detail window (`processing`), so that OK again after a lost answer takes
     // nothing twice and a refusal deletes nothing. True when it was stored; a failure is shown.
-    static bool dbProcessOrder(int orderID,
-        KeyedWrite& processing, const QList<OrderLineRef>& doneLines, const QList<int>& openLines);
+    static bool dbProcessOrder(int orderID, KeyedWrite& processing, const QList<OrderLineRef>& doneLines,
+        const QList<int>& openLines, const OrdersChanged& changed);
     // Who a payment is for and who takes it: the order (or account) paid, its customer, the employee at the counter.
     struct PaidBy {
         int employeeID = 0;
@@ -257,7 +260,8 @@ public:
     // earlier dialog's payment of the same order. A failure in mode "PayOrder" calls showCancel, which shows and
     // enables the payment dialog's cancel button.
     static bool dbProcessPaymentForOrder(const PaidBy& by, KeyedWrite& payment, double amount, const QString& paymentForm,
-        bool specialOffer, const QString& mode, const std::function<void()>& showCancel = {});
+        bool specialOffer, const QString& mode, const OrdersChanged& changed,
+        const std::function<void()>& showCancel = {});
     // With a top-up that waits for this payment, the payment stores the top-up with it in one transaction (under the
     // top-up's key); else it is booked alone under the dialog's `payment`.
     static bool dbProcessPaymentForAccount(const PaidBy& by, KeyedWrite& payment, double amount, const QString& paymentForm,

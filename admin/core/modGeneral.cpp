@@ -36,6 +36,8 @@ enum Frame : unsigned {
 
 struct CommandContext {
     ResultTable rs;
+    // The screen's, for the long lists this command reads.
+    modDataAccess::Hourglass hourglass;
 };
 
 // The permission gate and the frame every read command shares. The body runs only when the engine allows the
@@ -47,7 +49,7 @@ void runCommand(const QString& action, unsigned frame, Body&& body)
     if (!s)
         return;
     std::unique_ptr<SecurityInterface> security;
-    CommandContext context;
+    CommandContext context{{}, s->hourglass};
     bool pointerSet = false;
     auto restore = [&] {
         security.reset();
@@ -133,7 +135,7 @@ void accountsView(const QString& action, const QString& viewText, Read&& read)
     runCommand(action, Recordset | UsesProgress, [&](CommandContext& c) {
         ListWindow& w = window(QStringLiteral("frmAccounts"));
         nameBeforeRead(w, viewText, &viewText);
-        read(c.rs);
+        read(c.rs, c.hourglass);
         w.setCaption(viewText);
         w.setContext(viewText);
         renderers().renderAccounts(c.rs);
@@ -211,7 +213,7 @@ CommandServices* modGeneral::services()
 void modGeneral::showIpCallLog()
 {
     runCommand(QStringLiteral("ReadLog"), Recordset | UsesProgress, [](CommandContext& c) {
-        modDataAccess::dbGetIpCallLog(c.rs);
+        modDataAccess::dbGetIpCallLog(c.rs, c.hourglass);
         renderers().renderGeneralLog(c.rs, QStringLiteral("AnrufProtokoll"));
     });
 }
@@ -219,7 +221,7 @@ void modGeneral::showIpCallLog()
 void modGeneral::showComputerLog()
 {
     runCommand(QStringLiteral("ReadLog"), Recordset | UsesProgress, [](CommandContext& c) {
-        modDataAccess::dbGetComputerLog(c.rs);
+        modDataAccess::dbGetComputerLog(c.rs, c.hourglass);
         renderers().renderGeneralLog(c.rs, QStringLiteral("ComputerProtokoll"));
     });
 }
@@ -230,7 +232,7 @@ void modGeneral::showFreeAccounts(const QString& mode)
     runCommand(QStringLiteral("ReadAccount"), Recordset | UsesProgress, [&](CommandContext& c) {
         ListWindow& w = window(QStringLiteral("frmAccounts"));
         nameBeforeRead(w, viewText, &viewText);
-        modDataAccess::dbGetFreeAccounts(c.rs);
+        modDataAccess::dbGetFreeAccounts(c.rs, c.hourglass);
         w.setCaption(viewText);
         w.setContext(viewText);
         renderers().renderAccounts(c.rs);

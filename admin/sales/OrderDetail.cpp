@@ -35,8 +35,11 @@ int checkedWholeNumber(const QString& text)
 
 } // namespace
 
-OrderDetail::OrderDetail(ListWindow& window, Prompter& prompter, StatusPanel& status, ListWindows& windows)
-    : ListBehaviour(window, prompter, status, ListCommands{hintText(), {}, {}, {}, {}, {}}), m_windows(windows)
+OrderDetail::OrderDetail(ListWindow& window, Prompter& prompter, StatusPanel& status, ListWindows& windows,
+    std::function<void()> ordersChanged)
+    : ListBehaviour(window, prompter, status, ListCommands{hintText(), {}, {}, {}, {}, {}}),
+      m_windows(windows),
+      m_ordersChanged(std::move(ordersChanged))
 {
     connect(&windows, &ListWindows::unloading, this, [this](ListWindow* unloading) {
         if (unloading == &m_window)
@@ -125,7 +128,8 @@ void OrderDetail::cmdOK_Click()
     }
     // The done lines' stock, the order's total and the open lines' deletion go together, under this window's key:
     // after a failure the window stays with every line, and OK again takes nothing twice.
-    if (!modDataAccess::dbProcessOrder(ModGlobal::getCurrentOrderID(), m_processing, doneLines, openIds))
+    if (!modDataAccess::dbProcessOrder(
+            ModGlobal::getCurrentOrderID(), m_processing, doneLines, openIds, m_ordersChanged))
         return;
 
     if (m_prompter.ask(Question{Icon::Question, QStringLiteral("Zorvane"), payOrderQuestionText(), Buttons::YesNo, 0})
@@ -138,7 +142,7 @@ void OrderDetail::cmdCancel_Click()
 {
     // An order looked at from the other views was processed before: it must not count as open again.
     if (!readOnly())
-        modDataAccess::dbSetDoneFlagOnOrder(ModGlobal::getCurrentOrderID(), false);
+        modDataAccess::dbSetDoneFlagOnOrder(ModGlobal::getCurrentOrderID(), false, m_ordersChanged);
     close();
 }
 

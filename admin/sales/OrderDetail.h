@@ -3,6 +3,8 @@
 #include "admin/core/KeyedWrite.h"
 #include "admin/core/ListBehaviour.h"
 
+#include <functional>
+
 namespace cafe::admin {
 
 class ListWindows;
@@ -16,7 +18,9 @@ class ListWindows;
 class OrderDetail final : public ListBehaviour {
     Q_OBJECT
 public:
-    OrderDetail(ListWindow& window, Prompter& prompter, StatusPanel& status, ListWindows& windows);
+    // `ordersChanged` is told after each write to the order.
+    OrderDetail(ListWindow& window, Prompter& prompter, StatusPanel& status, ListWindows& windows,
+        std::function<void()> ordersChanged);
 
     static QString formName() { return QStringLiteral("frmOrderDetail"); }
     static QString hintText();
@@ -35,6 +39,7 @@ private:
     void closing();
 
     ListWindows& m_windows;
+    std::function<void()> m_ordersChanged;
     KeyedWrite m_processing;
 };
 

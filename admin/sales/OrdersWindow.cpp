@@ -168,7 +168,7 @@ void OrdersWindow::CmdDelete_Click()
         tellNoEntrySelected(m_prompter);
         return;
     }
-    if (modDataAccess::dbDeleteOrderBatch(orders))
+    if (modDataAccess::dbDeleteOrderBatch(orders, m_hooks.ordersChanged))
         removeRows(rows);
 }
 

@@ -18,6 +18,8 @@ public:
     struct Hooks {
         std::function<void(bool on)> orderPoll;
         std::function<void(bool on)> hourglass;
+        // Told after the orders were deleted.
+        std::function<void()> ordersChanged;
     };
 
     OrdersWindow(ListWindow& window, Prompter& prompter, StatusPanel& status, ListWindows& windows, Hooks hooks);

@@ -21,8 +21,9 @@ bool isAccountForm(const QString& form)
 
 } // namespace
 
-PaymentMode::PaymentMode(Services services, QObject* parent)
-    : DialogPresenter(QStringLiteral("frmPaymentMode"), QStringLiteral("Zahlungsart"), services, parent)
+PaymentMode::PaymentMode(Services services, std::function<void()> ordersChanged, QObject* parent)
+    : DialogPresenter(QStringLiteral("frmPaymentMode"), QStringLiteral("Zahlungsart"), services, parent),
+      m_ordersChanged(std::move(ordersChanged))
 {
     m_payment.setFreeze([this](bool frozen) { freezeFields(frozen); });
     setField(amountBox, QStringLiteral("0.00"));
@@ -118,7 +119,7 @@ bool PaymentMode::book(double amount)
     }
     by.orderID = ModGlobal::getCurrentOrderID();
     by.userID = ModGlobal::getCurrentUserID();
-    return modDataAccess::dbProcessPaymentForOrder(by, m_payment, amount, form, special, getAction());
+    return modDataAccess::dbProcessPaymentForOrder(by, m_payment, amount, form, special, getAction(), m_ordersChanged);
 }
 
 } // namespace cafe::admin

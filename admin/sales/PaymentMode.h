@@ -13,7 +13,8 @@ namespace cafe::admin {
 class PaymentMode final : public DialogPresenter {
     Q_OBJECT
 public:
-    explicit PaymentMode(Services services, QObject* parent = nullptr);
+    // `ordersChanged` is told after an order's payment.
+    PaymentMode(Services services, std::function<void()> ordersChanged, QObject* parent = nullptr);
 
     static QString hintText();
     static QString failureText();
@@ -36,6 +37,7 @@ private:
     // A payment is keyed by this dialog alone: a second dialog for the same order is a new payment, which the engine
     // refuses for a paid order, and never the first dialog's payment told as its own.
     KeyedWrite m_payment;
+    std::function<void()> m_ordersChanged;
     // The top-up this payment books, while its editor waits for it.
     TopUpInPayment* m_topUp = nullptr;
 };

@@ -86,9 +86,6 @@ CounterMain::CounterMain(Prompter& prompter, Clock& clock, QObject* parent)
             placeNotice();
         m_notice->setVisible(visible);
     });
-    // Once the command that paid or finished an order is through.
-    modDataAccess::setOrdersChanged(
-        [this] { QMetaObject::invokeMethod(&m_presenter, &MainWindow::pollOrdersNow, Qt::QueuedConnection); });
 }
 
 CounterMain::~CounterMain()
@@ -97,11 +94,16 @@ CounterMain::~CounterMain()
         modGeneral::setServices(nullptr);
     if (auto* boxes = dynamic_cast<WidgetPrompter*>(&m_prompter))
         boxes->setKeepClosed({});
-    modDataAccess::setOrdersChanged({});
     // The list widgets go before the windows they show.
     m_notice.reset();
     m_progressWindow.reset();
     m_main.reset();
+}
+
+std::function<void()> CounterMain::ordersChanged()
+{
+    // Once the command that paid or finished an order is through.
+    return [this] { QMetaObject::invokeMethod(&m_presenter, &MainWindow::pollOrdersNow, Qt::QueuedConnection); };
 }
 
 void CounterMain::setDialogShower(const QString& formName, std::function<void()> show)

@@ -36,6 +36,8 @@ public:
     void start();
 
     MainWindow& presenter() { return m_presenter; }
+    // What the order windows tell after a write to the orders: the open orders are counted again at once.
+    std::function<void()> ordersChanged();
     ProgressWindow& progress() { return m_progress; }
     ListWindows& windows() { return m_windows; }
     ListRenderers& listRenderers() { return m_renderers; }

@@ -32,7 +32,7 @@ OrderDialogsSetup::OrderDialogsSetup(CounterMain& counter, CounterOperations& op
 
     ListWindows& windows = counter.windows();
     OrdersWindow::Hooks hooks{[&counter](bool on) { counter.presenter().setOrderTimerEnabled(on); },
-        [&counter](bool on) { counter.salesScreen().setHourglass(on); }};
+        [&counter](bool on) { counter.salesScreen().setHourglass(on); }, counter.ordersChanged()};
     installList({OrdersWindow::formName(),
                     [&windows, hooks](ListWindow& w, Prompter& p, StatusPanel& s) {
                         return new OrdersWindow(w, p, s, windows, hooks);
@@ -48,7 +48,9 @@ OrderDialogsSetup::OrderDialogsSetup(CounterMain& counter, CounterOperations& op
                     {.ownButtons = {{"cmdClose", QStringLiteral("&Schliessen"), {}, true}}, .topLeft = true}},
         counter, operations, prompter, this);
     installList({OrderDetail::formName(),
-                    [&windows](ListWindow& w, Prompter& p, StatusPanel& s) { return new OrderDetail(w, p, s, windows); },
+                    [&windows, changed = counter.ordersChanged()](ListWindow& w, Prompter& p, StatusPanel& s) {
+                        return new OrderDetail(w, p, s, windows, changed);
+                    },
                     {}, {},
                     {.gridName = QStringLiteral("Grid"),
                         .ownButtons = {{"cmdOK", QStringLiteral("&OK"), handlerOf(&OrderDetail::cmdOK_Click)},

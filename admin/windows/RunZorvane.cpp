@@ -28,12 +28,6 @@ int runZorvane(QApplication& app)
     WidgetPrompter prompter;
     SystemClock clock;
     modDataAccess::setPrompter(&prompter);
-    modDataAccess::setHourglass([](bool on) {
-        if (on)
-            QGuiApplication::setOverrideCursor(Qt::WaitCursor);
-        else
-            QGuiApplication::restoreOverrideCursor();
-    });
 
     report::PreviewReportViewer reportViewer([] { return QApplication::activeWindow(); });
     reports::CounterReports reports(reportViewer, prompter);
@@ -50,7 +44,6 @@ int runZorvane(QApplication& app)
     flow.start();
     const int rc = app.exec();
     modDataAccess::setPrompter(nullptr);
-    modDataAccess::setHourglass({});
     ReportOperations::install(nullptr);
     return rc;
 }

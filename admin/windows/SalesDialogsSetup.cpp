@@ -33,7 +33,7 @@ SalesDialogsSetup::SalesDialogsSetup(CounterMain& counter, CounterOperations& op
             return fillPaymentForm(records, dialog, counter.listRenderers().services());
         });
     registerFormDialog<frmPaymentMode, PaymentMode>(dialogs, QStringLiteral("frmPaymentMode"), main,
-        [services] { return std::make_unique<PaymentMode>(services); });
+        [services, &counter] { return std::make_unique<PaymentMode>(services, counter.ordersChanged()); });
     operations.fillers().paymentMode = [&counter](const QStringList& forms, double amount, EditorDialog& dialog) {
         auto* presenter = dynamic_cast<DialogPresenter*>(&dialog);
         if (!presenter)

@@ -137,7 +137,7 @@ void addSalesDialogShots(QList<Shot>& shots)
     shots.append({QStringLiteral("counter_new_account_amount"), [](const DemoCafe& demo) { return accountShot(demo, 2); }});
     shots.append({QStringLiteral("counter_payment_mode"), [](const DemoCafe& demo) -> QWidget* {
                       admin::CounterMain& counter = counterOn(demo);
-                      auto* payment = new admin::PaymentMode(servicesOf(counter));
+                      auto* payment = new admin::PaymentMode(servicesOf(counter), {});
                       return shoot<admin::frmPaymentMode>(counter, payment, std::function<void(admin::PaymentMode&)>(
                           [&counter](admin::PaymentMode& p) {
                               admin::PresenterForm form(p);
@@ -149,7 +149,7 @@ void addSalesDialogShots(QList<Shot>& shots)
     shots.append({QStringLiteral("counter_payment_mode_waiting"), [](const DemoCafe& demo) -> QWidget* {
                       // The payment's call on a database that does not answer: OK off, and the seconds waited.
                       admin::CounterMain& counter = counterOn(demo);
-                      auto* payment = new admin::PaymentMode(servicesOf(counter));
+                      auto* payment = new admin::PaymentMode(servicesOf(counter), {});
                       auto* widget = new admin::frmPaymentMode(*payment, &counter.window());
                       payment->setParent(widget);
                       admin::PresenterForm form(*payment);
@@ -163,7 +163,7 @@ void addSalesDialogShots(QList<Shot>& shots)
     shots.append({QStringLiteral("counter_payment_mode_refused"), [](const DemoCafe& demo) -> QWidget* {
                       // A top-up by ACCOUNT refused after OK: the refusal fills the header of the open dialog.
                       admin::CounterMain& counter = counterOn(demo);
-                      auto* payment = new admin::PaymentMode(servicesOf(counter));
+                      auto* payment = new admin::PaymentMode(servicesOf(counter), {});
                       auto* widget = new admin::frmPaymentMode(*payment, &counter.window());
                       payment->setParent(widget);
                       admin::PresenterForm form(*payment);

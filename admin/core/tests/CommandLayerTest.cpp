@@ -386,6 +386,27 @@ TEST_F(CommandLayerTest, TheUserViewsRestoreThePointerOnEveryPath)
     }
 }
 
+// The long lists hold the counter's pointer while their read waits, and give it back when it fails.
+TEST_F(CommandLayerTest, TheLongListsShowTheCountersHourglassWhileTheyRead)
+{
+    ModGlobal::setLoggedInSecurityLevel(0);
+    for (const bool readFails : {false, true}) {
+        for (auto run : {modGeneral::showIpCallLog, modGeneral::showComputerLog, modGeneral::showAllAccounts,
+                 modGeneral::showExpiredGuestAccounts, modGeneral::showExpiredCustomerAccounts,
+                 modGeneral::showCustomerAccounts, modGeneral::showBalanceAccounts, modGeneral::showLoggedInUsers,
+                 +[] { modGeneral::showFreeAccounts(QStringLiteral("ReadAccount")); }}) {
+            SCOPED_TRACE(readFails ? "read fails" : "read answers");
+            RecordingEngine::script().failures.clear();
+            if (readFails)
+                for (const char* m : {"getAccounts", "getIPCallLog", "getComputerLog"})
+                    RecordingEngine::script().failures.insert(QString::fromLatin1(m), {100, QStringLiteral("x")});
+            pointer.clear();
+            run();
+            EXPECT_EQ(pointer, (std::vector<bool>{true, false}));
+        }
+    }
+}
+
 TEST_F(CommandLayerTest, AFailureToCreateThePermissionObjectIsShownAndStops)
 {
     ObjectFactory::registerClass(modGeneral::securityProgId(), [] { return std::unique_ptr<EngineObject>(); });

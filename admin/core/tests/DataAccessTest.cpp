@@ -28,6 +28,7 @@ struct Row {
     QVariantList args;
     Style style;
     bool hourglass = false;
+    bool tellsOrders = false; // the orders' notice, whether the write went through or not
 };
 
 const QString P = QStringLiteral("/srv/cafe/Cafe.db");
@@ -53,7 +54,6 @@ protected:
         ObjectFactory::registerClass(QStringLiteral("KolmDataEngine.clsSecurity"),
             [] { return std::make_unique<AllowEverything>(); });
         renew();
-        modDataAccess::setHourglass([this](bool on) { hourglass << on; });
         ModGlobal::clear();
         ModGlobal::setDataBasePath(P);
         ModGlobal::setServerName(QStringLiteral("elsewhere"));
@@ -77,12 +77,11 @@ protected:
     void TearDown() override
     {
         modDataAccess::setPrompter(nullptr);
-        modDataAccess::setHourglass({});
         ModGlobal::clear();
         SettingsStore::setRootFolder(QString());
     }
 
-    static std::vector<Row> rows()
+    std::vector<Row> rows()
     {
         static ResultTable rs;
         static QString a, b, queue;
@@ -111,15 +110,15 @@ protected:
             {"dbGetOpenOrders", [] { modDataAccess::dbGetOpenOrders(rs); }, "getOpenOrders", {P, 4, RS}, Style::FixedText},
             {"dbGetAllOrders", [] { modDataAccess::dbGetAllOrders(rs); }, "getAllOrders", {P, 4, RS}, Style::FixedText},
             {"dbGetNotPayedOrders", [] { modDataAccess::dbGetNotPayedOrders(rs, 11); }, "getNotPayedOrders", {P, 4, 11, RS}, Style::FixedText},
-            {"dbGetAllAccounts", [] { modDataAccess::dbGetAllAccounts(rs); }, "getAccounts", {P, 4, RS, 0, false}, Style::Reports, true},
-            {"dbGetFreeAccounts", [] { modDataAccess::dbGetFreeAccounts(rs); }, "getAccounts", {P, 4, RS, 1, false}, Style::PassesOn, true},
-            {"dbGetLoggedInAccounts", [] { modDataAccess::dbGetLoggedInAccounts(rs); }, "getAccounts", {P, 4, RS, 3, true}, Style::Reports, true},
-            {"dbGetExpiredGuestAccounts", [] { modDataAccess::dbGetExpiredGuestAccounts(rs); }, "getAccounts", {P, 4, RS, 4, false}, Style::PassesOn, true},
-            {"dbGetExpiredCustomerAccounts", [] { modDataAccess::dbGetExpiredCustomerAccounts(rs); }, "getAccounts", {P, 4, RS, 5, false}, Style::PassesOn, true},
-            {"dbGetCustomerAccounts", [] { modDataAccess::dbGetCustomerAccounts(rs); }, "getAccounts", {P, 4, RS, 6, false}, Style::PassesOn, true},
-            {"dbGetBalanceAccounts", [] { modDataAccess::dbGetBalanceAccounts(rs); }, "getAccounts", {P, 4, RS, 7, false}, Style::PassesOn, true},
-            {"dbGetIpCallLog", [] { modDataAccess::dbGetIpCallLog(rs); }, "getIPCallLog", {P, 4, RS}, Style::Reports, true},
-            {"dbGetComputerLog", [] { modDataAccess::dbGetComputerLog(rs); }, "getComputerLog", {P, 4, RS}, Style::Reports, true},
+            {"dbGetAllAccounts", [this] { modDataAccess::dbGetAllAccounts(rs, glass()); }, "getAccounts", {P, 4, RS, 0, false}, Style::Reports, true},
+            {"dbGetFreeAccounts", [this] { modDataAccess::dbGetFreeAccounts(rs, glass()); }, "getAccounts", {P, 4, RS, 1, false}, Style::PassesOn, true},
+            {"dbGetLoggedInAccounts", [this] { modDataAccess::dbGetLoggedInAccounts(rs, glass()); }, "getAccounts", {P, 4, RS, 3, true}, Style::Reports, true},
+            {"dbGetExpiredGuestAccounts", [this] { modDataAccess::dbGetExpiredGuestAccounts(rs, glass()); }, "getAccounts", {P, 4, RS, 4, false}, Style::PassesOn, true},
+            {"dbGetExpiredCustomerAccounts", [this] { modDataAccess::dbGetExpiredCustomerAccounts(rs, glass()); }, "getAccounts", {P, 4, RS, 5, false}, Style::PassesOn, true},
+            {"dbGetCustomerAccounts", [this] { modDataAccess::dbGetCustomerAccounts(rs, glass()); }, "getAccounts", {P, 4, RS, 6, false}, Style::PassesOn, true},
+            {"dbGetBalanceAccounts", [this] { modDataAccess::dbGetBalanceAccounts(rs, glass()); }, "getAccounts", {P, 4, RS, 7, false}, Style::PassesOn, true},
+            {"dbGetIpCallLog", [this] { modDataAccess::dbGetIpCallLog(rs, glass()); }, "getIPCallLog", {P, 4, RS}, Style::Reports, true},
+            {"dbGetComputerLog", [this] { modDataAccess::dbGetComputerLog(rs, glass()); }, "getComputerLog", {P, 4, RS}, Style::Reports, true},
             {"dbGetUsers", [] { modDataAccess::dbGetUsers(rs); }, "getUsers", {P, 4, RS}, Style::Reports},
             {"dbGetBalanceUsers", [] { modDataAccess::dbGetBalanceUsers(rs); }, "getBalanceUsers", {P, 4, RS}, Style::Reports},
             {"dbGetUsersWithNoAccount", [] { modDataAccess::dbGetUsersWithNoAccount(rs); }, "getUsersWithNoAccount", {P, 4, RS}, Style::Reports},
@@ -183,12 +182,12 @@ protected:
             {"dbDeleteEmployees", [] { modDataAccess::dbDeleteEmployees(IDS); }, "deleteEmployeeBatchAs", {4, P, IDS}, Style::PassesOn},
             {"dbDeleteBalanceDeleteNext", [] { modDataAccess::dbDeleteBalanceDeleteNext(); }, "deleteBalanceDeleteNext", {4, P}, Style::PassesOn},
             {"dbAssignAccount", [] { modDataAccess::dbAssignAccount(11, 12); }, "assignAccount", {4, P, 11, 12}, Style::PassesOn},
-            {"dbDeleteOrderBatch", [] { modDataAccess::dbDeleteOrderBatch(IDS); }, "deleteOrderBatchAs", {4, P, IDS}, Style::Reports},
+            {"dbDeleteOrderBatch", [this] { modDataAccess::dbDeleteOrderBatch(IDS, told()); }, "deleteOrderBatchAs", {4, P, IDS}, Style::Reports, false, true},
             {"dbDeleteOrder", [] { modDataAccess::dbDeleteOrder(17); }, "deleteOrderAs", {4, P, 17}, Style::Reports},
             {"dbDeleteOrderDetail", [] { modDataAccess::dbDeleteOrderDetail(18); }, "deleteOrderDetailAS", {4, P, 18}, Style::Reports},
-            {"dbSetDoneFlagOnOrder", [] { modDataAccess::dbSetDoneFlagOnOrder(17, false); }, "setDoneFlagOnOrder", {4, P, 17, false}, Style::Reports},
-            {"dbProcessOrder", [] { KeyedWrite processing; modDataAccess::dbProcessOrder(17, processing, {{18, 15}}, {19, 20}); }, "processOrderAs", {4, P, 17, 1, 2}, Style::Reports},
-            {"dbProcessPaymentForOrder", [] { KeyedWrite payment; modDataAccess::dbProcessPaymentForOrder(ORDER_PAID, payment, 3.5, "BAR", true, "PayAccount"); }, "processPaymentForOrder", {4, P, 17, 11, 22, "BAR", 3.5, true}, Style::Reports},
+            {"dbSetDoneFlagOnOrder", [this] { modDataAccess::dbSetDoneFlagOnOrder(17, false, told()); }, "setDoneFlagOnOrder", {4, P, 17, false}, Style::Reports, false, true},
+            {"dbProcessOrder", [this] { KeyedWrite processing; modDataAccess::dbProcessOrder(17, processing, {{18, 15}}, {19, 20}, told()); }, "processOrderAs", {4, P, 17, 1, 2}, Style::Reports, false, true},
+            {"dbProcessPaymentForOrder", [this] { KeyedWrite payment; modDataAccess::dbProcessPaymentForOrder(ORDER_PAID, payment, 3.5, "BAR", true, "PayAccount", told()); }, "processPaymentForOrder", {4, P, 17, 11, 22, "BAR", 3.5, true}, Style::Reports, false, true},
             {"dbProcessPaymentForAccount", [] { KeyedWrite payment; modDataAccess::dbProcessPaymentForAccount(ACCOUNT_PAID, payment, 3.5, "BAR", false); }, "processPaymentForAccount", {4, P, 12, 22, "BAR", 3.5, false}, Style::Reports},
         };
     }
@@ -202,6 +201,15 @@ protected:
     QTemporaryDir m_settings;
     std::unique_ptr<cafe::test::ScriptedPrompter> prompter;
     QList<bool> hourglass;
+    int ordersTold = 0;
+    modDataAccess::OrdersChanged told()
+    {
+        return [this] { ++ordersTold; };
+    }
+    modDataAccess::Hourglass glass()
+    {
+        return [this](bool on) { hourglass << on; };
+    }
 };
 
 TEST_F(DataAccessTest, EachWrapperCallsItsMethodWithItsArgumentOrderOnAFreshEngine)
@@ -210,6 +218,7 @@ TEST_F(DataAccessTest, EachWrapperCallsItsMethodWithItsArgumentOrderOnAFreshEngi
         SCOPED_TRACE(row.wrapper);
         RecordingEngine::script() = {};
         hourglass.clear();
+        ordersTold = 0;
         row.invoke();
         auto& s = RecordingEngine::script();
         ASSERT_GE(s.calls.size(), 1u);
@@ -218,6 +227,7 @@ TEST_F(DataAccessTest, EachWrapperCallsItsMethodWithItsArgumentOrderOnAFreshEngi
         EXPECT_EQ(s.created, 1);
         EXPECT_EQ(s.liveObjects, 0);
         EXPECT_EQ(hourglass, (row.hourglass ? QList<bool>{true, false} : QList<bool>{}));
+        EXPECT_EQ(ordersTold, row.tellsOrders ? 1 : 0);
         EXPECT_TRUE(prompter->questions().isEmpty());
     }
 }
@@ -232,6 +242,7 @@ TEST_F(DataAccessTest, EachWrapperFailsInItsOwnStyle)
         if (row.style != Style::PassesOn)
             prompter->answer(Answer::Ok);
         hourglass.clear();
+        ordersTold = 0;
         int raised = 0;
         QString raisedText;
         try {
@@ -242,6 +253,7 @@ TEST_F(DataAccessTest, EachWrapperFailsInItsOwnStyle)
         }
         EXPECT_EQ(RecordingEngine::script().liveObjects, 0);
         EXPECT_EQ(hourglass, (row.hourglass ? QList<bool>{true, false} : QList<bool>{}));
+        EXPECT_EQ(ordersTold, row.tellsOrders ? 1 : 0);
         switch (row.style) {
         case Style::PassesOn:
             EXPECT_EQ(raised, 70);
@@ -335,7 +347,7 @@ TEST_F(DataAccessTest, PaymentsKeepTheirIdAndAFailedOrderPaymentRevealsTheCancel
 {
     RecordingEngine::script().results = {{"processPaymentForOrder", 41}, {"processPaymentForAccount", 42}};
     KeyedWrite payment;
-    EXPECT_TRUE(modDataAccess::dbProcessPaymentForOrder(ORDER_PAID, payment, 5, "BAR", false, "PayOrder"));
+    EXPECT_TRUE(modDataAccess::dbProcessPaymentForOrder(ORDER_PAID, payment, 5, "BAR", false, "PayOrder", {}));
     EXPECT_EQ(ModGlobal::getLastPaymentID(), 41);
     EXPECT_TRUE(modDataAccess::dbProcessPaymentForAccount(ACCOUNT_PAID, payment, 5, "BAR", false));
     EXPECT_EQ(ModGlobal::getLastPaymentID(), 42);
@@ -344,7 +356,7 @@ TEST_F(DataAccessTest, PaymentsKeepTheirIdAndAFailedOrderPaymentRevealsTheCancel
     for (const char* mode : {"PayOrder", "PayAccount", "PayOrderOnDesk"}) {
         int revealed = 0;
         prompter->answer(Answer::Ok);
-        EXPECT_FALSE(modDataAccess::dbProcessPaymentForOrder(ORDER_PAID, payment, 5, "BAR", false, mode, [&] { ++revealed; }));
+        EXPECT_FALSE(modDataAccess::dbProcessPaymentForOrder(ORDER_PAID, payment, 5, "BAR", false, mode, {}, [&] { ++revealed; }));
         EXPECT_EQ(revealed, QLatin1String(mode) == QLatin1String("PayOrder") ? 1 : 0) << mode;
         EXPECT_EQ(prompter->lastQuestion().text, QStringLiteral("Zahlung fehlgeschlagen"));
     }

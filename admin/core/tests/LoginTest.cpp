@@ -387,7 +387,7 @@ TEST_P(LoginTest, WrappersReachTheRealEngine)
     EXPECT_EQ(modDataAccess::dbGetEmployees().size(), 1);
     EXPECT_EQ(modDataAccess::dbCountUsersLoggedIn(), 0);
     ResultTable accounts;
-    modDataAccess::dbGetAllAccounts(accounts);
+    modDataAccess::dbGetAllAccounts(accounts, {});
     EXPECT_EQ(accounts.rowCount(), 0);
     EXPECT_GT(accounts.columnCount(), 0);
 

@@ -161,17 +161,17 @@ TEST(StaffMessage, OneMessagePerCauseAtATime)
     ModGlobal::setDataBasePath(missing);
     ResultTable read;
     prompter.whileShown = [&] {
-        modDataAccess::dbGetAllAccounts(read); // the next poll
+        modDataAccess::dbGetAllAccounts(read, {}); // the next poll
         modDataAccess::dbGetOpenOrders(read);  // the same cause in the fixed words
         ModGlobal::setDataBasePath(folder);
-        modDataAccess::dbGetAllAccounts(read); // another cause
+        modDataAccess::dbGetAllAccounts(read, {}); // another cause
         ModGlobal::setDataBasePath(missing);
     };
-    modDataAccess::dbGetAllAccounts(read);
+    modDataAccess::dbGetAllAccounts(read, {});
     ASSERT_EQ(prompter.told.size(), 2) << prompter.told.join(QLatin1Char('|')).toStdString();
     EXPECT_TRUE(prompter.told.at(0).contains(QStringLiteral("gibt es nicht")));
     EXPECT_TRUE(prompter.told.at(1).contains(QStringLiteral("ist ein Ordner")));
-    modDataAccess::dbGetAllAccounts(read);
+    modDataAccess::dbGetAllAccounts(read, {});
     EXPECT_EQ(prompter.told.size(), 3);
 }
 

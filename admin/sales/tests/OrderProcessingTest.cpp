@@ -41,9 +41,9 @@ protected:
         QObject::connect(&windows, &ListWindows::loaded, [this](ListWindow* w) {
             if (w->formName() == OrdersWindow::formName())
                 new OrdersWindow(*w, prompter, panels, windows,
-                    {[this](bool on) { poll << on; }, [this](bool on) { pointer << on; }});
+                    {[this](bool on) { poll << on; }, [this](bool on) { pointer << on; }, [this] { ++ordersTold; }});
             else if (w->formName() == OrderDetail::formName())
-                new OrderDetail(*w, prompter, panels, windows);
+                new OrderDetail(*w, prompter, panels, windows, [this] { ++ordersTold; });
         });
     }
     void TearDown() override
@@ -105,6 +105,7 @@ protected:
     CommandServices commands{prompter, renderers, windows, progress, {}, {}};
     QList<bool> poll;
     QList<bool> pointer;
+    int ordersTold = 0; // the main window's notice after each write to the orders
 };
 
 TEST_P(OrderProcessingTest, TwoOfThreeLinesDoneAreBookedChargedAndOfferedForPayment)
@@ -127,7 +128,9 @@ TEST_P(OrderProcessingTest, TwoOfThreeLinesDoneAreBookedChargedAndOfferedForPaym
 
     prompter.answer(Answer::Yes);
     prompter.answer(Answer::Ok);
+    EXPECT_EQ(ordersTold, 0);
     detail().cmdOK_Click();
+    EXPECT_EQ(ordersTold, 1) << "the processed order is counted again at once";
     EXPECT_EQ(prompter.questions().at(0).text, payOrderQuestionText());
     EXPECT_EQ(prompter.questions().at(0).icon, Icon::Question);
     ASSERT_NE(paymentDialog(), nullptr);
@@ -155,6 +158,7 @@ TEST_P(OrderProcessingTest, CancelPutsTheOrderBackAmongTheOpenOnes)
     EXPECT_TRUE(done(order));
     detail().cmdCancel_Click();
     EXPECT_FALSE(done(order));
+    EXPECT_EQ(ordersTold, 1);
     ASSERT_NE(ordersList(), nullptr);
     EXPECT_TRUE(ordersList()->isEnabled());
     EXPECT_EQ(ordersList()->caption(), "Alle offenen Bestellungen [1]");
@@ -551,6 +555,7 @@ TEST_P(OrderProcessingTest, DeleteTakesTheSelectedOrdersInOneBatchAndKeepsThePoi
     EXPECT_TRUE(ordersList()->caption().endsWith(QStringLiteral(" [1]"))) << ordersList()->caption().toStdString();
     EXPECT_FALSE(exists(second));
     EXPECT_FALSE(exists(third));
+    EXPECT_EQ(ordersTold, 1);
     EXPECT_EQ(lines(second) + lines(third), 0);
 
     ModGlobal::setLoggedInSecurityLevel(4);
@@ -565,12 +570,15 @@ TEST_P(OrderProcessingTest, DeleteTakesTheSelectedOrdersInOneBatchAndKeepsThePoi
 // The real payment dialog: it books with the form "Bar", or is cancelled after the engine refused.
 class PayingDialogs final : public Dialogs {
 public:
-    PayingDialogs(Prompter& prompter, StatusPanel& status) : m_prompter(prompter), m_status(status) {}
+    PayingDialogs(Prompter& prompter, StatusPanel& status, std::function<void()> ordersChanged)
+        : m_prompter(prompter), m_status(status), m_ordersChanged(std::move(ordersChanged))
+    {
+    }
     EditorDialog& dialog(const QString& formName) override
     {
         if (!m_payment) {
             ++opened;
-            m_payment = std::make_unique<PaymentMode>(DialogPresenter::Services{m_prompter, m_status, this});
+            m_payment = std::make_unique<PaymentMode>(DialogPresenter::Services{m_prompter, m_status, this}, m_ordersChanged);
             m_payment->whileModal = [](DialogPresenter& d) {
                 d.Form_Activate();
                 d.setField(QStringLiteral("txtAmount"), Regional::currencyText(d.field(QStringLiteral("amount")).toDouble()));
@@ -592,13 +600,14 @@ public:
 private:
     Prompter& m_prompter;
     StatusPanel& m_status;
+    std::function<void()> m_ordersChanged;
     std::unique_ptr<PaymentMode> m_payment;
     std::vector<std::unique_ptr<PaymentMode>> m_done;
 };
 
 TEST_P(OrderProcessingTest, PayingARowDropsItOnlyWhenThePaymentWasBooked)
 {
-    PayingDialogs paying(prompter, panels);
+    PayingDialogs paying(prompter, panels, [this] { ++ordersTold; });
     OperationServices real{prompter, paying, fillers, progress, panels, printer, {}};
     modOperations::setServices(&real);
     const int open = placeOrder({{"Cola", 1}});
@@ -620,6 +629,7 @@ TEST_P(OrderProcessingTest, PayingARowDropsItOnlyWhenThePaymentWasBooked)
     list.setCurrentRow(0);
     orders().cmdProcessPayment_Click();
     EXPECT_TRUE(orderValue(unpaid, "Payed").toBool());
+    EXPECT_EQ(ordersTold, 1) << "the paid order is counted again at once";
     EXPECT_EQ(db().scalar(QStringLiteral("SELECT UserID FROM Tbl_Payments")).toInt(), anna);
     EXPECT_EQ(db().scalar(QStringLiteral("SELECT Amount FROM Tbl_Payments")).toDouble(), 2.0);
     EXPECT_EQ(list.writtenRows(), 1);
@@ -644,7 +654,7 @@ TEST_P(OrderProcessingTest, PayingARowDropsItOnlyWhenThePaymentWasBooked)
 // that counter processed it.
 TEST_P(OrderProcessingTest, AnOrderInHandElsewhereIsPaidOnlyOnceProcessed)
 {
-    PayingDialogs paying(prompter, panels);
+    PayingDialogs paying(prompter, panels, [this] { ++ordersTold; });
     OperationServices real{prompter, paying, fillers, progress, panels, printer, {}};
     modOperations::setServices(&real);
     const int order = placeOrder({{"Wasser", 2}});

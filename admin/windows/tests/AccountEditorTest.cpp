@@ -852,7 +852,7 @@ TEST_P(AccountEditorTest, APayoutBesideABookingOrASecondPayoutIsRefusedWithTheBa
             if (whilePaying)
                 whilePaying();
             // Its own unload is the recording dialog's end, which show() sees through `completes`.
-            PaymentMode p(DialogPresenter::Services{prompter, panels, nullptr});
+            PaymentMode p(DialogPresenter::Services{prompter, panels, nullptr}, {});
             p.setAction(QStringLiteral("PayAccount"));
             p.setTopUp(d.topUp);
             p.setItems(QStringLiteral("txtPaymentMode"), {QStringLiteral("ACCOUNT"), QStringLiteral("Bar")});

@@ -305,7 +305,7 @@ TEST(CallWaitOverlayTest, TheWaitLineCoversNothingOfTheWindowThatGetsItsSizeBack
     cafe::test::ScriptedPrompter prompter;
     test::RecordingPanels panels;
     test::RecordingDialogs registry;
-    PaymentMode payment({prompter, panels, &registry});
+    PaymentMode payment({prompter, panels, &registry}, {});
     payment.setAction(QStringLiteral("PayAccount"));
     payment.setItems(QStringLiteral("txtPaymentMode"), {QStringLiteral("Bar"), QStringLiteral("Karte")});
     const struct {

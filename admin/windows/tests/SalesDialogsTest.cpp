@@ -73,7 +73,7 @@ protected:
     qint64 payments() { return count(QStringLiteral("Tbl_Payments")); }
     std::unique_ptr<PaymentMode> payment(const QString& mode, double amount, const QString& paymentForm)
     {
-        auto p = std::make_unique<PaymentMode>(presenterServices());
+        auto p = std::make_unique<PaymentMode>(presenterServices(), std::function<void()>());
         p->setAction(mode);
         p->setField(QStringLiteral("txtAmount"), Regional::currencyText(amount));
         p->Form_Activate();
@@ -167,7 +167,7 @@ TEST_P(SalesDialogsTest, TheDialogStartsWithAnEntryThatCanPay)
         SCOPED_TRACE(std::string(c.mode) + " " + std::to_string(c.user) + " " + c.stored);
         AdminSettings::writeDefaultPaymentMode(QString::fromLatin1(c.stored));
         ModGlobal::setCurrentUserID(c.user);
-        PaymentMode p(presenterServices());
+        PaymentMode p(presenterServices(), {});
         p.setAction(QString::fromLatin1(c.mode));
         frmPaymentMode window(p);
         p.setItems(QStringLiteral("txtPaymentMode"), c.forms);
@@ -724,7 +724,7 @@ TEST_P(SalesDialogsTest, ShowPaymentModeReportsWhetherTheDialogBooked)
     modOperations::setServices(&real);
     QString chosen;
     program.registerDialog(QStringLiteral("frmPaymentMode"), [&] {
-        auto* p = new PaymentMode({prompter, panels, &program});
+        auto* p = new PaymentMode({prompter, panels, &program}, {});
         p->whileModal = [&](DialogPresenter& d) {
             auto& m = static_cast<PaymentMode&>(d);
             m.setField(QStringLiteral("txtAmount"), QStringLiteral("5,00 €"));

@@ -599,7 +599,7 @@ TEST_F(KeyboardWindowTest, TheAccountEditorsPagesTheRatesAndThePaymentTabInReadi
     EXPECT_EQ(rates.join(QLatin1Char(' ')).toStdString(),
         "txtMinRate txtMaxRate txtCurrentRate txtWaitForRecalcAfterLogin SlideWait txtMinAmountForTouristAccount optDynamicLinear cmdProgressiveRate cmdOK cmdCancel");
 
-    PaymentMode payment({prompter, counter->presenter(), &operations->dialogs()});
+    PaymentMode payment({prompter, counter->presenter(), &operations->dialogs()}, {});
     payment.setAction(QStringLiteral("PayAccount"));
     payment.setField(QStringLiteral("txtAmount"), Regional::currencyText(5));
     frmPaymentMode dialog(payment);
@@ -1165,7 +1165,7 @@ TEST_F(KeyboardWindowTest, EnterInAFieldPressesTheDialogsOkOrSaveButton)
         EXPECT_EQ(clicks, (QMap<QString, int>{{QString::fromLatin1(c.button), 1}}));
         test::settle();
     }
-    PaymentMode payment({prompter, counter->presenter(), &operations->dialogs()});
+    PaymentMode payment({prompter, counter->presenter(), &operations->dialogs()}, {});
     payment.setAction(QStringLiteral("PayAccount"));
     frmPaymentMode dialog(payment);
     dialog.show();
@@ -1258,7 +1258,7 @@ TEST_F(KeyboardWindowTest, ShiftF10OpensAListsPopupMenuAndTheOrdersCommandsHaveK
 TEST_F(KeyboardWindowTest, ThePaymentFormIsAnEntryOfItsListWhateverIsTyped)
 {
     ModGlobal::setCurrentUserID(7); // a customer's order, which his account may pay
-    PaymentMode payment({prompter, counter->presenter(), &operations->dialogs()});
+    PaymentMode payment({prompter, counter->presenter(), &operations->dialogs()}, {});
     payment.setAction(QStringLiteral("PayOrder"));
     frmPaymentMode dialog(payment);
     payment.addListItems(QStringLiteral("txtPaymentMode"), {QStringLiteral("ACCOUNT"), QStringLiteral("Bar")});
