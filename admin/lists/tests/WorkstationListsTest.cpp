@@ -110,8 +110,8 @@ TEST_F(WorkstationListsTest, OneComputerGivesOneRowProgressToTwoAndItsCount)
     EXPECT_EQ(w.list().currentRow(), -1);
     EXPECT_TRUE(w.isShown());
     EXPECT_TRUE(w.lblMessage().isEmpty());
-    // No status text of its own: panel 3 keeps what the progress window wrote there.
-    EXPECT_EQ(panels.panelText(3), QStringLiteral("Anzeige wird erstellt. Bitte warten..."));
+    // No status text of its own: the progress window's wait text goes with it, and panel 3 is as it was before.
+    EXPECT_EQ(panels.panelText(3), QString());
     QStringList titles;
     for (const auto& c : w.list().columns())
         titles << c.title;

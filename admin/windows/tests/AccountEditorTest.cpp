@@ -362,7 +362,7 @@ TEST_P(AccountEditorTest, ATopUpTriedWhileTheServerDoesNotAnswerTellsWhatBecameO
     if (!cafe::test::PgTestCluster::instance().ownCluster())
         GTEST_SKIP() << "needs a PostgreSQL server of the test's own to stop";
     const QRegularExpression told(QStringLiteral(
-        "^Ob die Aufladung von 2,50 €( mit ihrer Zahlung)? gebucht wurde, ist nicht bekannt; (OK|Speichern) noch "
+        "^Ob die Aufladung von 2,50 €( mit Ihrer Zahlung)? gebucht wurde, ist nicht bekannt; (OK|Speichern) noch "
         "einmal bucht sie höchstens einmal\\.\r\n\r\nDer Datenbankserver antwortet nicht \\(keine Antwort "
         "innerhalb von [0-9]+,[0-9]\u00a0s\\)"));
     for (const bool paid : {true, false}) {
