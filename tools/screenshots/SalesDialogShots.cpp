@@ -80,7 +80,7 @@ QWidget* accountShot(const DemoCafe& demo, int tab)
         [&counter, tab](admin::NewAccount& a) {
             admin::ModGlobal::setCurrentAccountID(1);
             admin::PresenterForm form(a);
-            admin::fillAccount(admin::modDataAccess::dbGetAccountByID(), form, counter.clock());
+            admin::fillAccount(admin::modDataAccess::dbGetAccountByID(1), form, counter.clock());
             // The demo account keeps few fields: the rest as a counter would see them.
             a.setField(QStringLiteral("txtRootCafe"), QStringLiteral("CC"));
             a.setField(QStringLiteral("txtAccountType"), QStringLiteral("Dynamic"));
@@ -180,7 +180,7 @@ void addSalesDialogShots(QList<Shot>& shots)
                       // The payment's answer was lost: the boxes keep what was sent, and OK, which tries again, has
                       // the focus.
                       admin::CounterMain& counter = counterOn(demo);
-                      auto* payment = new admin::PaymentMode(servicesOf(counter));
+                      auto* payment = new admin::PaymentMode(servicesOf(counter), {});
                       auto* widget = new admin::frmPaymentMode(*payment, &counter.window());
                       payment->setParent(widget);
                       admin::PresenterForm form(*payment);
