@@ -74,6 +74,11 @@ ClientSession::ClientSession(ClientServices services, QString dataFolder)
 
 ClientSession::~ClientSession() = default;
 
+int ClientSession::faults() const
+{
+    return m_phase.faults() + m_booking.phase().faults();
+}
+
 EngineCalls& ClientSession::calls()
 {
     static EngineCalls here;

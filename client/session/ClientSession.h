@@ -109,6 +109,8 @@ public:
     WorkstationPhase::Phase phase() const { return m_phase.phase(); }
     // The phase with its named states; a forbidden move counts there as a fault.
     WorkstationPhase& workstation() { return m_phase; }
+    // Forbidden moves met so far by the workstation and its minute's booking: each a fault.
+    int faults() const;
 
     // ---- Accounting ----
     // The 60-second and the 1-second handlers, run by the session's timers.

@@ -62,8 +62,7 @@ void MinuteBooking::start()
 {
     m_accountingTimer->setEnabled(true);
     m_bookedUntil = m_clock.now();
-    m_bookingKey = 0;
-    m_unanswered.reset();
+    m_phase.sessionStarts();
     m_secondsTimer->setEnabled(true);
     m_sessionCheckTimer->setEnabled(true);
 }
@@ -77,7 +76,7 @@ void MinuteBooking::stop()
 
 void MinuteBooking::whenAnswered(std::function<void()> step)
 {
-    if (m_bookingRunning)
+    if (m_phase.logOutWaits())
         m_afterBooking.push_back(std::move(step));
     else
         step();
@@ -108,8 +107,6 @@ double MinuteBooking::minutePrice()
 
 void MinuteBooking::accountingTick()
 {
-    if (m_tickRunning || !m_hooks.running())
-        return;
     bookDueMinutes();
 }
 
@@ -125,6 +122,8 @@ bool MinuteBooking::minuteDue() const
 void MinuteBooking::bookDueMinutes()
 {
     for (;;) {
+        if (!m_phase.minuteStarts(m_hooks.running()))
+            return;
         auto finished = std::make_shared<bool>(false);
         auto returned = std::make_shared<bool>(false);
         accountingMinute([this, finished, returned] {
@@ -141,7 +140,6 @@ void MinuteBooking::bookDueMinutes()
 
 void MinuteBooking::accountingMinute(std::function<void()> done)
 {
-    m_tickRunning = true;
     m_bookedUntil = m_bookedUntil.addSecs(60);
     m_state.setEngineError(false);
     step([&] { m_screens.setLogoHighlighted(true); });
@@ -151,16 +149,16 @@ void MinuteBooking::accountingMinute(std::function<void()> done)
     });
     const QString type = m_state.getAccountType();
     if (type == QLatin1String("FLAT"))
-        accountFlatStep(rest);
+        accountStep(m_state.getAccountRate(), false, rest);
     else if (type == QLatin1String("DYNAMIC"))
-        accountDynamicStep(rest);
+        accountStep(m_state.getCafeRate(), true, rest);
     else
         rest();
 }
 
 void MinuteBooking::accountingTickRest()
 {
-    m_tickRunning = false;
+    m_phase.runDone();
     step([&] {
         const int remaining = getRemainingMinutes();
         m_state.setRemainingMinutes(remaining);
@@ -195,14 +193,36 @@ void MinuteBooking::accountingTickRest()
     m_hooks.minuteDone();
 }
 
+void MinuteBooking::alone(std::function<void(std::function<void()>)> step, std::function<void()> then)
+{
+    if (!m_phase.runAsked()) {
+        if (then)
+            then();
+        return;
+    }
+    step([this, then = std::move(then)] {
+        m_phase.runDone();
+        if (then)
+            then();
+    });
+}
+
 void MinuteBooking::accountFlatStep(std::function<void()> then)
 {
-    accountStep(m_state.getAccountRate(), false, std::move(then));
+    alone([this](std::function<void()> done) { accountStep(m_state.getAccountRate(), false, std::move(done)); },
+        std::move(then));
 }
 
 void MinuteBooking::accountDynamicStep(std::function<void()> then)
 {
-    accountStep(m_state.getCafeRate(), true, std::move(then));
+    alone([this](std::function<void()> done) { accountStep(m_state.getCafeRate(), true, std::move(done)); },
+        std::move(then));
+}
+
+void MinuteBooking::updateAccount(double amount, bool retry, std::function<void()> then)
+{
+    alone([this, amount, retry](std::function<void()> done) { book(amount, retry, std::move(done)); },
+        std::move(then));
 }
 
 void MinuteBooking::accountStep(double rate, bool dynamic, std::function<void()> then)
@@ -215,7 +235,7 @@ void MinuteBooking::accountStep(double rate, bool dynamic, std::function<void()>
     try {
         if (m_state.getAccountBalance() - rate <= 0) {
             // What is left, and nothing from a balance below nothing: a booking never pays a debt off.
-            updateAccount(std::max(m_state.getAccountBalance(), 0.0), false, [this, serial, done] {
+            book(std::max(m_state.getAccountBalance(), 0.0), false, [this, serial, done] {
                 // When the counter ended the session in this very minute, its logout and message stand alone.
                 if (!sameSession(serial) || !doLogout([this, done] {
                         message(QStringLiteral("MSG_USER_LOGOUT_NO_MORE_MONEY"));
@@ -236,7 +256,7 @@ void MinuteBooking::accountStep(double rate, bool dynamic, std::function<void()>
 void MinuteBooking::bookMinute(double rate, bool dynamic, int attempt, quint64 serial, std::function<void()> then)
 {
     try {
-        updateAccount(m_local.isSpecialOfferActive() ? m_local.getOfferRate() : rate, attempt > 1,
+        book(m_local.isSpecialOfferActive() ? m_local.getOfferRate() : rate, attempt > 1,
             [this, rate, dynamic, attempt, serial, then] { minuteBooked(rate, dynamic, attempt, serial, then); });
     } catch (...) {
         m_state.setEngineError(true);
@@ -248,27 +268,27 @@ void MinuteBooking::bookMinute(double rate, bool dynamic, int attempt, quint64 s
 void MinuteBooking::minuteBooked(double rate, bool dynamic, int attempt, quint64 serial, std::function<void()> then)
 {
     try {
-        if (!sameSession(serial)) {
-            then();
-            return;
-        }
         // The booking's own answer decides: another call's failure meanwhile (a read at the login that waited on the
         // same server) must not book a minute that went through again.
-        if (m_unanswered) {
-            if (attempt < 3) {
-                m_state.setEngineError(false);
-                m_hooks.after(retryWait, [this, rate, dynamic, attempt, serial, then] {
-                    if (!sameSession(serial)) {
-                        then();
-                        return;
-                    }
-                    bookMinute(rate, dynamic, attempt + 1, serial, then);
-                });
-                return;
-            }
+        switch (m_phase.afterAnswer(attempt, sameSession(serial))) {
+        case MinutePhase::Next::Late:
+            then();
+            return;
+        case MinutePhase::Next::Retry:
+            m_state.setEngineError(false);
+            m_hooks.after(retryWait, [this, rate, dynamic, attempt, serial, then] {
+                if (!m_phase.retryDue(sameSession(serial))) {
+                    then();
+                    return;
+                }
+                bookMinute(rate, dynamic, attempt + 1, serial, then);
+            });
+            return;
+        case MinutePhase::Next::GiveUp: {
             // The booking cannot be made: the session ends, and the customer learns why (the log-out clears the
             // failure it met).
-            const QString why = ClientEngine::sessionEndedKey(m_unanswered->failure);
+            const QString why = ClientEngine::sessionEndedKey(
+                m_phase.unanswered() ? m_phase.unanswered()->failure : EngineFailure::None);
             if (!m_hooks.logOut([this, then, why](bool landed) {
                     // One that did not land said so itself.
                     if (landed)
@@ -277,6 +297,9 @@ void MinuteBooking::minuteBooked(double rate, bool dynamic, int attempt, quint64
                 }))
                 then();
             return;
+        }
+        case MinutePhase::Next::GoOn:
+            break;
         }
         if (dynamic) {
             // The session keeps the cafe rate of its login; the item a DYNAMIC session never reads follows (a read
@@ -299,14 +322,14 @@ void MinuteBooking::minuteBooked(double rate, bool dynamic, int attempt, quint64
     }
 }
 
-void MinuteBooking::updateAccount(double amount, bool retry, std::function<void()> then)
+void MinuteBooking::book(double amount, bool retry, std::function<void()> then)
 {
     ClientTelephone& phone = m_phone;
     // A retry books the call money its first try took, under the same key; money owed since waits for the next
     // booking.
-    const bool again = retry && m_unanswered;
-    const int key = again ? m_unanswered->key : ++m_bookingKey;
-    const double cost = again ? m_unanswered->callCost : phone.takePendingCost(telephoneMode());
+    const std::optional<Unanswered> again = m_phase.again(retry);
+    const int key = again ? again->key : m_phase.nextKey();
+    const double cost = again ? again->callCost : phone.takePendingCost(telephoneMode());
     if (cost != 0) {
         if (!phone.bookCallsOnly(TelephoneMode::Own) && !phone.bookCallsOnly(TelephoneMode::External))
             amount += cost;
@@ -325,23 +348,22 @@ void MinuteBooking::updateAccount(double amount, bool retry, std::function<void(
     };
     auto booked = std::make_shared<Booked>();
     const quint64 serial = m_hooks.serial();
-    m_bookingRunning = true;
+    m_phase.sent();
     // Booked on this session's own row: a booking whose answer comes after the session ended books nothing, and
     // its false is the session's end, never a minute of a later session.
     m_hooks.engineCall([booked, amount, key, account = m_state.getAccountID(), computer = m_state.getComputerID(),
                            row = m_state.getSessionRow()](WorkstationDataAccess& engine, const QString& db) {
         booked->loggedIn = engine.bookSessionMinute(db, account, computer, row, amount, key, booked->returned);
     }, [this, booked, key, cost, note, serial, then = std::move(then)](std::exception_ptr failure) {
-        m_bookingRunning = false;
         if (failure) {
             // The call money stays with the booking, so the retry or the logout books it once.
             const EngineFailure kind = ClientEngine::failureOf(failure);
             m_state.setEngineFailure(kind);
-            m_unanswered = Unanswered{key, cost, kind};
+            m_phase.answered(Unanswered{key, cost, kind});
         } else {
+            m_phase.answered(std::nullopt);
             if (cost != 0)
                 step([&] { m_notes.gone({note}); });
-            m_unanswered.reset();
             // Taken before any logout, so that the screen shows the balance after this minute.
             if (serial == m_hooks.serial())
                 m_state.setAccountBalance(booked->returned);
@@ -429,19 +451,15 @@ void MinuteBooking::secondsTick()
 // The counter's log-out reaches the workstation within seconds, not only with the next minute's booking.
 void MinuteBooking::sessionCheckTick()
 {
-    if (m_tickRunning || m_checkRunning || !m_hooks.running() || m_state.getComputerID() == 0)
+    if (!m_phase.checkDue(m_hooks.running() && m_state.getComputerID() != 0))
         return;
-    m_checkRunning = true;
     auto open = std::make_shared<bool>(true);
     const quint64 serial = m_hooks.serial();
     m_hooks.engineCall([open, account = m_state.getAccountID(), computer = m_state.getComputerID()](
                    WorkstationDataAccess& engine, const QString& db) {
         *open = engine.isSessionOpen(db, account, computer);
     }, [this, open, serial](std::exception_ptr) {
-        m_checkRunning = false;
-        // A database that does not answer is the minute's booking's to handle; a booking on its way answers for
-        // itself.
-        if (!*open && !m_tickRunning && sameSession(serial))
+        if (m_phase.checkAnswered(*open, sameSession(serial)))
             doLogout([this] { message(QStringLiteral("MSG_ADMIN_LOGOUT")); });
     });
 }

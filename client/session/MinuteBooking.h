@@ -3,6 +3,7 @@
 #include "client/session/ClientSeams.h"
 #include "client/session/LeftSessionClose.h"
 #include "client/session/LocalConfig.h"
+#include "client/session/MinutePhase.h"
 #include "client/session/SessionState.h"
 #include "common/Clock.h"
 
@@ -41,13 +42,7 @@ public:
         std::function<QString()> computerName;
         std::function<void(const QString&)> sessionEnded; // why the session ended on a failure, told to the customer
     };
-    // A booking whose answer did not come: it may have been made. Its retry carries its key and the call money it
-    // took, so that the database books neither twice.
-    struct Unanswered {
-        int key = 0;
-        double callCost = 0;
-        EngineFailure failure = EngineFailure::None; // what its try met
-    };
+    using Unanswered = MinutePhase::Unanswered;
 
     static constexpr std::chrono::milliseconds accountingInterval{60000};
     static constexpr std::chrono::milliseconds secondsInterval{1000};
@@ -70,6 +65,8 @@ public:
     void accountingTick();
     void secondsTick();
     void sessionCheckTick();
+    // Asked for outside the timer's run, each is a run of its own: a tick waits for it. While a run is under way
+    // nothing is booked (a fault) and `then` runs at once.
     void accountFlatStep(std::function<void()> then = {});
     void accountDynamicStep(std::function<void()> then = {});
     void updateAccount(double amount, bool retry = false, std::function<void()> then = {});
@@ -80,8 +77,10 @@ public:
     // What the log-out takes: it runs `step` once a booking on its way has answered, then takes the next key and
     // the booking left unanswered.
     void whenAnswered(std::function<void()> step);
-    int nextKey() { return ++m_bookingKey; }
-    std::optional<Unanswered> takeUnanswered() { return std::exchange(m_unanswered, std::nullopt); }
+    int nextKey() { return m_phase.nextKey(); }
+    std::optional<Unanswered> takeUnanswered() { return m_phase.takeUnanswered(); }
+    // Where the booking is; a forbidden move counts there as a fault.
+    const MinutePhase& phase() const { return m_phase; }
 
     static TelephoneMode telephoneMode();
 
@@ -94,7 +93,10 @@ private:
     void bookDueMinutes();
     void accountingMinute(std::function<void()> done);
     void accountingTickRest();
+    // A run of its own for a booking asked for outside the timer.
+    void alone(std::function<void(std::function<void()>)> step, std::function<void()> then);
     void accountStep(double rate, bool dynamic, std::function<void()> then);
+    void book(double amount, bool retry, std::function<void()> then);
     void bookMinute(double rate, bool dynamic, int attempt, quint64 serial, std::function<void()> then);
     void minuteBooked(double rate, bool dynamic, int attempt, quint64 serial, std::function<void()> then);
     LeftSessionClose::Owed noteOf(const Unanswered& booking) const;
@@ -109,13 +111,9 @@ private:
     std::unique_ptr<Timer> m_accountingTimer;
     std::unique_ptr<Timer> m_secondsTimer;
     std::unique_ptr<Timer> m_sessionCheckTimer;
-    bool m_tickRunning = false;
-    bool m_checkRunning = false;   // the session check's call is on its way
-    bool m_bookingRunning = false; // a minute's booking is on its way: a log-out takes what it left
-    std::vector<std::function<void()>> m_afterBooking;
+    MinutePhase m_phase;
+    std::vector<std::function<void()>> m_afterBooking; // log-outs waiting for the answer of the booking on its way
     QDateTime m_bookedUntil; // the session's start plus the minutes booked so far
-    int m_bookingKey = 0;    // the key of the session's last booking; each new booking takes the next
-    std::optional<Unanswered> m_unanswered;
     QString m_timeRemainingText;
 };
 

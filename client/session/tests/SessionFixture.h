@@ -288,9 +288,9 @@ protected:
 
     void TearDown() override
     {
-        // A move the workstation's table forbids is a fault of the client, whatever the test looked at.
+        // A move a phase table forbids is a fault of the client, whatever the test looked at.
         if (m_session) {
-            EXPECT_EQ(m_session->workstation().faults(), 0);
+            EXPECT_EQ(m_session->faults(), 0);
         }
         m_session.reset();
         m_clockScope.reset();
@@ -304,7 +304,7 @@ protected:
     void makeSession(ClientTelephone* telephone = nullptr)
     {
         if (m_session) {
-            EXPECT_EQ(m_session->workstation().faults(), 0);
+            EXPECT_EQ(m_session->faults(), 0);
         }
         m_session.reset();
         m_session.emplace(
