@@ -76,7 +76,7 @@ ClientSession::~ClientSession() = default;
 
 int ClientSession::faults() const
 {
-    return m_phase.faults() + m_booking.phase().faults();
+    return m_phase.faults() + m_booking.phase().faults() + m_kept.phase().faults();
 }
 
 EngineCalls& ClientSession::calls()

@@ -109,7 +109,7 @@ public:
     WorkstationPhase::Phase phase() const { return m_phase.phase(); }
     // The phase with its named states; a forbidden move counts there as a fault.
     WorkstationPhase& workstation() { return m_phase; }
-    // Forbidden moves met so far by the workstation and its minute's booking: each a fault.
+    // Forbidden moves met so far by the workstation, its minute's booking and its kept writes: each a fault.
     int faults() const;
 
     // ---- Accounting ----

@@ -52,15 +52,17 @@ KeptWrites::~KeptWrites() = default;
 
 void KeptWrites::close(bool mayClose, Closed done)
 {
-    // The close ends every open session of this computer: never the one that runs, nor one whose log-out is still
-    // on its way with the money it books.
-    if (!mayClose || (!m_left.owed() && !m_left.unsaved())) {
+    switch (m_phase.closeAsked(mayClose, m_left.owed() || m_left.unsaved())) {
+    case KeptPhase::CloseStep::AnswerNow:
         done(!m_left.owed(), EngineFailure::None);
         return;
-    }
-    m_closeWaiters.push_back(std::move(done));
-    if (m_closeWaiters.size() > 1)
+    case KeptPhase::CloseStep::Wait:
+        m_closeWaiters.push_back(std::move(done));
         return;
+    case KeptPhase::CloseStep::Start:
+        m_closeWaiters.push_back(std::move(done));
+        break;
+    }
     auto owed = std::make_shared<std::vector<LeftSessionClose::Owed>>(m_left.toBook());
     auto landed = std::make_shared<bool>(false);
     auto failure = std::make_shared<EngineFailure>(EngineFailure::None);
@@ -72,6 +74,7 @@ void KeptWrites::close(bool mayClose, Closed done)
             *failure = ClientEngine::failureOf(std::current_exception());
         }
     }, [this, owed, landed, failure] {
+        m_phase.closeAnswered();
         if (*landed) {
             tryStep([&] { m_left.booked(*owed); });
             // The loop starts from its first wait once nothing is left for it.
@@ -162,18 +165,19 @@ void KeptWrites::logOutCalls(LogOut& logOut, const QString& db)
 
 bool KeptWrites::outOfOrderTold()
 {
-    if (m_toldUnsaved && noteToldOutOfOrder(*m_toldUnsaved))
-        m_toldUnsaved.reset();
-    return m_toldUnsaved ? *m_toldUnsaved : toldOutOfOrder();
+    if (const auto unsaved = m_phase.noteUnsaved())
+        m_phase.noteWritten(*unsaved, noteToldOutOfOrder(*unsaved));
+    const auto unsaved = m_phase.noteUnsaved();
+    return unsaved ? *unsaved : toldOutOfOrder();
 }
 
 void KeptWrites::noteOutOfOrderTold(bool told)
 {
     // A word the settings do not take stands in memory and is written again at the next look: a computer this
     // client took out of use is never left so because the settings forgot it.
-    m_toldUnsaved.reset();
-    if (!noteToldOutOfOrder(told)) {
-        m_toldUnsaved = told;
+    const bool taken = noteToldOutOfOrder(told);
+    m_phase.noteWritten(told, taken);
+    if (!taken) {
         qWarning("The client's settings do not take whether this computer was taken out of use.");
     }
 }
@@ -182,24 +186,24 @@ void KeptWrites::tellCounter(bool outOfOrder)
 {
     // The word is the client's own, apart from the staff's switch and the runner's word. The note, kept across a
     // restart, is made before the word is sent and dropped once its taking back landed.
-    m_unsaid.reset();
-    if (m_toldCounter == outOfOrder || (!outOfOrder && !outOfOrderTold()))
+    if (!m_phase.tell(outOfOrder, [this] { return outOfOrderTold(); }))
         return;
-    m_toldCounter = outOfOrder;
     if (outOfOrder)
         noteOutOfOrderTold(true);
     auto landed = std::make_shared<bool>(false);
     m_where.calls().run([landed, outOfOrder, computer = m_where.computer()] {
         *landed = ClientEngine::setComputerInOrder(computer, !outOfOrder, OutOfOrderBy::Client);
     }, [this, landed, outOfOrder] {
-        if (m_toldCounter != outOfOrder)
-            return; // a later word is on its way
-        if (!*landed) {
-            m_toldCounter.reset();
-            m_unsaid = outOfOrder;
+        switch (m_phase.answered(outOfOrder, *landed)) {
+        case KeptPhase::Answer::Retry:
             retryLater();
-        } else if (!outOfOrder) {
+            break;
+        case KeptPhase::Answer::TakeNoteBack:
             noteOutOfOrderTold(false);
+            break;
+        case KeptPhase::Answer::Late:
+        case KeptPhase::Answer::Landed:
+            break;
         }
     });
 }
@@ -231,13 +235,13 @@ void KeptWrites::flush(bool mayClose)
         close(mayClose, [this](bool closed, EngineFailure) {
             if (!closed)
                 retryLater();
-            if (closed && m_unsaid)
-                tellCounter(*m_unsaid);
+            if (const auto unsaid = m_phase.unsaid(); closed && unsaid)
+                tellCounter(*unsaid);
         });
         return;
     }
-    if (m_unsaid)
-        tellCounter(*m_unsaid);
+    if (const auto unsaid = m_phase.unsaid())
+        tellCounter(*unsaid);
 }
 
 } // namespace cafe::client

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "client/session/EngineCalls.h"
+#include "client/session/KeptPhase.h"
 #include "client/session/LeftSessionClose.h"
 #include "client/session/SessionState.h"
 #include "common/Clock.h"
@@ -83,6 +84,8 @@ public:
     void setTryAgain(std::function<void()> tryAgain) { m_tryAgain = std::move(tryAgain); }
     // Writes what is kept, in order; a write that does not land keeps the loop going.
     void flush(bool mayClose);
+    // Where the close and the word are; a forbidden move counts there as a fault.
+    const KeptPhase& phase() const { return m_phase; }
 
 private:
     void tryLogOut(const std::shared_ptr<LogOut>& logOut, std::vector<LeftSessionClose::Owed> noted, int tries,
@@ -96,10 +99,8 @@ private:
 
     Where m_where;
     LeftSessionClose m_left;
-    std::vector<Closed> m_closeWaiters; // of the close under way
-    std::optional<bool> m_toldUnsaved; // the word on the computer's use as the settings should hold it, not yet taken
-    std::optional<bool> m_toldCounter; // the word last sent to the counter, until it failed to land
-    std::optional<bool> m_unsaid;      // a word that did not land, for the next flush
+    KeptPhase m_phase;
+    std::vector<Closed> m_closeWaiters; // who waits for the close under way
     std::unique_ptr<Timer> m_retry;
     std::chrono::milliseconds m_wait = firstWait;
     std::function<void()> m_tryAgain;
