@@ -76,20 +76,21 @@ bool LeftSessionClose::store(const std::vector<Owed>& owed)
 
 void LeftSessionClose::owe()
 {
-    m_owed = true;
+    m_phase.owe();
 }
 
 bool LeftSessionClose::save()
 {
-    m_unsaved = !store(m_list);
-    if (m_unsaved)
+    const bool taken = store(m_list);
+    m_phase.written(taken);
+    if (!taken)
         qWarning("%s", notSavedText);
-    return !m_unsaved;
+    return taken;
 }
 
 void LeftSessionClose::keep(const std::vector<Owed>& owed)
 {
-    m_owed = true;
+    m_phase.kept();
     bool added = false;
     for (const Owed& o : owed) {
         const auto way = std::find(m_onItsWay.begin(), m_onItsWay.end(), o);
@@ -100,7 +101,7 @@ void LeftSessionClose::keep(const std::vector<Owed>& owed)
             added = true;
         }
     }
-    if (added || m_unsaved)
+    if (m_phase.writes(added))
         save();
 }
 
@@ -126,7 +127,7 @@ void LeftSessionClose::gone(const std::vector<Owed>& owed)
         if (way != m_onItsWay.end())
             m_onItsWay.erase(way);
     }
-    if (!m_unsaved)
+    if (m_phase.startsFromSettings())
         m_list = stored();
     for (const Owed& o : owed) {
         const auto at = std::find(m_list.begin(), m_list.end(), o);
@@ -147,8 +148,8 @@ std::vector<LeftSessionClose::Owed> LeftSessionClose::toBook() const
 
 bool LeftSessionClose::close(const QString& databaseName, const QString& computerName)
 {
-    if (!m_owed)
-        return !m_unsaved || save();
+    if (!m_phase.closeRuns())
+        return !m_phase.writes(false) || save();
     try {
         land(*ClientEngine::createEngine(), databaseName, computerName);
     } catch (...) {
@@ -189,16 +190,16 @@ void LeftSessionClose::booked(const std::vector<Owed>& owed)
     }
     // A note kept while the close ran was not booked by it: something is left open again.
     const std::vector<Owed> left = toBook();
-    m_owed = std::any_of(
-        left.begin(), left.end(), [&](const Owed& o) { return std::find(owed.begin(), owed.end(), o) == owed.end(); });
+    m_phase.closeLanded(std::any_of(
+        left.begin(), left.end(), [&](const Owed& o) { return std::find(owed.begin(), owed.end(), o) == owed.end(); }));
     if (owed.empty()) {
-        if (m_unsaved && !save())
+        if (m_phase.writes(false) && !save())
             throw std::runtime_error(notSavedText);
         return;
     }
     // Only what was booked here leaves the settings: the runner's close may end after a new client kept a log-out
     // of its own. Notes the settings did not take stand in memory only, and are the list.
-    if (!m_unsaved)
+    if (m_phase.startsFromSettings())
         m_list = stored();
     std::erase_if(m_list, [&](const Owed& o) { return std::find(owed.begin(), owed.end(), o) != owed.end(); });
     // A note that could not be cleared stays in memory as cleared, and the next close writes it again; meanwhile a

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "client/session/LeftPhase.h"
+
 #include <QString>
 
 #include <vector>
@@ -44,10 +46,11 @@ public:
     // The log-out noted on its way landed: its note goes.
     void gone(const std::vector<Owed>& owed);
     // Something is left to close in the database.
-    bool owed() const { return m_owed; }
+    bool owed() const { return m_phase.closeRuns(); }
     // The settings did not take the notes as they stand yet: the next close writes them again. A note left there
     // meanwhile books nothing twice, since each books only on its own session's row under its key.
-    bool unsaved() const { return m_unsaved; }
+    bool unsaved() const { return m_phase.notes() == LeftPhase::Notes::Unsaved; }
+    const LeftPhase& phase() const { return m_phase; }
     // A customer's session whose log-out did not land, in this run or one before (not one still on its way).
     bool kept() const { return !toBook().empty(); }
 
@@ -71,13 +74,12 @@ private:
     static std::vector<Owed> stored();
     static bool store(const std::vector<Owed>& owed);
 
-    // Writes the notes; false, with m_unsaved set, when the settings did not take them.
+    // Writes the notes; false, the notes Unsaved, when the settings did not take them.
     bool save();
 
     std::vector<Owed> m_list; // as the settings should hold them
     std::vector<Owed> m_onItsWay; // of m_list: the notes of log-outs this client still tries
-    bool m_owed = true;
-    bool m_unsaved = false; // the settings do not hold m_list yet
+    LeftPhase m_phase;
 };
 
 } // namespace cafe::client
