@@ -25,30 +25,15 @@
 #include <stdexcept>
 
 namespace cafe::client {
-namespace {
-
-// What the staff's transfer tells before the cause: the words of "Data Transfer Failed" in the cafe's language, as
-// the cause is told in it.
-QString transferFailedText()
-{
-    return QStringLiteral("Die Datenübertragung ist fehlgeschlagen.");
-}
-
-} // namespace
-
-QString ClientSession::settingsWithoutDatabaseText()
-{
-    const QString file = QDir::toNativeSeparators(SettingsStore::fileOf(QString::fromLatin1(ClientApplication)));
-    const QFileInfo info(file);
-    const QString what = info.isFile() && info.isReadable()
-        ? QStringLiteral("The client's settings file %1 names no database (DataBaseName in the section [General]).")
-        : QStringLiteral("The client's settings file %1 cannot be read.");
-    return what.arg(file) + QStringLiteral(" Please contact the Administrator.");
-}
 
 ClientSession::ClientSession(ClientServices services, QString dataFolder)
     : m_services(services), m_dataFolder(std::move(dataFolder)), m_engine(m_state),
       m_local([this] { return m_state.getLocalDatabasePath(); }, services.clock),
+      m_reads(SettingsReads::Where{m_state, m_engine, m_local, services.screens, services.platform,
+          [this]() -> EngineCalls& { return calls(); },
+          [this](EngineCall call, std::function<void(std::exception_ptr)> then) {
+              engineCall(std::move(call), std::move(then));
+          }}),
       m_windows(services.screens, [this] { return builtInText(QStringLiteral("MSG_OUT_OF_ORDER")); }),
       m_kept(KeptWrites::Where{services.clock, [this]() -> EngineCalls& { return calls(); },
           [this] { return m_state.getDataBaseName(); }, [this] { return getLocalComputerName(); },
@@ -111,16 +96,9 @@ void ClientSession::after(std::chrono::milliseconds wait, std::function<void()> 
 }
 
 
-QString ClientSession::builtInText(const QString& key) const
-{
-    const QStringList& table = m_state.getLanguageTable();
-    const QString text = messageText(table, key);
-    if (text != key)
-        return text;
-    // No table read (a server that did not answer at the start): the cafe's own language, German; a table without
-    // the key (a cafe database made before the text): the English one an installation writes.
-    return engine::builtInText(key, table.isEmpty());
-}
+QString ClientSession::builtInText(const QString& key) const { return m_reads.builtInText(key); }
+bool ClientSession::hasEnabledScreenSaverSites() { return m_reads.hasEnabledScreenSaverSites(); }
+QString ClientSession::settingsWithoutDatabaseText() { return SettingsReads::settingsWithoutDatabaseText(); }
 
 void ClientSession::message(const QString& key)
 {
@@ -274,26 +252,6 @@ void ClientSession::endAllBrowserInstances(std::function<void()> done)
     m_lockDown.endAllBrowserInstances(std::move(done));
 }
 
-bool ClientSession::hasEnabledScreenSaverSites()
-{
-    const QStringList sites = m_state.getScreenSaverSites();
-    if (sites.isEmpty())
-        return false;
-    int disabled = 0;
-    for (const QString& site : sites) {
-        const QStringList fields = RecordString::split(site);
-        if (fields.size() < 5)
-            return false;
-        bool ok = false;
-        const bool enabled = Regional::parseBool(fields.at(4).trimmed(), &ok);
-        if (!ok)
-            return false;
-        if (!enabled)
-            ++disabled;
-    }
-    return disabled < sites.size();
-}
-
 void ClientSession::endBySignal()
 {
     if (m_phase.quitAsked())
@@ -332,33 +290,10 @@ void ClientSession::setTopMost(ClientWindow window, bool onTop)
 
 void ClientSession::loadLanguage(const QString& language, std::function<void(std::exception_ptr)> then)
 {
-    auto table = std::make_shared<QStringList>();
-    engineCall([table, language](WorkstationDataAccess& engine, const QString& db) {
-        *table = engine.getLanguage(db, language);
-    }, [this, table, then = std::move(then)](std::exception_ptr failure) {
-        if (failure)
-            m_state.setEngineFailure(ClientEngine::failureOf(failure));
-        // A language the table does not know (a name typed into the box) keeps the texts shown, rather than leave
-        // every window and message showing its bare key; so does a read that failed.
-        if (!table->isEmpty())
-            m_state.setLanguageTable(std::move(*table));
-        if (then)
-            then(failure);
-    });
+    m_reads.loadLanguage(language, std::move(then));
 }
 
-void ClientSession::showPrefixList()
-{
-    // Read beside the windows; a list that cannot be read shows empty.
-    auto prefixes = std::make_shared<ResultTable>();
-    calls().run([prefixes, db = sessionsettings::dataBaseName()] {
-        try {
-            ClientEngine::createEngine()->getPrefixListForClientInfo(*prefixes, db);
-        } catch (...) {
-            *prefixes = ResultTable();
-        }
-    }, [this, prefixes] { guarded([&] { m_services.screens.showPrefixList(*prefixes); }); });
-}
+void ClientSession::showPrefixList() { m_reads.showPrefixList(); }
 
 // ---- Accounting ------------------------------------------------------------------------------------------------
 
@@ -379,11 +314,7 @@ QString ClientSession::showRemainingTime() { return m_booking.showRemainingTime(
 
 // ---- Local configuration ---------------------------------------------------------------------------------------
 
-void ClientSession::setClockFromLocalDatabase()
-{
-    if (const auto time = m_local.systemDate())
-        guarded([&] { m_services.platform.setSystemDateTime(*time); });
-}
+void ClientSession::setClockFromLocalDatabase() { m_reads.setClockFromLocalDatabase(); }
 
 void ClientSession::checkScheduledShutdown(bool sessionRunning)
 {
@@ -409,22 +340,7 @@ void ClientSession::checkScheduledShutdown(bool sessionRunning)
 
 void ClientSession::transferClientSettings(std::function<void()> done)
 {
-    engineCall([local = m_state.getLocalDatabasePath()](WorkstationDataAccess& engine, const QString& db) {
-        engine.TransferClientData(db, local);
-    }, [this, done = std::move(done)](std::exception_ptr failure) {
-        try {
-            if (failure)
-                std::rethrow_exception(failure);
-        } catch (const std::exception& e) {
-            guarded([&] {
-                m_services.screens.showError(
-                    ErrorRequest{m_engine.failureText(e, transferFailedText()), false, false, false}, [] {});
-            });
-        } catch (...) {
-        }
-        if (done)
-            done();
-    });
+    m_reads.transferClientSettings(std::move(done));
 }
 
 } // namespace cafe::client

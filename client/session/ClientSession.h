@@ -9,6 +9,7 @@
 #include "client/session/MinuteBooking.h"
 #include "client/session/PhaseWindows.h"
 #include "client/session/SessionState.h"
+#include "client/session/SettingsReads.h"
 #include "client/session/WorkstationPhase.h"
 #include "common/Clock.h"
 #include "common/DoorDelay.h"
@@ -215,6 +216,7 @@ private:
     SessionState m_state;
     ClientEngine m_engine;
     LocalConfig m_local;
+    SettingsReads m_reads;
     WorkstationPhase m_phase;
     PhaseWindows m_windows;
     KeptWrites m_kept;
