@@ -122,7 +122,7 @@ TEST_P(PhaseScreensTest, EachPhaseShowsItsWindowsAndGivesTheKeysToOne)
         ClientSession& s = windowed();
         p.reach(s);
         ASSERT_EQ(s.phase(), p.phase);
-        EXPECT_EQ(s.workstation().faults(), 0);
+        EXPECT_EQ(s.faults(), 0);
         ScreenBlockerWindow* blocker = widgets().blocker();
         EXPECT_EQ(blocker && blocker->isVisible(), p.lock);
         EXPECT_EQ(widgets().loginWindow() && widgets().loginWindow()->isVisible(), p.loginWindow);
