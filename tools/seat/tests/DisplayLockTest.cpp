@@ -143,7 +143,11 @@ TEST(DisplayLock, OnlyWhatNoXServerOfRootsHoldsIsRemoved)
             EXPECT_FALSE(reserved(lock)) << c.what;
         else
             EXPECT_TRUE(reserved(lock)) << c.what;
-        EXPECT_EQ(present(socket), hadSocket && !c.socketGoes) << c.what;
+        // Another's socket gives way to root's placeholder, which the next server removes itself.
+        if (c.socketGoes)
+            EXPECT_TRUE(reserved(socket)) << c.what;
+        else
+            EXPECT_EQ(present(socket), hadSocket) << c.what;
     }
     // Nothing was followed.
     EXPECT_EQ(QFile(target).size(), serverPid.size());
@@ -200,6 +204,87 @@ TEST(DisplayLock, AnotherUsersLockMadeAgainKeepsNoXServerFromTheDisplay)
     EXPECT_TRUE(test::waitFor([&] {
         QFile file(lock);
         return xvfb.state() != QProcess::Running || (file.open(QIODevice::ReadOnly) && file.readAll().trimmed() == server);
+    }, test::ProgramWaitMs));
+    EXPECT_EQ(xvfb.state(), QProcess::Running);
+}
+
+// A friend's loop plants each of the display's names again whenever it finds one free: the lock naming a process that
+// lives (init), a folder with a file in it at the X server's lock on its way and at its socket. Once the display is
+// freed, every name is root's placeholder at once and stays so however often he tries, and an X server started on
+// the display, as the display manager's restart starts it, takes them all.
+TEST(DisplayLock, AFriendsLoopThatPlantsEveryNameAgainFindsThemRootsUntilAnXServerTakesThem)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "needs root to run as another user";
+    const auto namesOf = [](int n) {
+        return QStringList{QStringLiteral("/tmp/.X%1-lock").arg(n), QStringLiteral("/tmp/.tX%1-lock").arg(n),
+            QStringLiteral("/tmp/.X11-unix/X%1").arg(n)};
+    };
+    int number = 0;
+    for (int n = 400; n < 700 && number == 0; ++n) {
+        const QStringList names = namesOf(n);
+        if (std::none_of(names.cbegin(), names.cend(), present))
+            number = n;
+    }
+    ASSERT_NE(number, 0);
+    const QStringList names = namesOf(number);
+    const QString& lock = names[0];
+    const QString& socket = names[2];
+    QTemporaryDir his;
+    ::chmod(QFile::encodeName(his.path()).constData(), 0777);
+    const QString tries = his.filePath(QStringLiteral("tries"));
+    const auto tried = [&] {
+        QFile file(tries);
+        return file.open(QIODevice::ReadOnly) ? file.readAll().count('\n') : 0;
+    };
+    QProcess friends;
+    friends.start(QStringLiteral("/usr/bin/setpriv"), {QStringLiteral("--reuid=54322"), QStringLiteral("--regid=54322"),
+        QStringLiteral("--clear-groups"), QStringLiteral("--"), QStringLiteral("/bin/sh"), QStringLiteral("-c"),
+        QStringLiteral("while :; do [ -e \"$0\" ] || printf '%10d\\n' 1 > \"$0\"; "
+                       "for d in \"$1\" \"$2\"; do ! mkdir \"$d\" 2>/dev/null || : > \"$d/his\"; done; "
+                       "echo >> \"$3\"; sleep 0.01; done"),
+        names[0], names[1], names[2], tries});
+    QProcess xvfb;
+    const auto end = qScopeGuard([&] {
+        for (QProcess* p : {&friends, &xvfb}) {
+            p->kill();
+            p->waitForFinished(test::ProgramWaitMs);
+        }
+        for (const QString& name : names)
+            if (QFileInfo(name).isDir() && !QFileInfo(name).isSymLink())
+                QDir(name).removeRecursively();
+            else
+                QFile::remove(name);
+    });
+    ASSERT_TRUE(test::waitFor([&] {
+        return std::all_of(names.cbegin(), names.cend(), [](const QString& name) { return QFileInfo(name).ownerId() == 54322; });
+    }, test::ProgramWaitMs));
+    QStringList failed;
+    QStringList removed = seat::freeDisplay(number, QStringLiteral("/tmp"), &failed);
+    removed.sort();
+    QStringList all = names;
+    all.sort();
+    EXPECT_EQ(removed, all);
+    EXPECT_TRUE(failed.isEmpty()) << qPrintable(failed.join(QLatin1Char(' ')));
+    // He tries again, twice, and gives up.
+    const qsizetype before = tried();
+    ASSERT_TRUE(test::waitFor([&] { return tried() >= before + 2; }, test::ProgramWaitMs));
+    friends.kill();
+    friends.waitForFinished(test::ProgramWaitMs);
+    for (const QString& name : names)
+        EXPECT_TRUE(reserved(name)) << qPrintable(name);
+    xvfb.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    xvfb.start(QStringLiteral("Xvfb"), {QStringLiteral(":%1").arg(number), QStringLiteral("-nolisten"), QStringLiteral("tcp")});
+    if (!xvfb.waitForStarted(test::ProgramWaitMs))
+        GTEST_SKIP() << "no Xvfb";
+    const QByteArray server = QByteArray::number(xvfb.processId());
+    // It waits out root's placeholder at its starting lock's name before it removes it.
+    EXPECT_TRUE(test::waitFor([&] {
+        QFile file(lock);
+        struct stat st {};
+        return xvfb.state() != QProcess::Running
+            || (file.open(QIODevice::ReadOnly) && file.readAll().trimmed() == server
+                && ::lstat(QFile::encodeName(socket).constData(), &st) == 0 && S_ISSOCK(st.st_mode) && st.st_uid == 0);
     }, test::ProgramWaitMs));
     EXPECT_EQ(xvfb.state(), QProcess::Running);
 }
