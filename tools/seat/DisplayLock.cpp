@@ -108,18 +108,24 @@ int privateFolder(int folder, QByteArray* name)
 // Puts the placeholder at the name in one step, whatever stands there: a plant is swapped with it and then removed
 // whole where nobody else can reach. The name is never free in between, so another user's loop that plants it again
 // finds it root's until the X server itself takes it.
-bool reserve(int folder, const QByteArray& name)
+// A socket folder (`sockets`) is root's sticky folder open to all, as the X server makes it.
+bool reserve(int folder, const QByteArray& name, bool sockets = false)
 {
     QByteArray privateName;
     const int own = privateFolder(folder, &privateName);
     if (own < 0)
         return false;
     bool placed = false;
-    const int fd = ::openat(own, "placeholder", O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0444);
-    if (fd >= 0) {
-        const QByteArray text = placeholder();
-        const bool written = ::write(fd, text.constData(), size_t(text.size())) == text.size();
-        ::close(fd);
+    const int fd = sockets ? -1 : ::openat(own, "placeholder", O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0444);
+    if (sockets || fd >= 0) {
+        bool written = false;
+        if (sockets) {
+            written = ::mkdirat(own, "placeholder", 0700) == 0 && ::fchmodat(own, "placeholder", 01777, 0) == 0;
+        } else {
+            const QByteArray text = placeholder();
+            written = ::write(fd, text.constData(), size_t(text.size())) == text.size();
+            ::close(fd);
+        }
         // What stood there may go meanwhile, or come: a few tries, each one step.
         for (int attempt = 0; written && !placed && attempt < 8; ++attempt)
             placed = ::renameat2(own, "placeholder", folder, name.constData(), RENAME_NOREPLACE) == 0
@@ -192,6 +198,18 @@ QStringList freeDisplay(int number, const QString& tmp, QStringList* failed)
     replaceIf(folder, starting, tmp + QLatin1Char('/') + QString::fromLatin1(starting),
         [](int, const QByteArray&, const struct stat& st) { return st.st_uid != 0 || !S_ISREG(st.st_mode); }, removed,
         failed);
+    // The sockets' folder made by another user (before any X server, or in place of root's) would keep his entries
+    // in it, and the X server would only take it over: root's own takes its place in one step, and a missing one is
+    // made, so that no user can make it first.
+    struct stat socketsSt {};
+    const bool socketsThere = ::fstatat(folder, ".X11-unix", &socketsSt, AT_SYMLINK_NOFOLLOW) == 0;
+    if (!socketsThere || !S_ISDIR(socketsSt.st_mode) || socketsSt.st_uid != 0) {
+        if (!reserve(folder, ".X11-unix", true)) {
+            if (failed)
+                *failed << tmp + QStringLiteral("/.X11-unix");
+        } else if (socketsThere)
+            removed << tmp + QStringLiteral("/.X11-unix");
+    }
     // The server removes whatever stands at its socket's name before it listens there, root's placeholder as well.
     const int sockets = rootsFolder(folder, ".X11-unix");
     if (sockets >= 0) {
@@ -199,6 +217,9 @@ QStringList freeDisplay(int number, const QString& tmp, QStringList* failed)
         replaceIf(sockets, socket, tmp + QStringLiteral("/.X11-unix/") + QString::fromLatin1(socket),
             [](int, const QByteArray&, const struct stat& st) { return st.st_uid != 0; }, removed, failed);
         ::close(sockets);
+    } else if (failed && !failed->contains(tmp + QStringLiteral("/.X11-unix"))) {
+        // Root's, but open to all without the sticky bit: anyone could take the socket's name in it.
+        *failed << tmp + QStringLiteral("/.X11-unix");
     }
     ::close(folder);
     return removed;

@@ -17,7 +17,9 @@ namespace cafe::seat {
 // step, swapped with what stood there (no moment in which the name is free for another user's loop to plant it
 // again); what was swapped out goes whole (a folder with all in it, walked by descriptors, see seat::removeWhole),
 // after whatever is mounted there is detached; nothing is followed through a link, and folders not root's are left
-// alone. The names of others' entries replaced; those that could not be, in `failed`.
+// alone. The sockets' folder (TMP/.X11-unix) is root's: another's, or anything else at its name, gives way to root's
+// sticky folder open to all the same way, and a missing one is made. The names of others' entries replaced; those
+// that could not be, in `failed`.
 // Whether the process is an X server run by root.
 bool isXServer(qint64 pid);
 

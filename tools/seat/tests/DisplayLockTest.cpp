@@ -240,8 +240,8 @@ TEST(DisplayLock, AFriendsLoopThatPlantsEveryNameAgainFindsThemRootsUntilAnXServ
     QProcess friends;
     friends.start(QStringLiteral("/usr/bin/setpriv"), {QStringLiteral("--reuid=54322"), QStringLiteral("--regid=54322"),
         QStringLiteral("--clear-groups"), QStringLiteral("--"), QStringLiteral("/bin/sh"), QStringLiteral("-c"),
-        QStringLiteral("while :; do [ -e \"$0\" ] || printf '%10d\\n' 1 > \"$0\"; "
-                       "for d in \"$1\" \"$2\"; do ! mkdir \"$d\" 2>/dev/null || : > \"$d/his\"; done; "
+        QStringLiteral("while :; do [ -e \"$0\" ] || printf '%10d\\n' 1 2>/dev/null > \"$0\"; "
+                       "for d in \"$1\" \"$2\"; do ! mkdir \"$d\" 2>/dev/null || touch \"$d/his\" 2>/dev/null; done; "
                        "echo >> \"$3\"; sleep 0.01; done"),
         names[0], names[1], names[2], tries});
     QProcess xvfb;
@@ -331,6 +331,39 @@ TEST(DisplayLock, AFolderWithThingsInItAtAnyOfTheDisplaysNamesGoesWhole)
         EXPECT_TRUE(removed.contains(planted)) << name;
         EXPECT_FALSE(QFileInfo(planted).isDir()) << name;
         EXPECT_TRUE(reserved(tmp.filePath(QStringLiteral(".X71-lock")))) << name;
+    }
+}
+
+// A friend's folder at the name of the sockets' folder (made before any X server), open to all but not sticky, with
+// his folder at the display's socket in it: root's sticky folder takes its place, and nothing of his stays in it.
+// Nor does a missing one stay missing for him to make.
+TEST(DisplayLock, AnotherUsersSocketsFolderGivesWayToRootsOwn)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "needs root to own files as others";
+    const uid_t friendId = 54323;
+    for (const bool his : {true, false}) {
+        SCOPED_TRACE(his);
+        QTemporaryDir tmp;
+        const QString sockets = tmp.filePath(QStringLiteral(".X11-unix"));
+        if (his) {
+            ASSERT_TRUE(QDir(tmp.path()).mkdir(QStringLiteral(".X11-unix")));
+            ASSERT_EQ(::chmod(QFile::encodeName(sockets).constData(), 0777), 0);
+            ASSERT_EQ(::chown(QFile::encodeName(sockets).constData(), friendId, friendId), 0);
+            ASSERT_TRUE(plantTree(sockets + QStringLiteral("/X71"), friendId, 3));
+        }
+        QStringList failed;
+        const QStringList removed = seat::freeDisplay(71, tmp.path(), &failed);
+        EXPECT_TRUE(failed.isEmpty()) << qPrintable(failed.join(QLatin1Char(' ')));
+        EXPECT_EQ(removed.contains(sockets), his);
+        struct stat st {};
+        ASSERT_EQ(::lstat(QFile::encodeName(sockets).constData(), &st), 0);
+        EXPECT_TRUE(S_ISDIR(st.st_mode));
+        EXPECT_EQ(st.st_uid, 0u);
+        EXPECT_EQ(st.st_mode & 07777, mode_t(01777));
+        EXPECT_FALSE(present(sockets + QStringLiteral("/X71")));
+        // Nothing of root's own left beside the names.
+        EXPECT_EQ(QDir(tmp.path()).entryList({QStringLiteral(".zorvane-*")}, QDir::AllEntries | QDir::Hidden), QStringList());
     }
 }
 
