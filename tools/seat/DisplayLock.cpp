@@ -89,7 +89,8 @@ int privateFolder(int folder, QByteArray* name)
 {
     for (int attempt = 0; attempt < 8; ++attempt) {
         quint64 random = 0;
-        if (::getrandom(&random, sizeof random, 0) != ssize_t(sizeof random))
+        // Never a wait on the kernel's pool early at boot: the next look tries again.
+        if (::getrandom(&random, sizeof random, GRND_NONBLOCK) != ssize_t(sizeof random))
             return -1;
         *name = ".zorvane-" + QByteArray::number(random, 16);
         if (::mkdirat(folder, name->constData(), 0700) != 0) {
