@@ -8,8 +8,11 @@
 #include <QFileInfo>
 
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
+#include <cstring>
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/random.h>
 #include <sys/stat.h>
@@ -83,6 +86,36 @@ bool isPlaceholder(int folder, const QByteArray& name, const struct stat& st)
     return rootLockText(folder, name, st) == placeholder();
 }
 
+constexpr const char* privatePrefix = ".zorvane-swap-";
+
+// What a helper ended in the middle of a swap left: root's folders of a process that is gone, with whatever was
+// swapped into them.
+void removeLeftSwaps(int folder)
+{
+    const int listed = ::openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    DIR* entries = listed < 0 ? nullptr : ::fdopendir(listed);
+    if (!entries) {
+        if (listed >= 0)
+            ::close(listed);
+        return;
+    }
+    QList<QByteArray> left;
+    while (const dirent* entry = ::readdir(entries)) {
+        const QByteArray name(entry->d_name);
+        if (!name.startsWith(privatePrefix))
+            continue;
+        bool ok = false;
+        const qint64 pid = name.mid(qsizetype(std::strlen(privatePrefix))).split('-').value(0).toLongLong(&ok);
+        struct stat st {};
+        if (ok && pid > 0 && ::kill(pid_t(pid), 0) != 0 && errno == ESRCH
+            && ::fstatat(folder, name.constData(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISDIR(st.st_mode) && st.st_uid == 0)
+            left << name;
+    }
+    ::closedir(entries);
+    for (const QByteArray& name : left)
+        removeWhole(folder, name.constData());
+}
+
 // A folder of root's alone next to the names, for what root swaps out of them: a name another user could not guess
 // before it was made, nor enter after.
 int privateFolder(int folder, QByteArray* name)
@@ -92,7 +125,7 @@ int privateFolder(int folder, QByteArray* name)
         // Never a wait on the kernel's pool early at boot: the next look tries again.
         if (::getrandom(&random, sizeof random, GRND_NONBLOCK) != ssize_t(sizeof random))
             return -1;
-        *name = ".zorvane-" + QByteArray::number(random, 16);
+        *name = privatePrefix + QByteArray::number(::getpid()) + '-' + QByteArray::number(random, 16);
         if (::mkdirat(folder, name->constData(), 0700) != 0) {
             if (errno == EEXIST)
                 continue;
@@ -178,6 +211,7 @@ QStringList freeDisplay(int number, const QString& tmp, QStringList* failed)
             *failed << tmp;
         return removed;
     }
+    removeLeftSwaps(folder);
     // Another user's lock, made the moment the last server ended, is replaced by one that keeps the name for the
     // display manager's next server; so is a missing one.
     const QByteArray lock = ".X" + QByteArray::number(number) + "-lock";
@@ -214,6 +248,7 @@ QStringList freeDisplay(int number, const QString& tmp, QStringList* failed)
     // The server removes whatever stands at its socket's name before it listens there, root's placeholder as well.
     const int sockets = rootsFolder(folder, ".X11-unix");
     if (sockets >= 0) {
+        removeLeftSwaps(sockets);
         const QByteArray socket = "X" + QByteArray::number(number);
         replaceIf(sockets, socket, tmp + QStringLiteral("/.X11-unix/") + QString::fromLatin1(socket),
             [](int, const QByteArray&, const struct stat& st) { return st.st_uid != 0; }, removed, failed);

@@ -367,6 +367,34 @@ TEST(DisplayLock, AnotherUsersSocketsFolderGivesWayToRootsOwn)
     }
 }
 
+// A helper ended in the middle of a swap leaves root's folder with what it swapped out: the next one removes it,
+// whole, but not the folder of a helper that still runs.
+TEST(DisplayLock, WhatAnEndedHelperLeftInTheMiddleOfASwapGoes)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "needs root to own files as others";
+    QTemporaryDir tmp;
+    ASSERT_TRUE(QDir(tmp.path()).mkdir(QStringLiteral(".X11-unix")));
+    ::chmod(QFile::encodeName(tmp.filePath(QStringLiteral(".X11-unix"))).constData(), 01777);
+    QFile max(QStringLiteral("/proc/sys/kernel/pid_max"));
+    ASSERT_TRUE(max.open(QIODevice::ReadOnly));
+    const QString gone = QStringLiteral(".zorvane-swap-%1-1f").arg(max.readAll().trimmed().toLongLong() + 1);
+    const QString running = QStringLiteral(".zorvane-swap-%1-2f").arg(::getpid());
+    for (const QString& in : {tmp.path(), tmp.filePath(QStringLiteral(".X11-unix"))}) {
+        SCOPED_TRACE(in.toStdString());
+        ASSERT_TRUE(QDir(in).mkdir(gone) && QDir(in).mkdir(running));
+        ASSERT_TRUE(plantTree(in + QLatin1Char('/') + gone + QStringLiteral("/placeholder"), 54323, 3));
+    }
+    QStringList failed;
+    seat::freeDisplay(71, tmp.path(), &failed);
+    EXPECT_TRUE(failed.isEmpty()) << qPrintable(failed.join(QLatin1Char(' ')));
+    for (const QString& in : {tmp.path(), tmp.filePath(QStringLiteral(".X11-unix"))}) {
+        SCOPED_TRACE(in.toStdString());
+        EXPECT_FALSE(present(in + QLatin1Char('/') + gone));
+        EXPECT_TRUE(QFileInfo(in + QLatin1Char('/') + running).isDir());
+    }
+}
+
 // A file system mounted at one of the display's names, its program stopped, so that whatever enters it waits: it is
 // detached without being entered, and the name freed.
 TEST(DisplayLock, AMountAtADisplaysNameIsDetachedWithoutBeingEntered)
