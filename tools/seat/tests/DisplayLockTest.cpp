@@ -220,8 +220,9 @@ TEST(DisplayLock, AFriendsLoopThatPlantsEveryNameAgainFindsThemRootsUntilAnXServ
         return QStringList{QStringLiteral("/tmp/.X%1-lock").arg(n), QStringLiteral("/tmp/.tX%1-lock").arg(n),
             QStringLiteral("/tmp/.X11-unix/X%1").arg(n)};
     };
+    // Above the numbers the other tests of the display's names take, which may run at the same time.
     int number = 0;
-    for (int n = 400; n < 700 && number == 0; ++n) {
+    for (int n = 1000; n < 1400 && number == 0; ++n) {
         const QStringList names = namesOf(n);
         if (std::none_of(names.cbegin(), names.cend(), present))
             number = n;
