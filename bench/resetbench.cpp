@@ -5,7 +5,9 @@
 //   resetbench [FOLDER [RESET]]
 //
 // FOLDER holds the home (default /tmp; /dev/shm for tmpfs), RESET is the reset script (default the source tree's,
-// run from the source folder, with ZORVANE_REMOVE_TREE=build/bin/ZorvaneRemoveTree in the environment). The reset's own walk of /tmp and the other shared folders counts in its figure.
+// run from the source folder, with ZORVANE_REMOVE_TREE=build/bin/ZorvaneRemoveTree in the environment). The reset's
+// own walk of /tmp and the other shared folders counts in its figure; first, the reset after a small session (the
+// clean home alone), which is that walk nearly whole.
 // Then the reset of the same home in its parts (removal of the home, copy of the clean home, the services' folders,
 // the walk of the shared trees with its removal, the IPC objects), from a copy of the script that stamps the start
 // of each, beside the number of entries in /tmp that the walk passes and are not the user's.
@@ -74,7 +76,7 @@ QByteArray stamped(const QString& reset)
         return {};
     QByteArray text = file.readAll();
     const std::pair<const char*, const char*> starts[] = {{"find . -mindepth 1 -maxdepth 1", "home"},
-        {"cp -R -- ", "copy"}, {"if [ -f .Xauthority ]", "cookie"}, {"for d in /var/lib/", "services"},
+        {"cp -R -- ", "copy"}, {"for d in /var/lib/", "services"},
         {"[ -z \"$roots\" ] ||", "walk"}, {"for kind in shm msg sem", "ipc"}, {"exit \"$failed\"", "end"}};
     for (const auto& [line, part] : starts) {
         const qsizetype at = text.indexOf(QByteArray("\n") + line);
@@ -105,7 +107,7 @@ bool parts(uid_t uid, gid_t gid, const QString& script, const QString& clean)
     for (qsizetype i = 0; i + 1 < marks.size(); ++i)
         std::printf("  %-10s %7.2f s\n", marks.at(i).first.constData(),
             double(marks.at(i + 1).second - marks.at(i).second) / 1e9);
-    return marks.size() == 7 && p.exitCode() == 0;
+    return marks.size() == 6 && p.exitCode() == 0;
 }
 
 QByteArray loadNow()
@@ -157,6 +159,10 @@ int main(int argc, char** argv)
     int failed = 0;
     if (QDir().mkpath(clean) && run(QStringLiteral("cp"), {QStringLiteral("-R"), QStringLiteral("/etc/skel/."), clean})) {
         const QByteArray many = QFile::encodeName(home + QStringLiteral("/many"));
+        // After a small session: the clean home and nothing else, the walk of the shared trees most of it.
+        std::printf("load %s\n", loadNow().constData());
+        const double small = timedAs(uid, gid, reset, {clean});
+        std::printf("  the reset after a small session:        %7.2f s\n", small);
         std::printf("%d folders in %s, load %s\n", folders, qPrintable(folder), loadNow().constData());
         const double shut = fill(uid, gid, many, 0) ? timedAs(uid, gid, reset, {clean}) : -1;
         const double open = fill(uid, gid, many, 0700)
@@ -164,7 +170,7 @@ int main(int argc, char** argv)
             : -1;
         std::printf("  the reset, the folders shut:            %7.2f s\n", shut);
         std::printf("  anchor: rm -rf of as many open folders: %7.2f s\n", open);
-        failed = shut < 0 || open < 0;
+        failed = small < 0 || shut < 0 || open < 0;
         const QString script = dir.filePath(QStringLiteral("stamped-reset"));
         QFile copy(script);
         const QByteArray text = stamped(reset);

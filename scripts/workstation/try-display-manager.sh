@@ -75,8 +75,8 @@ cleanup() {
   [ -z "$BUS" ] || kill "$BUS" 2>/dev/null
   rm -f "$TRIAL"
   [ -z "$TRIAL_DIR" ] || rmdir "$TRIAL_DIR"
-  # Xvfb ended by force leaves its lock.
-  pgrep -f "^Xvfb $DISPLAY_NAME " >/dev/null || rm -f "/tmp/.X$NUMBER-lock" "/tmp/.X11-unix/X$NUMBER"
+  # Xvfb ended by force leaves its lock; the helper leaves its placeholders.
+  pgrep -f "^Xvfb $DISPLAY_NAME " >/dev/null || rm -f "/tmp/.X$NUMBER-lock" "/tmp/.tX$NUMBER-lock" "/tmp/.X11-unix/X$NUMBER"
   for u in "$DESKTOP" "$CLIENT"; do
     id -u "$u" >/dev/null 2>&1 || continue
     for p in $(pgrep -U "$u"); do kill -KILL "$p" 2>/dev/null; done

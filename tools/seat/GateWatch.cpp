@@ -2,8 +2,6 @@
 
 #include "common/Clock.h"
 
-#include <algorithm>
-
 namespace cafe::seat {
 
 GateWatch::GateWatch(const Clock& clock, std::chrono::milliseconds settle, std::chrono::milliseconds comeBack, int tries)
@@ -36,9 +34,9 @@ void GateWatch::endedOnPurpose()
 
 std::chrono::milliseconds GateWatch::waitAfterRestart() const
 {
-    // Past the tries, each wait twice the last, up to 32 times the first: a cause that goes (another user's lock
-    // file of the display) brings the gate back by itself, a lasting one restarts nothing often.
-    return m_comeBack * (1 << std::clamp(m_failed - m_tries + 1, 0, 5));
+    // Past the tries, twice the first and no more: a lasting cause restarts nothing more than once a minute, and one
+    // that goes (a friend's folder at a lock name) keeps the computer out of order at most that long after.
+    return m_comeBack * (m_failed >= m_tries ? 2 : 1);
 }
 
 bool GateWatch::givenUp() const

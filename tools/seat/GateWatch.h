@@ -13,7 +13,7 @@ namespace seat {
 // display manager: once there has been no gate for `settle` (the gate's own way from one customer to the next is
 // shorter), and then again each time a restart has brought none back within `comeBack`. After `tries` restarts in a
 // row that brought none back it gives up: the computer is out of order until a gate shows again, and the restarts go
-// on with growing waits (twice the last each, up to 32 times `comeBack`). The watch's start counts as a restart: the
+// on, each twice `comeBack` after the last. The watch's start counts as a restart: the
 // display manager starts after the helper.
 class GateWatch {
 public:

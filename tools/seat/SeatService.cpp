@@ -188,8 +188,8 @@ void SeatService::watchGate()
     const seat::SeatState::Watch watch = m_state.watched(gateAwayRuns());
     if (watch == seat::SeatState::Watch::GaveUp)
         qWarning("ZorvaneSeat: %d restarts of the display manager brought no session for %s back: the computer is out "
-                 "of order until one comes back, and the restarts go on less often",
-            restartTries, qPrintable(m_config.desktopUser));
+                 "of order until one comes back, and the restarts go on every %d seconds",
+            restartTries, qPrintable(m_config.desktopUser), int(2 * m_config.gateGrace.count() / 1000));
     if (watch != seat::SeatState::Watch::Restart)
         return;
     m_pool.start([this] {

@@ -143,7 +143,11 @@ TEST(DisplayLock, OnlyWhatNoXServerOfRootsHoldsIsRemoved)
             EXPECT_FALSE(reserved(lock)) << c.what;
         else
             EXPECT_TRUE(reserved(lock)) << c.what;
-        EXPECT_EQ(present(socket), hadSocket && !c.socketGoes) << c.what;
+        // Another's socket gives way to root's placeholder, which the next server removes itself.
+        if (c.socketGoes)
+            EXPECT_TRUE(reserved(socket)) << c.what;
+        else
+            EXPECT_EQ(present(socket), hadSocket) << c.what;
     }
     // Nothing was followed.
     EXPECT_EQ(QFile(target).size(), serverPid.size());
@@ -204,6 +208,88 @@ TEST(DisplayLock, AnotherUsersLockMadeAgainKeepsNoXServerFromTheDisplay)
     EXPECT_EQ(xvfb.state(), QProcess::Running);
 }
 
+// A friend's loop plants each of the display's names again whenever it finds one free: the lock naming a process that
+// lives (init), a folder with a file in it at the X server's lock on its way and at its socket. Once the display is
+// freed, every name is root's placeholder at once and stays so however often he tries, and an X server started on
+// the display, as the display manager's restart starts it, takes them all.
+TEST(DisplayLock, AFriendsLoopThatPlantsEveryNameAgainFindsThemRootsUntilAnXServerTakesThem)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "needs root to run as another user";
+    const auto namesOf = [](int n) {
+        return QStringList{QStringLiteral("/tmp/.X%1-lock").arg(n), QStringLiteral("/tmp/.tX%1-lock").arg(n),
+            QStringLiteral("/tmp/.X11-unix/X%1").arg(n)};
+    };
+    // Above the numbers the other tests of the display's names take, which may run at the same time.
+    int number = 0;
+    for (int n = 1000; n < 1400 && number == 0; ++n) {
+        const QStringList names = namesOf(n);
+        if (std::none_of(names.cbegin(), names.cend(), present))
+            number = n;
+    }
+    ASSERT_NE(number, 0);
+    const QStringList names = namesOf(number);
+    const QString& lock = names[0];
+    const QString& socket = names[2];
+    QTemporaryDir his;
+    ::chmod(QFile::encodeName(his.path()).constData(), 0777);
+    const QString tries = his.filePath(QStringLiteral("tries"));
+    const auto tried = [&] {
+        QFile file(tries);
+        return file.open(QIODevice::ReadOnly) ? file.readAll().count('\n') : 0;
+    };
+    QProcess friends;
+    friends.start(QStringLiteral("/usr/bin/setpriv"), {QStringLiteral("--reuid=54322"), QStringLiteral("--regid=54322"),
+        QStringLiteral("--clear-groups"), QStringLiteral("--"), QStringLiteral("/bin/sh"), QStringLiteral("-c"),
+        QStringLiteral("while :; do [ -e \"$0\" ] || printf '%10d\\n' 1 2>/dev/null > \"$0\"; "
+                       "for d in \"$1\" \"$2\"; do ! mkdir \"$d\" 2>/dev/null || touch \"$d/his\" 2>/dev/null; done; "
+                       "echo >> \"$3\"; sleep 0.01; done"),
+        names[0], names[1], names[2], tries});
+    QProcess xvfb;
+    const auto end = qScopeGuard([&] {
+        for (QProcess* p : {&friends, &xvfb}) {
+            p->kill();
+            p->waitForFinished(test::ProgramWaitMs);
+        }
+        for (const QString& name : names)
+            if (QFileInfo(name).isDir() && !QFileInfo(name).isSymLink())
+                QDir(name).removeRecursively();
+            else
+                QFile::remove(name);
+    });
+    ASSERT_TRUE(test::waitFor([&] {
+        return std::all_of(names.cbegin(), names.cend(), [](const QString& name) { return QFileInfo(name).ownerId() == 54322; });
+    }, test::ProgramWaitMs));
+    QStringList failed;
+    QStringList removed = seat::freeDisplay(number, QStringLiteral("/tmp"), &failed);
+    removed.sort();
+    QStringList all = names;
+    all.sort();
+    EXPECT_EQ(removed, all);
+    EXPECT_TRUE(failed.isEmpty()) << qPrintable(failed.join(QLatin1Char(' ')));
+    // He tries again, twice, and gives up.
+    const qsizetype before = tried();
+    ASSERT_TRUE(test::waitFor([&] { return tried() >= before + 2; }, test::ProgramWaitMs));
+    friends.kill();
+    friends.waitForFinished(test::ProgramWaitMs);
+    for (const QString& name : names)
+        EXPECT_TRUE(reserved(name)) << qPrintable(name);
+    xvfb.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    xvfb.start(QStringLiteral("Xvfb"), {QStringLiteral(":%1").arg(number), QStringLiteral("-nolisten"), QStringLiteral("tcp")});
+    if (!xvfb.waitForStarted(test::ProgramWaitMs))
+        GTEST_SKIP() << "no Xvfb";
+    const QByteArray server = QByteArray::number(xvfb.processId());
+    // It waits out root's placeholder at its starting lock's name before it removes it.
+    EXPECT_TRUE(test::waitFor([&] {
+        QFile file(lock);
+        struct stat st {};
+        return xvfb.state() != QProcess::Running
+            || (file.open(QIODevice::ReadOnly) && file.readAll().trimmed() == server
+                && ::lstat(QFile::encodeName(socket).constData(), &st) == 0 && S_ISSOCK(st.st_mode) && st.st_uid == 0);
+    }, test::ProgramWaitMs));
+    EXPECT_EQ(xvfb.state(), QProcess::Running);
+}
+
 namespace {
 
 // A tree of the customer's at the path: folders in folders, files among them, each folder shut (mode 000) once filled.
@@ -246,6 +332,67 @@ TEST(DisplayLock, AFolderWithThingsInItAtAnyOfTheDisplaysNamesGoesWhole)
         EXPECT_TRUE(removed.contains(planted)) << name;
         EXPECT_FALSE(QFileInfo(planted).isDir()) << name;
         EXPECT_TRUE(reserved(tmp.filePath(QStringLiteral(".X71-lock")))) << name;
+    }
+}
+
+// A friend's folder at the name of the sockets' folder (made before any X server), open to all but not sticky, with
+// his folder at the display's socket in it: root's sticky folder takes its place, and nothing of his stays in it.
+// Nor does a missing one stay missing for him to make.
+TEST(DisplayLock, AnotherUsersSocketsFolderGivesWayToRootsOwn)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "needs root to own files as others";
+    const uid_t friendId = 54323;
+    for (const bool his : {true, false}) {
+        SCOPED_TRACE(his);
+        QTemporaryDir tmp;
+        const QString sockets = tmp.filePath(QStringLiteral(".X11-unix"));
+        if (his) {
+            ASSERT_TRUE(QDir(tmp.path()).mkdir(QStringLiteral(".X11-unix")));
+            ASSERT_EQ(::chmod(QFile::encodeName(sockets).constData(), 0777), 0);
+            ASSERT_EQ(::chown(QFile::encodeName(sockets).constData(), friendId, friendId), 0);
+            ASSERT_TRUE(plantTree(sockets + QStringLiteral("/X71"), friendId, 3));
+        }
+        QStringList failed;
+        const QStringList removed = seat::freeDisplay(71, tmp.path(), &failed);
+        EXPECT_TRUE(failed.isEmpty()) << qPrintable(failed.join(QLatin1Char(' ')));
+        EXPECT_EQ(removed.contains(sockets), his);
+        struct stat st {};
+        ASSERT_EQ(::lstat(QFile::encodeName(sockets).constData(), &st), 0);
+        EXPECT_TRUE(S_ISDIR(st.st_mode));
+        EXPECT_EQ(st.st_uid, 0u);
+        EXPECT_EQ(st.st_mode & 07777, mode_t(01777));
+        EXPECT_FALSE(present(sockets + QStringLiteral("/X71")));
+        // Nothing of root's own left beside the names.
+        EXPECT_EQ(QDir(tmp.path()).entryList({QStringLiteral(".zorvane-*")}, QDir::AllEntries | QDir::Hidden), QStringList());
+    }
+}
+
+// A helper ended in the middle of a swap leaves root's folder with what it swapped out: the next one removes it,
+// whole, but not the folder of a helper that still runs.
+TEST(DisplayLock, WhatAnEndedHelperLeftInTheMiddleOfASwapGoes)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "needs root to own files as others";
+    QTemporaryDir tmp;
+    ASSERT_TRUE(QDir(tmp.path()).mkdir(QStringLiteral(".X11-unix")));
+    ::chmod(QFile::encodeName(tmp.filePath(QStringLiteral(".X11-unix"))).constData(), 01777);
+    QFile max(QStringLiteral("/proc/sys/kernel/pid_max"));
+    ASSERT_TRUE(max.open(QIODevice::ReadOnly));
+    const QString gone = QStringLiteral(".zorvane-swap-%1-1f").arg(max.readAll().trimmed().toLongLong() + 1);
+    const QString running = QStringLiteral(".zorvane-swap-%1-2f").arg(::getpid());
+    for (const QString& in : {tmp.path(), tmp.filePath(QStringLiteral(".X11-unix"))}) {
+        SCOPED_TRACE(in.toStdString());
+        ASSERT_TRUE(QDir(in).mkdir(gone) && QDir(in).mkdir(running));
+        ASSERT_TRUE(plantTree(in + QLatin1Char('/') + gone + QStringLiteral("/placeholder"), 54323, 3));
+    }
+    QStringList failed;
+    seat::freeDisplay(71, tmp.path(), &failed);
+    EXPECT_TRUE(failed.isEmpty()) << qPrintable(failed.join(QLatin1Char(' ')));
+    for (const QString& in : {tmp.path(), tmp.filePath(QStringLiteral(".X11-unix"))}) {
+        SCOPED_TRACE(in.toStdString());
+        EXPECT_FALSE(present(in + QLatin1Char('/') + gone));
+        EXPECT_TRUE(QFileInfo(in + QLatin1Char('/') + running).isDir());
     }
 }
 

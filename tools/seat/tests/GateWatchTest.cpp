@@ -42,18 +42,20 @@ TEST(GateWatch, TheDisplayManagerRestartsAsSoonAsTheGateIsGoneAndGivesUpOnlyOnRe
         // The gate's own way to its next call, and a display manager that logs in again by itself at once.
         {"gate back at once", [](int s) { return s != 100; }, never, {}, false},
         // The display manager starts after the helper and is given the time of a restart.
-        // Past three, the restarts go on with growing waits.
-        {"no gate from the start", never, never, {30, 60, 90, 150, 270, 510}, true},
-        {"gate that never comes back", [](int s) { return s < 100; }, never, {101, 131, 161, 221, 341, 581}, true},
+        // Past three, the restarts go on a minute apart, never further.
+        {"no gate from the start", never, never, {30, 60, 90, 150, 210, 270, 330, 390, 450, 510, 570, 630}, true},
+        {"gate that never comes back", [](int s) { return s < 100; }, never,
+            {101, 131, 161, 221, 281, 341, 401, 461, 521, 581, 641}, true},
         // Each restart that brings a gate back counts afresh: killed again and again, it is restarted each time.
         {"gate killed over and over",
             [](int s) { return s < 100 || (s >= 106 && s < 150) || (s >= 156 && s < 200) || (s >= 206 && s < 250) || s >= 256; },
             never, {101, 151, 201, 251}, false},
         // The home is put back from 20 s to 200 s: the restart waits for it.
-        {"reset running", never, [](int s) { return s >= 20 && s < 200; }, {200, 230, 260, 320, 440}, true},
+        {"reset running", never, [](int s) { return s >= 20 && s < 200; }, {200, 230, 260, 320, 380, 440, 500, 560, 620},
+            true},
         // A gate back after the watch gave up (the cause gone, or the display manager restarted by hand) puts the
         // computer in order.
-        {"gate back after giving up", [](int s) { return s >= 400; }, never, {30, 60, 90, 150, 270}, false},
+        {"gate back after giving up", [](int s) { return s >= 400; }, never, {30, 60, 90, 150, 210, 270, 330, 390}, false},
     };
     for (const Case& c : cases) {
         const auto [restarts, givenUp] = restartsOver(c.gate, c.busy);

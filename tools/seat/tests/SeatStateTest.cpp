@@ -341,6 +341,40 @@ TEST(SeatState, TheComputerIsOutOfOrderAfterRestartsThatBringNoGateBackAndInOrde
     EXPECT_EQ(seat.state.watched(false), SeatState::Watch::Nothing);
 }
 
+// A friend's folder at the X server's lock name keeps every server from starting for as long as it stands; once it
+// is gone, the next restart brings the gate back, and that restart is never more than two waits away, however long
+// the computer was out of order. Nor do the restarts come closer than one wait meanwhile.
+TEST(SeatState, OnceNothingKeepsTheGateAwayTheComputerIsBackWithinTwoWaitsHoweverLongItWasOut)
+{
+    for (const int causeGoes : {100, 600, 1200, 3600}) {
+        SCOPED_TRACE(causeGoes);
+        Seat seat;
+        seat.apply(Event::EndAll);
+        int gateCallsAt = 0;
+        int lastRestart = 0;
+        int backAt = 0;
+        for (int second = 1; second <= causeGoes + 600 && backAt == 0; ++second) {
+            seat.clock.advance(1s);
+            if (second == gateCallsAt) {
+                seat.apply(Event::GateCalls);
+                backAt = second;
+            }
+            if (seat.state.watched(false) != SeatState::Watch::Restart)
+                continue;
+            EXPECT_GE(second - lastRestart, 30) << second;
+            lastRestart = second;
+            seat.state.restartMade();
+            // The display manager's new session calls a few seconds after a restart that nothing blocks.
+            if (second >= causeGoes)
+                gateCallsAt = second + 5;
+        }
+        ASSERT_NE(backAt, 0);
+        EXPECT_LE(backAt - causeGoes, 60 + 5);
+        EXPECT_FALSE(seat.state.outOfOrder());
+        EXPECT_EQ(seat.state.answerToBegin(), Begin::Start);
+    }
+}
+
 } // namespace
 
 namespace {

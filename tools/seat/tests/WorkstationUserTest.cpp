@@ -1660,6 +1660,11 @@ TEST_F(WorkstationUser, NoModeMountOrFolderOutsideTheWalkBeatsTheReset)
     ASSERT_EQ(::chown(QFile::encodeName(drop).constData(), clientUser.uid, clientUser.gid), 0);
     ASSERT_EQ(::chmod(QFile::encodeName(drop).constData(), 0733), 0);
     env.insert(QStringLiteral("DROP"), drop);
+    // A folder open to all deep in folders of root's he cannot write, beside one that holds no folder, which the
+    // walk passes without reading.
+    const QString open = dir.filePath(QStringLiteral("shared/deep/open"));
+    ASSERT_TRUE(rootFolder(open, 0, 01777) && rootFolder(dir.filePath(QStringLiteral("shared/closed")), 0, 0755));
+    env.insert(QStringLiteral("OPEN"), open);
     const auto endAll = [&] { return ask("ENDALL"); };
     const auto userFuseMounts = [&] {
         QFile info(QStringLiteral("/proc/self/mountinfo"));
@@ -1768,6 +1773,12 @@ TEST_F(WorkstationUser, NoModeMountOrFolderOutsideTheWalkBeatsTheReset)
                 EXPECT_EQ(modeOf(link.filePath()), 0);
                 EXPECT_EQ(bare(link.filePath()), QStringList());
                 QFile::remove(link.filePath());
+            }},
+        {"a file and a folder of his in a folder open to all among root's folders he cannot write",
+            QStringLiteral("echo x > \"$OPEN/his\" && mkdir \"$OPEN/his-folder\""),
+            [&] {
+                EXPECT_FALSE(QFileInfo::exists(open + QStringLiteral("/his")));
+                EXPECT_FALSE(QFileInfo::exists(open + QStringLiteral("/his-folder")));
             }},
         {"a path past PATH_MAX, every folder on it shut",
             QStringLiteral("perl -e 'chdir $ENV{HOME} or die; my $n = q(d) x 200; "
