@@ -28,9 +28,6 @@ namespace {
 // Where the failures are told: the staff's prompter, one message per cause at a time.
 std::optional<FailureMessages> g_messages;
 Prompter* shownPrompter() { return g_messages ? &g_messages->prompter() : nullptr; }
-// The key of the opening that took the order of the details window in hand: its OK and Abbrechen are this counter's
-// only while it holds the order.
-QString g_orderHand;
 
 // After a write to the orders, whether it went through or not: a poll more costs one read.
 class OrdersChangedAfter {
@@ -620,11 +617,10 @@ CAFE_RECORDS_OF(dbGetPaymentFormByID, PassesOn, (int paymentFormID),
 QStringList modDataAccess::dbGetOrderDetailByOrderID(int order, OrderOpenings& openings)
 {
     const QString key = openings.keyFor(order);
-    g_orderHand.clear();
+    openings.opening(order);
     const QStringList lines = readRecords(
         Fail::PassesOn, [&](DataAccessInterface& e) { return e.getOrderDetailByOrderID(path(), level(), order, key); });
     openings.read(order);
-    g_orderHand = key;
     return lines;
 }
 CAFE_RECORDS_OF(dbViewOrderDetailByOrderID, PassesOn, (int orderID),
@@ -806,15 +802,15 @@ CAFE_WRITE_OF(dbDeleteOrderDetail, Reports, (int orderDetailID),
 #undef CAFE_WRITE
 #undef CAFE_WRITE_OF
 
-bool modDataAccess::dbProcessOrder(int order, KeyedWrite& processing, const QList<OrderLineRef>& doneLines,
-    const QList<int>& openLines, const OrdersChanged& changed)
+bool modDataAccess::dbProcessOrder(int order, const QString& hand, KeyedWrite& processing,
+    const QList<OrderLineRef>& doneLines, const QList<int>& openLines, const OrdersChanged& changed)
 {
     const OrdersChangedAfter told(changed);
     TellsAfterCall tells(shownPrompter());
     return call(Fail::Reports, Wait::No, [&](DataAccessInterface& e) {
         processing.run(e, &tells,
             [&] {
-                return e.processOrderAs(level(), path(), order, doneLines, openLines, processing.key(), g_orderHand);
+                return e.processOrderAs(level(), path(), order, doneLines, openLines, processing.key(), hand);
             });
         return true;
     });
@@ -829,11 +825,11 @@ bool modDataAccess::dbDeleteOrderBatch(const QVariantList& orders, const OrdersC
     });
 }
 
-void modDataAccess::dbSetDoneFlagOnOrder(int orderID, bool done, const OrdersChanged& changed)
+void modDataAccess::dbSetDoneFlagOnOrder(int orderID, bool done, const QString& hand, const OrdersChanged& changed)
 {
     const OrdersChangedAfter told(changed);
     call(Fail::Reports, Wait::No,
-        [&](DataAccessInterface& e) { e.setDoneFlagOnOrder(level(), path(), orderID, done, g_orderHand); });
+        [&](DataAccessInterface& e) { e.setDoneFlagOnOrder(level(), path(), orderID, done, hand); });
 }
 
 bool modDataAccess::dbProcessPaymentForOrder(const PaidBy& by, KeyedWrite& payment, double amount,

@@ -29,7 +29,8 @@ namespace cafe::admin {
 struct TopUpInPayment;
 
 // The keys under which this counter takes orders in hand by opening them: kept until the order's lines were read, so
-// that opening it again after a lost answer gets the order its first try took.
+// that opening it again after a lost answer gets the order its first try took. The opening that read them holds the
+// order: its OK and Abbrechen write under that hand, and under no other opening's.
 class OrderOpenings {
 public:
     QString keyFor(int order)
@@ -38,10 +39,15 @@ public:
             m_keys.insert(order, KeyedWrite().key());
         return m_keys.value(order);
     }
-    void read(int order) { m_keys.remove(order); }
+    // An opening on its way holds nothing until its lines came back.
+    void opening(int order) { m_hands.remove(order); }
+    void read(int order) { m_hands.insert(order, m_keys.take(order)); }
+    // The hand this counter holds the order by; empty when no opening of it read the lines.
+    QString handOf(int order) const { return m_hands.value(order); }
 
 private:
     QHash<int, QString> m_keys;
+    QHash<int, QString> m_hands;
 };
 
 class modDataAccess {
@@ -242,12 +248,13 @@ public:
     static bool dbDeleteOrderBatch(const QVariantList& orders, const OrdersChanged& changed);
     static void dbDeleteOrder(int orderID);
     static void dbDeleteOrderDetail(int orderDetailID);
-    static void dbSetDoneFlagOnOrder(int orderID, bool done, const OrdersChanged& changed);
+    // `hand`: the key of the opening that holds the order (OrderOpenings::handOf), empty for none.
+    static void dbSetDoneFlagOnOrder(int orderID, bool done, const QString& hand, const OrdersChanged& changed);
     // The order's processing: the stock of its done lines, their total and the deletion of its open lines in
     // one write under the key of its detail window (`processing`), so that OK again after a lost answer takes
-    // nothing twice and a refusal deletes nothing. True when it was stored; a failure is shown.
-    static bool dbProcessOrder(int orderID, KeyedWrite& processing, const QList<OrderLineRef>& doneLines,
-        const QList<int>& openLines, const OrdersChanged& changed);
+    // nothing twice and a refusal deletes nothing; `hand` as above. True when it was stored; a failure is shown.
+    static bool dbProcessOrder(int orderID, const QString& hand, KeyedWrite& processing,
+        const QList<OrderLineRef>& doneLines, const QList<int>& openLines, const OrdersChanged& changed);
     // Who a payment is for and who takes it: the order (or account) paid, its customer, the employee at the counter.
     struct PaidBy {
         int employeeID = 0;

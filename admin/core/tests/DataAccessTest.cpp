@@ -185,8 +185,8 @@ protected:
             {"dbDeleteOrderBatch", [this] { modDataAccess::dbDeleteOrderBatch(IDS, told()); }, "deleteOrderBatchAs", {4, P, IDS}, Style::Reports, false, true},
             {"dbDeleteOrder", [] { modDataAccess::dbDeleteOrder(17); }, "deleteOrderAs", {4, P, 17}, Style::Reports},
             {"dbDeleteOrderDetail", [] { modDataAccess::dbDeleteOrderDetail(18); }, "deleteOrderDetailAS", {4, P, 18}, Style::Reports},
-            {"dbSetDoneFlagOnOrder", [this] { modDataAccess::dbSetDoneFlagOnOrder(17, false, told()); }, "setDoneFlagOnOrder", {4, P, 17, false}, Style::Reports, false, true},
-            {"dbProcessOrder", [this] { KeyedWrite processing; modDataAccess::dbProcessOrder(17, processing, {{18, 15}}, {19, 20}, told()); }, "processOrderAs", {4, P, 17, 1, 2}, Style::Reports, false, true},
+            {"dbSetDoneFlagOnOrder", [this] { modDataAccess::dbSetDoneFlagOnOrder(17, false, {}, told()); }, "setDoneFlagOnOrder", {4, P, 17, false}, Style::Reports, false, true},
+            {"dbProcessOrder", [this] { KeyedWrite processing; modDataAccess::dbProcessOrder(17, {}, processing, {{18, 15}}, {19, 20}, told()); }, "processOrderAs", {4, P, 17, 1, 2}, Style::Reports, false, true},
             {"dbProcessPaymentForOrder", [this] { KeyedWrite payment; modDataAccess::dbProcessPaymentForOrder(ORDER_PAID, payment, 3.5, "BAR", true, "PayAccount", told()); }, "processPaymentForOrder", {4, P, 17, 11, 22, "BAR", 3.5, true}, Style::Reports, false, true},
             {"dbProcessPaymentForAccount", [] { KeyedWrite payment; modDataAccess::dbProcessPaymentForAccount(ACCOUNT_PAID, payment, 3.5, "BAR", false); }, "processPaymentForAccount", {4, P, 12, 22, "BAR", 3.5, false}, Style::Reports},
         };
