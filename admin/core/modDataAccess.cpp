@@ -68,8 +68,6 @@ private:
     const modDataAccess::Hourglass& m_hourglass;
 };
 
-int g_listCommands = 0;
-
 QString tell(const QString& shown, const QString& cause = {})
 {
     if (g_messages)
@@ -171,32 +169,35 @@ auto call(Fail style, Wait, F&& body) -> std::invoke_result_t<F, DataAccessInter
 QString path() { return ModGlobal::getDataBasePath(); }
 int level() { return ModGlobal::getLoggedInSecurityLevel(); }
 
-// A list read's failure: inside a list command it ends the command once reported.
-void failRead(Fail style, const EngineError& e)
+using ReadFailure = modDataAccess::ReadFailure;
+
+// A list read's failure: a list command that made the read ends once it is reported.
+void failRead(Fail style, const EngineError& e, ReadFailure failure)
 {
     const QString shown = fail(style, e);
-    if (g_listCommands > 0)
+    if (failure == ReadFailure::EndsCommand)
         throw modDataAccess::ReadShown(shown);
 }
 
-void intoRecordset(ResultTable& rs, Fail style, const modDataAccess::Hourglass& hourglass,
+void intoRecordset(ResultTable& rs, Fail style, const modDataAccess::Hourglass& hourglass, ReadFailure failure,
     const std::function<void(DataAccessInterface&)>& body)
 {
     try {
         call(Fail::PassesOn, hourglass, body);
     } catch (const EngineError& e) {
         rs = ResultTable(); // a failed read leaves nothing behind
-        failRead(style, e);
+        failRead(style, e, failure);
     }
 }
 
 template <class F>
-auto readRecords(Fail style, F&& body) -> std::invoke_result_t<F, DataAccessInterface&>
+auto readRecords(Fail style, F&& body, ReadFailure failure = ReadFailure::GivesEmpty)
+    -> std::invoke_result_t<F, DataAccessInterface&>
 {
     try {
         return call(Fail::PassesOn, Wait::No, std::forward<F>(body));
     } catch (const EngineError& e) {
-        failRead(style, e);
+        failRead(style, e, failure);
     }
     return {};
 }
@@ -234,8 +235,6 @@ void modDataAccess::tellFailure(const std::exception& error, const QString& what
     show(error, whatFailed);
 }
 
-modDataAccess::ListCommandScope::ListCommandScope() { ++g_listCommands; }
-modDataAccess::ListCommandScope::~ListCommandScope() { --g_listCommands; }
 
 void modDataAccess::createRecordset(ResultTable& recordset) { recordset = ResultTable(); }
 void modDataAccess::closeRecordset(ResultTable& recordset) { recordset = ResultTable(); }
@@ -528,21 +527,21 @@ void modDataAccess::readCafeLoad(QObject* context, std::function<void(const Cafe
 }
 
 #define CAFE_RECORDSET(Wrapper, style, ...)                                                                \
-    void modDataAccess::Wrapper(ResultTable& rs)                                                           \
+    void modDataAccess::Wrapper(ResultTable& rs, ReadFailure failure)                                      \
     {                                                                                                      \
-        intoRecordset(rs, Fail::style, Hourglass(), [&](DataAccessInterface& e) { __VA_ARGS__; });         \
+        intoRecordset(rs, Fail::style, Hourglass(), failure, [&](DataAccessInterface& e) { __VA_ARGS__; });\
     }
 #define CAFE_LONG_LIST(Wrapper, style, ...)                                                                \
-    void modDataAccess::Wrapper(ResultTable& rs, const Hourglass& hourglass)                               \
+    void modDataAccess::Wrapper(ResultTable& rs, const Hourglass& hourglass, ReadFailure failure)          \
     {                                                                                                      \
-        intoRecordset(rs, Fail::style, hourglass, [&](DataAccessInterface& e) { __VA_ARGS__; });           \
+        intoRecordset(rs, Fail::style, hourglass, failure, [&](DataAccessInterface& e) { __VA_ARGS__; });  \
     }
 
 CAFE_RECORDSET(dbGetOpenOrders, FixedText, e.getOpenOrders(path(), level(), rs))
 CAFE_RECORDSET(dbGetAllOrders, FixedText, e.getAllOrders(path(), level(), rs))
-void modDataAccess::dbGetNotPayedOrders(ResultTable& rs, int userID)
+void modDataAccess::dbGetNotPayedOrders(ResultTable& rs, int userID, ReadFailure failure)
 {
-    intoRecordset(rs, Fail::FixedText, Hourglass(),
+    intoRecordset(rs, Fail::FixedText, Hourglass(), failure,
         [&](DataAccessInterface& e) { e.getNotPayedOrders(path(), level(), userID, rs); });
 }
 
@@ -594,8 +593,11 @@ CAFE_RECORDSET(dbGetUsersWithNoAccount, Reports, e.getUsersWithNoAccount(path(),
 
 CAFE_RECORDS_OF(dbGetUserByID, PassesOn, (int userID),
     e.getUserByID(path(), level(), userID))
-CAFE_RECORDS_OF(dbGetFoundUser, Reports, (int userID),
-    e.getUserByID(path(), level(), userID))
+QStringList modDataAccess::dbGetFoundUser(int userID, ReadFailure failure)
+{
+    return readRecords(
+        Fail::Reports, [&](DataAccessInterface& e) { return e.getUserByID(path(), level(), userID); }, failure);
+}
 CAFE_RECORDS_OF(dbGetEmployeeByID, PassesOn, (int employeeID),
     e.getEmployeeByID(path(), level(), employeeID))
 CAFE_RECORDS_OF(dbGetAccountByID, PassesOn, (int accountID),

@@ -383,6 +383,43 @@ TEST_F(DataAccessTest, AWorkTimeStartThatFailedIsEndedAtItsStartByTheNextOne)
     EXPECT_EQ(ended[3], ended[2]);
 }
 
+// A failed list read ends the list command that made it, once its message is shown; the same read made by any
+// other caller gives its empty result and lets it go on.
+TEST_F(DataAccessTest, AFailedListReadEndsOnlyTheListCommandThatMadeIt)
+{
+    using Failure = modDataAccess::ReadFailure;
+    struct Read {
+        const char* method;
+        std::function<void(Failure)> read;
+        QString shown;
+    };
+    const QString refused = QStringLiteral("nein");
+    const std::vector<Read> reads = {
+        {"getUsers", [](Failure f) { ResultTable rs; modDataAccess::dbGetUsers(rs, f); }, refused},
+        {"getAccounts", [](Failure f) { ResultTable rs; modDataAccess::dbGetAllAccounts(rs, {}, f); }, refused},
+        {"getUserByID", [](Failure f) { modDataAccess::dbGetFoundUser(11, f); }, refused},
+        {"getNotPayedOrders", [](Failure f) { ResultTable rs; modDataAccess::dbGetNotPayedOrders(rs, 11, f); },
+            modDataAccess::unknownErrorText()},
+    };
+    for (const Read& r : reads) {
+        SCOPED_TRACE(r.method);
+        RecordingEngine::script() = {};
+        RecordingEngine::script().failures.insert(QLatin1String(r.method), {70, refused});
+        renew();
+        prompter->answer(Answer::Ok).answer(Answer::Ok);
+        EXPECT_NO_THROW(r.read(Failure::GivesEmpty));
+        QString ended;
+        try {
+            r.read(Failure::EndsCommand);
+        } catch (const modDataAccess::ReadShown& shown) {
+            ended = shown.text;
+        }
+        EXPECT_EQ(ended, r.shown);
+        ASSERT_EQ(prompter->questions().size(), 2);
+        EXPECT_EQ(prompter->lastQuestion().text, r.shown);
+    }
+}
+
 TEST_F(DataAccessTest, AFailedRecordsetReadLeavesTheCallersRecordsetEmpty)
 {
     ResultTable rs({"ID"}, {{1}});
