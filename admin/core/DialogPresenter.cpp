@@ -232,8 +232,6 @@ bool DialogPresenter::attempt(Icon icon, const std::function<void()>& body, cons
         // The focus is the window's state, not the presenter's: reading presenters stay const.
         if (!refused.control.isEmpty())
             const_cast<DialogPresenter*>(this)->setFocusTo(refused.control);
-    } catch (const modDataAccess::ReadShown&) {
-        // Told already.
     } catch (const std::exception& error) {
         const QString shown = modDataAccess::shownText(error); // logs the whole failure
         tell(fixedText.isEmpty() ? shown : fixedText, icon);

@@ -28,9 +28,6 @@ namespace {
 // Where the failures are told: the staff's prompter, one message per cause at a time.
 std::optional<FailureMessages> g_messages;
 Prompter* shownPrompter() { return g_messages ? &g_messages->prompter() : nullptr; }
-// The key of the opening that took the order of the details window in hand: its OK and Abbrechen are this counter's
-// only while it holds the order.
-QString g_orderHand;
 
 // After a write to the orders, whether it went through or not: a poll more costs one read.
 class OrdersChangedAfter {
@@ -70,8 +67,6 @@ public:
 private:
     const modDataAccess::Hourglass& m_hourglass;
 };
-
-int g_listCommands = 0;
 
 QString tell(const QString& shown, const QString& cause = {})
 {
@@ -174,32 +169,35 @@ auto call(Fail style, Wait, F&& body) -> std::invoke_result_t<F, DataAccessInter
 QString path() { return ModGlobal::getDataBasePath(); }
 int level() { return ModGlobal::getLoggedInSecurityLevel(); }
 
-// A list read's failure: inside a list command it ends the command once reported.
-void failRead(Fail style, const EngineError& e)
+using ReadFailure = modDataAccess::ReadFailure;
+
+// A list read's failure: a list command that made the read ends once it is reported.
+void failRead(Fail style, const EngineError& e, ReadFailure failure)
 {
     const QString shown = fail(style, e);
-    if (g_listCommands > 0)
+    if (failure == ReadFailure::EndsCommand)
         throw modDataAccess::ReadShown(shown);
 }
 
-void intoRecordset(ResultTable& rs, Fail style, const modDataAccess::Hourglass& hourglass,
+void intoRecordset(ResultTable& rs, Fail style, const modDataAccess::Hourglass& hourglass, ReadFailure failure,
     const std::function<void(DataAccessInterface&)>& body)
 {
     try {
         call(Fail::PassesOn, hourglass, body);
     } catch (const EngineError& e) {
         rs = ResultTable(); // a failed read leaves nothing behind
-        failRead(style, e);
+        failRead(style, e, failure);
     }
 }
 
 template <class F>
-auto readRecords(Fail style, F&& body) -> std::invoke_result_t<F, DataAccessInterface&>
+auto readRecords(Fail style, F&& body, ReadFailure failure = ReadFailure::GivesEmpty)
+    -> std::invoke_result_t<F, DataAccessInterface&>
 {
     try {
         return call(Fail::PassesOn, Wait::No, std::forward<F>(body));
     } catch (const EngineError& e) {
-        failRead(style, e);
+        failRead(style, e, failure);
     }
     return {};
 }
@@ -237,8 +235,6 @@ void modDataAccess::tellFailure(const std::exception& error, const QString& what
     show(error, whatFailed);
 }
 
-modDataAccess::ListCommandScope::ListCommandScope() { ++g_listCommands; }
-modDataAccess::ListCommandScope::~ListCommandScope() { --g_listCommands; }
 
 void modDataAccess::createRecordset(ResultTable& recordset) { recordset = ResultTable(); }
 void modDataAccess::closeRecordset(ResultTable& recordset) { recordset = ResultTable(); }
@@ -531,21 +527,21 @@ void modDataAccess::readCafeLoad(QObject* context, std::function<void(const Cafe
 }
 
 #define CAFE_RECORDSET(Wrapper, style, ...)                                                                \
-    void modDataAccess::Wrapper(ResultTable& rs)                                                           \
+    void modDataAccess::Wrapper(ResultTable& rs, ReadFailure failure)                                      \
     {                                                                                                      \
-        intoRecordset(rs, Fail::style, Hourglass(), [&](DataAccessInterface& e) { __VA_ARGS__; });         \
+        intoRecordset(rs, Fail::style, Hourglass(), failure, [&](DataAccessInterface& e) { __VA_ARGS__; });\
     }
 #define CAFE_LONG_LIST(Wrapper, style, ...)                                                                \
-    void modDataAccess::Wrapper(ResultTable& rs, const Hourglass& hourglass)                               \
+    void modDataAccess::Wrapper(ResultTable& rs, const Hourglass& hourglass, ReadFailure failure)          \
     {                                                                                                      \
-        intoRecordset(rs, Fail::style, hourglass, [&](DataAccessInterface& e) { __VA_ARGS__; });           \
+        intoRecordset(rs, Fail::style, hourglass, failure, [&](DataAccessInterface& e) { __VA_ARGS__; });  \
     }
 
 CAFE_RECORDSET(dbGetOpenOrders, FixedText, e.getOpenOrders(path(), level(), rs))
 CAFE_RECORDSET(dbGetAllOrders, FixedText, e.getAllOrders(path(), level(), rs))
-void modDataAccess::dbGetNotPayedOrders(ResultTable& rs, int userID)
+void modDataAccess::dbGetNotPayedOrders(ResultTable& rs, int userID, ReadFailure failure)
 {
-    intoRecordset(rs, Fail::FixedText, Hourglass(),
+    intoRecordset(rs, Fail::FixedText, Hourglass(), failure,
         [&](DataAccessInterface& e) { e.getNotPayedOrders(path(), level(), userID, rs); });
 }
 
@@ -597,8 +593,11 @@ CAFE_RECORDSET(dbGetUsersWithNoAccount, Reports, e.getUsersWithNoAccount(path(),
 
 CAFE_RECORDS_OF(dbGetUserByID, PassesOn, (int userID),
     e.getUserByID(path(), level(), userID))
-CAFE_RECORDS_OF(dbGetFoundUser, Reports, (int userID),
-    e.getUserByID(path(), level(), userID))
+QStringList modDataAccess::dbGetFoundUser(int userID, ReadFailure failure)
+{
+    return readRecords(
+        Fail::Reports, [&](DataAccessInterface& e) { return e.getUserByID(path(), level(), userID); }, failure);
+}
 CAFE_RECORDS_OF(dbGetEmployeeByID, PassesOn, (int employeeID),
     e.getEmployeeByID(path(), level(), employeeID))
 CAFE_RECORDS_OF(dbGetAccountByID, PassesOn, (int accountID),
@@ -620,11 +619,10 @@ CAFE_RECORDS_OF(dbGetPaymentFormByID, PassesOn, (int paymentFormID),
 QStringList modDataAccess::dbGetOrderDetailByOrderID(int order, OrderOpenings& openings)
 {
     const QString key = openings.keyFor(order);
-    g_orderHand.clear();
+    openings.opening(order);
     const QStringList lines = readRecords(
         Fail::PassesOn, [&](DataAccessInterface& e) { return e.getOrderDetailByOrderID(path(), level(), order, key); });
     openings.read(order);
-    g_orderHand = key;
     return lines;
 }
 CAFE_RECORDS_OF(dbViewOrderDetailByOrderID, PassesOn, (int orderID),
@@ -806,15 +804,15 @@ CAFE_WRITE_OF(dbDeleteOrderDetail, Reports, (int orderDetailID),
 #undef CAFE_WRITE
 #undef CAFE_WRITE_OF
 
-bool modDataAccess::dbProcessOrder(int order, KeyedWrite& processing, const QList<OrderLineRef>& doneLines,
-    const QList<int>& openLines, const OrdersChanged& changed)
+bool modDataAccess::dbProcessOrder(int order, const QString& hand, KeyedWrite& processing,
+    const QList<OrderLineRef>& doneLines, const QList<int>& openLines, const OrdersChanged& changed)
 {
     const OrdersChangedAfter told(changed);
     TellsAfterCall tells(shownPrompter());
     return call(Fail::Reports, Wait::No, [&](DataAccessInterface& e) {
         processing.run(e, &tells,
             [&] {
-                return e.processOrderAs(level(), path(), order, doneLines, openLines, processing.key(), g_orderHand);
+                return e.processOrderAs(level(), path(), order, doneLines, openLines, processing.key(), hand);
             });
         return true;
     });
@@ -829,11 +827,11 @@ bool modDataAccess::dbDeleteOrderBatch(const QVariantList& orders, const OrdersC
     });
 }
 
-void modDataAccess::dbSetDoneFlagOnOrder(int orderID, bool done, const OrdersChanged& changed)
+void modDataAccess::dbSetDoneFlagOnOrder(int orderID, bool done, const QString& hand, const OrdersChanged& changed)
 {
     const OrdersChangedAfter told(changed);
     call(Fail::Reports, Wait::No,
-        [&](DataAccessInterface& e) { e.setDoneFlagOnOrder(level(), path(), orderID, done, g_orderHand); });
+        [&](DataAccessInterface& e) { e.setDoneFlagOnOrder(level(), path(), orderID, done, hand); });
 }
 
 bool modDataAccess::dbProcessPaymentForOrder(const PaidBy& by, KeyedWrite& payment, double amount,

@@ -29,7 +29,8 @@ namespace cafe::admin {
 struct TopUpInPayment;
 
 // The keys under which this counter takes orders in hand by opening them: kept until the order's lines were read, so
-// that opening it again after a lost answer gets the order its first try took.
+// that opening it again after a lost answer gets the order its first try took. The opening that read them holds the
+// order: its OK and Abbrechen write under that hand, and under no other opening's.
 class OrderOpenings {
 public:
     QString keyFor(int order)
@@ -38,10 +39,15 @@ public:
             m_keys.insert(order, KeyedWrite().key());
         return m_keys.value(order);
     }
-    void read(int order) { m_keys.remove(order); }
+    // An opening on its way holds nothing until its lines came back.
+    void opening(int order) { m_hands.remove(order); }
+    void read(int order) { m_hands.insert(order, m_keys.take(order)); }
+    // The hand this counter holds the order by; empty when no opening of it read the lines.
+    QString handOf(int order) const { return m_hands.value(order); }
 
 private:
     QHash<int, QString> m_keys;
+    QHash<int, QString> m_hands;
 };
 
 class modDataAccess {
@@ -73,21 +79,17 @@ public:
     static QString unpaidTopUpFailedText(double amount, const std::exception& error, const QString& button);
     // Shows a failure in a critical box as shownText words it, once per cause while its box is open.
     static void tellFailure(const std::exception& error, const QString& whatFailed = {});
-    // Thrown by a failed list read inside a list command, once its message is shown: the command stops there, so
-    // that the list stays as it was instead of being shown as empty.
+    // Thrown by a failed list read of a list command, once its message is shown: the command stops there, so that
+    // the list stays as it was instead of being shown as empty.
     struct ReadShown final : std::exception {
         explicit ReadShown(QString shown) : text(std::move(shown)) {}
         const char* what() const noexcept override { return "list read failed"; }
         QString text; // what the message said
     };
-    // While one lives, a list read that reports its failure throws ReadShown after the message.
-    class ListCommandScope {
-    public:
-        ListCommandScope();
-        ~ListCommandScope();
-        ListCommandScope(const ListCommandScope&) = delete;
-        ListCommandScope& operator=(const ListCommandScope&) = delete;
-    };
+    // What a list read whose failure it showed does next, as its caller says: give the empty result to a caller
+    // that goes on, or end the list command that made the read with ReadShown. A read that passes its failure on
+    // ends the command by that failure either way.
+    enum class ReadFailure { GivesEmpty, EndsCommand };
 
     // A recordset is a ResultTable owned by the caller.
     static void createRecordset(ResultTable& recordset);
@@ -154,28 +156,37 @@ public:
     static void readCafeLoad(QObject* context, std::function<void(const CafeLoad&)> done);
 
     // Into the caller's recordset, level second
-    static void dbGetOpenOrders(ResultTable& rs);
-    static void dbGetAllOrders(ResultTable& rs);
-    static void dbGetNotPayedOrders(ResultTable& rs, int userID);
+    static void dbGetOpenOrders(ResultTable& rs, ReadFailure failure = ReadFailure::GivesEmpty);
+    static void dbGetAllOrders(ResultTable& rs, ReadFailure failure = ReadFailure::GivesEmpty);
+    static void dbGetNotPayedOrders(ResultTable& rs, int userID, ReadFailure failure = ReadFailure::GivesEmpty);
     // Whether the order is done and not yet paid, as a payment needs it; none after a failed read is shown.
     static std::optional<bool> dbIsOrderPayable(int orderID);
     // The long lists: the hourglass is on while they are read, off before a failure is shown.
-    static void dbGetAllAccounts(ResultTable& rs, const Hourglass& hourglass);
-    static void dbGetFreeAccounts(ResultTable& rs, const Hourglass& hourglass);
-    static void dbGetLoggedInAccounts(ResultTable& rs, const Hourglass& hourglass);
-    static void dbGetExpiredGuestAccounts(ResultTable& rs, const Hourglass& hourglass);
-    static void dbGetExpiredCustomerAccounts(ResultTable& rs, const Hourglass& hourglass);
-    static void dbGetCustomerAccounts(ResultTable& rs, const Hourglass& hourglass);
-    static void dbGetBalanceAccounts(ResultTable& rs, const Hourglass& hourglass);
-    static void dbGetIpCallLog(ResultTable& rs, const Hourglass& hourglass);
-    static void dbGetComputerLog(ResultTable& rs, const Hourglass& hourglass);
-    static void dbGetUsers(ResultTable& rs);
-    static void dbGetBalanceUsers(ResultTable& rs);
-    static void dbGetUsersWithNoAccount(ResultTable& rs);
+    static void dbGetAllAccounts(
+        ResultTable& rs, const Hourglass& hourglass, ReadFailure failure = ReadFailure::GivesEmpty);
+    static void dbGetFreeAccounts(
+        ResultTable& rs, const Hourglass& hourglass, ReadFailure failure = ReadFailure::GivesEmpty);
+    static void dbGetLoggedInAccounts(
+        ResultTable& rs, const Hourglass& hourglass, ReadFailure failure = ReadFailure::GivesEmpty);
+    static void dbGetExpiredGuestAccounts(
+        ResultTable& rs, const Hourglass& hourglass, ReadFailure failure = ReadFailure::GivesEmpty);
+    static void dbGetExpiredCustomerAccounts(
+        ResultTable& rs, const Hourglass& hourglass, ReadFailure failure = ReadFailure::GivesEmpty);
+    static void dbGetCustomerAccounts(
+        ResultTable& rs, const Hourglass& hourglass, ReadFailure failure = ReadFailure::GivesEmpty);
+    static void dbGetBalanceAccounts(
+        ResultTable& rs, const Hourglass& hourglass, ReadFailure failure = ReadFailure::GivesEmpty);
+    static void dbGetIpCallLog(
+        ResultTable& rs, const Hourglass& hourglass, ReadFailure failure = ReadFailure::GivesEmpty);
+    static void dbGetComputerLog(
+        ResultTable& rs, const Hourglass& hourglass, ReadFailure failure = ReadFailure::GivesEmpty);
+    static void dbGetUsers(ResultTable& rs, ReadFailure failure = ReadFailure::GivesEmpty);
+    static void dbGetBalanceUsers(ResultTable& rs, ReadFailure failure = ReadFailure::GivesEmpty);
+    static void dbGetUsersWithNoAccount(ResultTable& rs, ReadFailure failure = ReadFailure::GivesEmpty);
 
     // Record strings, level second
     static QStringList dbGetUserByID(int userID);
-    static QStringList dbGetFoundUser(int userID);
+    static QStringList dbGetFoundUser(int userID, ReadFailure failure = ReadFailure::GivesEmpty);
     static QStringList dbGetEmployeeByID(int employeeID);
     static QStringList dbGetAccountByID(int accountID);
     static QStringList dbGetTouristAccountByID(int accountID);
@@ -242,12 +253,13 @@ public:
     static bool dbDeleteOrderBatch(const QVariantList& orders, const OrdersChanged& changed);
     static void dbDeleteOrder(int orderID);
     static void dbDeleteOrderDetail(int orderDetailID);
-    static void dbSetDoneFlagOnOrder(int orderID, bool done, const OrdersChanged& changed);
+    // `hand`: the key of the opening that holds the order (OrderOpenings::handOf), empty for none.
+    static void dbSetDoneFlagOnOrder(int orderID, bool done, const QString& hand, const OrdersChanged& changed);
     // The order's processing: the stock of its done lines, their total and the deletion of its open lines in
     // one write under the key of its detail window (`processing`), so that OK again after a lost answer takes
-    // nothing twice and a refusal deletes nothing. True when it was stored; a failure is shown.
-    static bool dbProcessOrder(int orderID, KeyedWrite& processing, const QList<OrderLineRef>& doneLines,
-        const QList<int>& openLines, const OrdersChanged& changed);
+    // nothing twice and a refusal deletes nothing; `hand` as above. True when it was stored; a failure is shown.
+    static bool dbProcessOrder(int orderID, const QString& hand, KeyedWrite& processing,
+        const QList<OrderLineRef>& doneLines, const QList<int>& openLines, const OrdersChanged& changed);
     // Who a payment is for and who takes it: the order (or account) paid, its customer, the employee at the counter.
     struct PaidBy {
         int employeeID = 0;

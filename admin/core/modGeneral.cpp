@@ -25,6 +25,8 @@ namespace {
 CommandServices* g_services = nullptr;
 
 const QString generalTitle = QStringLiteral("Zorvane");
+// A list command's own read that failed ends the command once its message is shown.
+constexpr auto endsCommand = modDataAccess::ReadFailure::EndsCommand;
 
 // What a command's frame prepares besides the gate.
 enum Frame : unsigned {
@@ -57,7 +59,6 @@ void runCommand(const QString& action, unsigned frame, Body&& body)
         if (pointerSet && s->hourglass)
             s->hourglass(false);
     };
-    modDataAccess::ListCommandScope listCommand;
     // A list this command loaded and could not fill is shown empty with the failure as its message: loaded but
     // hidden, it would stand as the work area's active window with nothing on the screen.
     QList<QPointer<ListWindow>> loaded;
@@ -135,7 +136,7 @@ void accountsView(const QString& action, const QString& viewText, Read&& read)
     runCommand(action, Recordset | UsesProgress, [&](CommandContext& c) {
         ListWindow& w = window(QStringLiteral("frmAccounts"));
         nameBeforeRead(w, viewText, &viewText);
-        read(c.rs, c.hourglass);
+        read(c.rs, c.hourglass, endsCommand);
         w.setCaption(viewText);
         w.setContext(viewText);
         renderers().renderAccounts(c.rs);
@@ -148,7 +149,7 @@ void usersView(const QString& viewText, Read&& read)
     runCommand(QStringLiteral("ReadUser"), Recordset | Hourglass | UsesProgress, [&](CommandContext& c) {
         ListWindow& w = window(QStringLiteral("frmUsers"));
         nameBeforeRead(w, viewText, &viewText);
-        read(c.rs);
+        read(c.rs, endsCommand);
         w.setCaption(viewText);
         w.setContext(viewText);
         renderers().renderUsers(c.rs);
@@ -213,7 +214,7 @@ CommandServices* modGeneral::services()
 void modGeneral::showIpCallLog()
 {
     runCommand(QStringLiteral("ReadLog"), Recordset | UsesProgress, [](CommandContext& c) {
-        modDataAccess::dbGetIpCallLog(c.rs, c.hourglass);
+        modDataAccess::dbGetIpCallLog(c.rs, c.hourglass, endsCommand);
         renderers().renderGeneralLog(c.rs, QStringLiteral("AnrufProtokoll"));
     });
 }
@@ -221,7 +222,7 @@ void modGeneral::showIpCallLog()
 void modGeneral::showComputerLog()
 {
     runCommand(QStringLiteral("ReadLog"), Recordset | UsesProgress, [](CommandContext& c) {
-        modDataAccess::dbGetComputerLog(c.rs, c.hourglass);
+        modDataAccess::dbGetComputerLog(c.rs, c.hourglass, endsCommand);
         renderers().renderGeneralLog(c.rs, QStringLiteral("ComputerProtokoll"));
     });
 }
@@ -232,7 +233,7 @@ void modGeneral::showFreeAccounts(const QString& mode)
     runCommand(QStringLiteral("ReadAccount"), Recordset | UsesProgress, [&](CommandContext& c) {
         ListWindow& w = window(QStringLiteral("frmAccounts"));
         nameBeforeRead(w, viewText, &viewText);
-        modDataAccess::dbGetFreeAccounts(c.rs, c.hourglass);
+        modDataAccess::dbGetFreeAccounts(c.rs, c.hourglass, endsCommand);
         w.setCaption(viewText);
         w.setContext(viewText);
         renderers().renderAccounts(c.rs);
@@ -309,7 +310,9 @@ void modGeneral::showUsersWithNoAccount()
 void modGeneral::showFoundUsers()
 {
     usersView(QStringLiteral("Gefundene User"),
-        [](ResultTable& rs) { rs = userRecordsToTable(modDataAccess::dbGetFoundUser(ModGlobal::getCurrentUserID())); });
+        [](ResultTable& rs, modDataAccess::ReadFailure failure) {
+            rs = userRecordsToTable(modDataAccess::dbGetFoundUser(ModGlobal::getCurrentUserID(), failure));
+        });
 }
 
 void modGeneral::showUserPayments()
@@ -432,7 +435,7 @@ void modGeneral::showOpenOrders()
     runCommand(QStringLiteral("ReadOrder"), UsesProgress, [](CommandContext& c) {
         window(QStringLiteral("frmOrders")).setCaption(QStringLiteral("Alle offenen Bestellungen"));
         modDataAccess::createRecordset(c.rs);
-        modDataAccess::dbGetOpenOrders(c.rs);
+        modDataAccess::dbGetOpenOrders(c.rs, endsCommand);
         renderers().renderOrders(c.rs);
         setActionOfShown(QStringLiteral("frmOrders"), QStringLiteral("ViewOpenOrders"));
     });
@@ -445,7 +448,7 @@ void modGeneral::showAllOrders()
         ListWindow& w = window(QStringLiteral("frmOrders"));
         w.setCaption(QStringLiteral("Alle Bestellungen"));
         w.setSwitch(QStringLiteral("cmdPrintInvoice"), true);
-        modDataAccess::dbGetAllOrders(c.rs);
+        modDataAccess::dbGetAllOrders(c.rs, endsCommand);
         renderers().renderOrders(c.rs);
         setActionOfShown(QStringLiteral("frmOrders"), QStringLiteral("ViewAllOrders"));
     });
@@ -458,7 +461,7 @@ void modGeneral::showNotPayedOrders()
         ListWindow& w = window(QStringLiteral("frmOrders"));
         w.setCaption(QStringLiteral("Nicht bezahlte Bestellungen"));
         w.setAction(QStringLiteral("ViewNotPayedOrders"));
-        modDataAccess::dbGetNotPayedOrders(c.rs, ModGlobal::getCurrentUserID());
+        modDataAccess::dbGetNotPayedOrders(c.rs, ModGlobal::getCurrentUserID(), endsCommand);
         renderers().renderOrders(c.rs);
     });
 }

@@ -51,7 +51,6 @@ bool guarded(Body&& body)
     try {
         body();
         return true;
-    } catch (const modDataAccess::ReadShown&) {
     } catch (const std::exception& error) {
         showError(error);
     }

@@ -36,9 +36,10 @@ int checkedWholeNumber(const QString& text)
 } // namespace
 
 OrderDetail::OrderDetail(ListWindow& window, Prompter& prompter, StatusPanel& status, ListWindows& windows,
-    std::function<void()> ordersChanged)
+    const OrderOpenings& openings, std::function<void()> ordersChanged)
     : ListBehaviour(window, prompter, status, ListCommands{hintText(), {}, {}, {}, {}, {}}),
       m_windows(windows),
+      m_openings(openings),
       m_ordersChanged(std::move(ordersChanged))
 {
     connect(&windows, &ListWindows::unloading, this, [this](ListWindow* unloading) {
@@ -128,8 +129,8 @@ void OrderDetail::cmdOK_Click()
     }
     // The done lines' stock, the order's total and the open lines' deletion go together, under this window's key:
     // after a failure the window stays with every line, and OK again takes nothing twice.
-    if (!modDataAccess::dbProcessOrder(
-            ModGlobal::getCurrentOrderID(), m_processing, doneLines, openIds, m_ordersChanged))
+    const int order = ModGlobal::getCurrentOrderID();
+    if (!modDataAccess::dbProcessOrder(order, m_openings.handOf(order), m_processing, doneLines, openIds, m_ordersChanged))
         return;
 
     if (m_prompter.ask(Question{Icon::Question, QStringLiteral("Zorvane"), payOrderQuestionText(), Buttons::YesNo, 0})
@@ -141,8 +142,10 @@ void OrderDetail::cmdOK_Click()
 void OrderDetail::cmdCancel_Click()
 {
     // An order looked at from the other views was processed before: it must not count as open again.
-    if (!readOnly())
-        modDataAccess::dbSetDoneFlagOnOrder(ModGlobal::getCurrentOrderID(), false, m_ordersChanged);
+    if (!readOnly()) {
+        const int order = ModGlobal::getCurrentOrderID();
+        modDataAccess::dbSetDoneFlagOnOrder(order, false, m_openings.handOf(order), m_ordersChanged);
+    }
     close();
 }
 

@@ -8,6 +8,7 @@
 namespace cafe::admin {
 
 class ListWindows;
+class OrderOpenings;
 
 // frmOrderDetail: the lines of one order, each marked "Open" or "Done" by a double click. OK deletes the open
 // lines (or, asked first, the whole order when no line is done), takes the stock of the done lines and stores the
@@ -18,9 +19,9 @@ class ListWindows;
 class OrderDetail final : public ListBehaviour {
     Q_OBJECT
 public:
-    // `ordersChanged` is told after each write to the order.
+    // `ordersChanged` is told after each write to the order; `openings` holds the hand the order was opened by.
     OrderDetail(ListWindow& window, Prompter& prompter, StatusPanel& status, ListWindows& windows,
-        std::function<void()> ordersChanged);
+        const OrderOpenings& openings, std::function<void()> ordersChanged);
 
     static QString formName() { return QStringLiteral("frmOrderDetail"); }
     static QString hintText();
@@ -39,6 +40,7 @@ private:
     void closing();
 
     ListWindows& m_windows;
+    const OrderOpenings& m_openings;
     std::function<void()> m_ordersChanged;
     KeyedWrite m_processing;
 };

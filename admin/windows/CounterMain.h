@@ -38,6 +38,8 @@ public:
     MainWindow& presenter() { return m_presenter; }
     // What the order windows tell after a write to the orders: the open orders are counted again at once.
     std::function<void()> ordersChanged();
+    // The orders this counter opened, and the hand it holds each by.
+    OrderOpenings& orderOpenings() { return m_services.orderOpenings; }
     ProgressWindow& progress() { return m_progress; }
     ListWindows& windows() { return m_windows; }
     ListRenderers& listRenderers() { return m_renderers; }

@@ -48,8 +48,9 @@ OrderDialogsSetup::OrderDialogsSetup(CounterMain& counter, CounterOperations& op
                     {.ownButtons = {{"cmdClose", QStringLiteral("&Schliessen"), {}, true}}, .topLeft = true}},
         counter, operations, prompter, this);
     installList({OrderDetail::formName(),
-                    [&windows, changed = counter.ordersChanged()](ListWindow& w, Prompter& p, StatusPanel& s) {
-                        return new OrderDetail(w, p, s, windows, changed);
+                    [&windows, &openings = counter.orderOpenings(), changed = counter.ordersChanged()](
+                        ListWindow& w, Prompter& p, StatusPanel& s) {
+                        return new OrderDetail(w, p, s, windows, openings, changed);
                     },
                     {}, {},
                     {.gridName = QStringLiteral("Grid"),

@@ -185,8 +185,8 @@ protected:
             {"dbDeleteOrderBatch", [this] { modDataAccess::dbDeleteOrderBatch(IDS, told()); }, "deleteOrderBatchAs", {4, P, IDS}, Style::Reports, false, true},
             {"dbDeleteOrder", [] { modDataAccess::dbDeleteOrder(17); }, "deleteOrderAs", {4, P, 17}, Style::Reports},
             {"dbDeleteOrderDetail", [] { modDataAccess::dbDeleteOrderDetail(18); }, "deleteOrderDetailAS", {4, P, 18}, Style::Reports},
-            {"dbSetDoneFlagOnOrder", [this] { modDataAccess::dbSetDoneFlagOnOrder(17, false, told()); }, "setDoneFlagOnOrder", {4, P, 17, false}, Style::Reports, false, true},
-            {"dbProcessOrder", [this] { KeyedWrite processing; modDataAccess::dbProcessOrder(17, processing, {{18, 15}}, {19, 20}, told()); }, "processOrderAs", {4, P, 17, 1, 2}, Style::Reports, false, true},
+            {"dbSetDoneFlagOnOrder", [this] { modDataAccess::dbSetDoneFlagOnOrder(17, false, {}, told()); }, "setDoneFlagOnOrder", {4, P, 17, false}, Style::Reports, false, true},
+            {"dbProcessOrder", [this] { KeyedWrite processing; modDataAccess::dbProcessOrder(17, {}, processing, {{18, 15}}, {19, 20}, told()); }, "processOrderAs", {4, P, 17, 1, 2}, Style::Reports, false, true},
             {"dbProcessPaymentForOrder", [this] { KeyedWrite payment; modDataAccess::dbProcessPaymentForOrder(ORDER_PAID, payment, 3.5, "BAR", true, "PayAccount", told()); }, "processPaymentForOrder", {4, P, 17, 11, 22, "BAR", 3.5, true}, Style::Reports, false, true},
             {"dbProcessPaymentForAccount", [] { KeyedWrite payment; modDataAccess::dbProcessPaymentForAccount(ACCOUNT_PAID, payment, 3.5, "BAR", false); }, "processPaymentForAccount", {4, P, 12, 22, "BAR", 3.5, false}, Style::Reports},
         };
@@ -381,6 +381,43 @@ TEST_F(DataAccessTest, AWorkTimeStartThatFailedIsEndedAtItsStartByTheNextOne)
     EXPECT_TRUE(ended[2].toString() == "2026-03-14T12:00:00" || ended[2].toString() == "14.03.2026 12:00:00")
         << ended[2].toString().toStdString();
     EXPECT_EQ(ended[3], ended[2]);
+}
+
+// A failed list read ends the list command that made it, once its message is shown; the same read made by any
+// other caller gives its empty result and lets it go on.
+TEST_F(DataAccessTest, AFailedListReadEndsOnlyTheListCommandThatMadeIt)
+{
+    using Failure = modDataAccess::ReadFailure;
+    struct Read {
+        const char* method;
+        std::function<void(Failure)> read;
+        QString shown;
+    };
+    const QString refused = QStringLiteral("nein");
+    const std::vector<Read> reads = {
+        {"getUsers", [](Failure f) { ResultTable rs; modDataAccess::dbGetUsers(rs, f); }, refused},
+        {"getAccounts", [](Failure f) { ResultTable rs; modDataAccess::dbGetAllAccounts(rs, {}, f); }, refused},
+        {"getUserByID", [](Failure f) { modDataAccess::dbGetFoundUser(11, f); }, refused},
+        {"getNotPayedOrders", [](Failure f) { ResultTable rs; modDataAccess::dbGetNotPayedOrders(rs, 11, f); },
+            modDataAccess::unknownErrorText()},
+    };
+    for (const Read& r : reads) {
+        SCOPED_TRACE(r.method);
+        RecordingEngine::script() = {};
+        RecordingEngine::script().failures.insert(QLatin1String(r.method), {70, refused});
+        renew();
+        prompter->answer(Answer::Ok).answer(Answer::Ok);
+        EXPECT_NO_THROW(r.read(Failure::GivesEmpty));
+        QString ended;
+        try {
+            r.read(Failure::EndsCommand);
+        } catch (const modDataAccess::ReadShown& shown) {
+            ended = shown.text;
+        }
+        EXPECT_EQ(ended, r.shown);
+        ASSERT_EQ(prompter->questions().size(), 2);
+        EXPECT_EQ(prompter->lastQuestion().text, r.shown);
+    }
 }
 
 TEST_F(DataAccessTest, AFailedRecordsetReadLeavesTheCallersRecordsetEmpty)

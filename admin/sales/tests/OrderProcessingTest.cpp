@@ -43,7 +43,7 @@ protected:
                 new OrdersWindow(*w, prompter, panels, windows,
                     {[this](bool on) { poll << on; }, [this](bool on) { pointer << on; }, [this] { ++ordersTold; }});
             else if (w->formName() == OrderDetail::formName())
-                new OrderDetail(*w, prompter, panels, windows, [this] { ++ordersTold; });
+                new OrderDetail(*w, prompter, panels, windows, commands.orderOpenings, [this] { ++ordersTold; });
         });
     }
     void TearDown() override
@@ -162,6 +162,30 @@ TEST_P(OrderProcessingTest, CancelPutsTheOrderBackAmongTheOpenOnes)
     ASSERT_NE(ordersList(), nullptr);
     EXPECT_TRUE(ordersList()->isEnabled());
     EXPECT_EQ(ordersList()->caption(), "Alle offenen Bestellungen [1]");
+}
+
+// Each order this counter opened is held by its own opening: giving one back writes under that opening's hand,
+// whichever order was opened since, and another opening's hand gives nothing back.
+TEST_P(OrderProcessingTest, EachOpenedOrderIsWrittenUnderTheHandOfItsOwnOpening)
+{
+    const int first = placeOrder({{"Cola", 1}});
+    const int second = placeOrder({{"Wasser", 1}});
+    OrderOpenings& openings = commands.orderOpenings;
+    modDataAccess::dbGetOrderDetailByOrderID(first, openings);
+    modDataAccess::dbGetOrderDetailByOrderID(second, openings);
+    ASSERT_TRUE(done(first));
+    ASSERT_TRUE(done(second));
+    EXPECT_NE(openings.handOf(first), openings.handOf(second));
+    const qsizetype before = prompter.questions().size();
+    modDataAccess::dbSetDoneFlagOnOrder(first, false, openings.handOf(first), {});
+    EXPECT_FALSE(done(first)) << "given back under its own hand, not under the hand of the order opened last";
+    EXPECT_TRUE(done(second));
+    EXPECT_EQ(prompter.questions().size(), before);
+
+    prompter.answer(Answer::Ok);
+    modDataAccess::dbSetDoneFlagOnOrder(second, false, openings.handOf(first), {});
+    EXPECT_TRUE(done(second));
+    EXPECT_EQ(prompter.questions().size(), before + 1);
 }
 
 TEST_P(OrderProcessingTest, AllLinesOpenAskBeforeTheWholeOrderGoes)

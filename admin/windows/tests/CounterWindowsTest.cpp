@@ -240,7 +240,7 @@ TEST_F(CounterWindowsTest, TheOpenOrdersCountAndNoticeFollowAFinishedOrderAtOnce
         cafe::test::ProgramWaitMs));
     const QList<int> orders = {1, 2};
     for (int i = 0; i < orders.size(); ++i) {
-        modDataAccess::dbSetDoneFlagOnOrder(orders.at(i), true, counter.ordersChanged());
+        modDataAccess::dbSetDoneFlagOnOrder(orders.at(i), true, {}, counter.ordersChanged());
         const QString left = QStringLiteral("Offen: %1").arg(orders.size() - 1 - i);
         EXPECT_TRUE(cafe::test::waitFor(
             [&] {
