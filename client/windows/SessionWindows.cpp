@@ -556,6 +556,7 @@ void PhoneInfoWindow::renderPrefixList(const ResultTable& prefixes)
         for (int r = from; r < to; ++r) {
             passOver([&] {
                 auto item = std::make_unique<QTreeWidgetItem>();
+                item->setFlags(item->flags() | Qt::ItemNeverHasChildren);
                 item->setText(0, prefixes.value(r, description).toString());
                 item->setText(1, prefixes.value(r, prefix).toString());
                 item->setText(2, pricePerMinuteText(prefixes.value(r, price).toDouble()));

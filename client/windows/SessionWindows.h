@@ -127,7 +127,7 @@ public:
     // The first rows at once, the rest a piece per turn of the event loop: a list of 100,000 prefixes made at once
     // held the window half a second.
     void renderPrefixList(const ResultTable& prefixes);
-    static constexpr int prefixPieceRows = 2000;
+    static constexpr int prefixPieceRows = 1000;
     // Whether every row of the last list is in.
     bool prefixListWhole() const { return m_fill.phase() != PieceFill::Phase::Filling; }
 
