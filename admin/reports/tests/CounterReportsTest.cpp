@@ -387,10 +387,14 @@ TEST(CounterReportsOnPostgreSQL, TheWindowTurnsWhileTheReportWaitsForItsServer)
     {
         // The answer wait outlasts the test: only the server's return lets the read come back.
         cafe::test::PausedPgServer paused(cluster, std::chrono::seconds(300), std::chrono::seconds(120));
-        QTimer::singleShot(0, [&] {
+        // Goes with the scope: a window that never turned must not find the server gone later.
+        QTimer turn;
+        turn.setSingleShot(true);
+        QObject::connect(&turn, &QTimer::timeout, [&] {
             shownWhenTurned = viewer.shown.size();
             paused.resume();
         });
+        turn.start(0);
         reports.printTotalTurnover(start, end);
     }
     ASSERT_TRUE(shownWhenTurned.has_value());
