@@ -1,6 +1,7 @@
 #include "admin/core/CodeBuilder.h"
 
 #include "admin/core/AdminSettings.h"
+#include "admin/core/BackgroundCall.h"
 #include "platform/Database.h"
 
 namespace cafe::admin {
@@ -226,8 +227,10 @@ QStringList CodeBuilder::readTableColumns(const QString& locator, const QString&
     if (locator.trimmed().isEmpty() || table.trimmed().isEmpty())
         return {};
     try {
-        Database db = Database::open(locator, Database::OpenMode::ReadOnly);
-        return db.columnsOf(table);
+        // On the counter's worker: the window does not wait on the server.
+        QStringList columns;
+        BackgroundCall::run([&] { columns = Database::open(locator, Database::OpenMode::ReadOnly).columnsOf(table); });
+        return columns;
     } catch (const DbError&) {
         return {};
     }

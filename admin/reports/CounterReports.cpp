@@ -1,5 +1,6 @@
 #include "admin/reports/CounterReports.h"
 
+#include "admin/core/BackgroundCall.h"
 #include "admin/core/ModGlobal.h"
 #include "admin/core/ReportDateText.h"
 #include "common/Prompter.h"
@@ -62,12 +63,20 @@ void CounterReports::run(const QString& report, const std::optional<Limits>& lim
                 throw report::ReportError("a limit is not of the form M/d/yyyy H:mm[:ss]");
             input.period = period;
         }
-        {
-            ReportRead reading(m_locator(), statements);
-            read(reading.db(), input);
-            reading.end();
-        }
-        m_viewer.show((*layout)(input));
+        // The read and the document it makes on the counter's worker: a report of a year's rows held the window
+        // for the server's answer and the texts of every row. The preview alone is the window's.
+        report::ReportDocument document;
+        BackgroundCall::run([&, locator = m_locator()] {
+            {
+                ReportRead reading(locator, statements);
+                read(reading.db(), input);
+                reading.end();
+            }
+            document = (*layout)(input);
+            // Its rows go here, not on the window's thread.
+            input = ReportInput();
+        });
+        m_viewer.show(document);
         return;
     } catch (const NothingToReport& e) {
         m_prompter.tell(QString::fromUtf8(e.what()), QStringLiteral("Zorvane"), Icon::Information);

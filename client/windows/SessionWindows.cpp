@@ -522,6 +522,8 @@ PhoneInfoWindow::PhoneInfoWindow(QWidget* parent) : QWidget(parent, Qt::Window |
     m_list = new QTreeWidget(this);
     m_list->setObjectName(QStringLiteral("PrefixList"));
     m_list->setRootIsDecorated(false);
+    // Every row is one line: the view lays out a growing list without measuring each row.
+    m_list->setUniformRowHeights(true);
     m_list->setTabKeyNavigation(false);
     m_list->setHeaderLabels({QStringLiteral("Destination"), QStringLiteral("Prefix"), QStringLiteral("Price per Minute")});
     m_list->viewport()->installEventFilter(this);
@@ -541,20 +543,29 @@ PhoneInfoWindow::PhoneInfoWindow(QWidget* parent) : QWidget(parent, Qt::Window |
 
 void PhoneInfoWindow::renderPrefixList(const ResultTable& prefixes)
 {
+    m_fill.stop();
     shareColumnWidths();
     m_list->clear();
     m_list->headerItem()->setText(2, pricePerMinuteHeader());
     const int description = prefixes.columnIndex(QStringLiteral("Description"));
     const int prefix = prefixes.columnIndex(QStringLiteral("Prefix"));
     const int price = prefixes.columnIndex(QStringLiteral("PricePerMinute"));
-    for (int r = 0; r < prefixes.rowCount(); ++r) {
-        passOver([&] {
-            auto* item = new QTreeWidgetItem(m_list);
-            item->setText(0, prefixes.value(r, description).toString());
-            item->setText(1, prefixes.value(r, prefix).toString());
-            item->setText(2, pricePerMinuteText(prefixes.value(r, price).toDouble()));
-        });
-    }
+    m_fill.start(prefixes.rowCount(), [this, prefixes, description, prefix, price](int from, int to) {
+        QList<QTreeWidgetItem*> items;
+        items.reserve(to - from);
+        for (int r = from; r < to; ++r) {
+            passOver([&] {
+                auto item = std::make_unique<QTreeWidgetItem>();
+                item->setFlags(item->flags() | Qt::ItemNeverHasChildren);
+                item->setText(0, prefixes.value(r, description).toString());
+                item->setText(1, prefixes.value(r, prefix).toString());
+                item->setText(2, pricePerMinuteText(prefixes.value(r, price).toDouble()));
+                items.append(item.release());
+            });
+        }
+        // One insertion for the piece: each row put in alone had the view take it in alone.
+        m_list->addTopLevelItems(items);
+    });
 }
 
 void PhoneInfoWindow::shareColumnWidths()

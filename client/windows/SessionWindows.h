@@ -2,6 +2,7 @@
 
 #include "client/windows/OrderPresenter.h"
 #include "client/windows/PasswordPresenter.h"
+#include "common/PieceFill.h"
 #include "common/Prompter.h"
 #include "platform/ResultTable.h"
 
@@ -123,7 +124,12 @@ class PhoneInfoWindow : public QWidget {
     Q_OBJECT
 public:
     explicit PhoneInfoWindow(QWidget* parent = nullptr);
+    // The first rows at once, the rest a piece per turn of the event loop: a list of 100,000 prefixes made at once
+    // held the window half a second.
     void renderPrefixList(const ResultTable& prefixes);
+    static constexpr int prefixPieceRows = 1000;
+    // Whether every row of the last list is in.
+    bool prefixListWhole() const { return m_fill.phase() != PieceFill::Phase::Filling; }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -132,6 +138,7 @@ private:
     void shareColumnWidths();
 
     QTreeWidget* m_list;
+    PieceFill m_fill{prefixPieceRows};
 };
 
 } // namespace cafe::client

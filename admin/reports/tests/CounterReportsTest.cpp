@@ -4,11 +4,15 @@
 #include "schema/Schema.h"
 #include "platform/report/FakeReportViewer.h"
 #include "testsupport/PdfText.h"
+#include "testsupport/PausedPgServer.h"
 #include "testsupport/PgTestCluster.h"
 #include "testsupport/ScriptedPrompter.h"
 #include "testsupport/UiApplication.h"
 
+#include <QTimer>
+
 #include <functional>
+#include <optional>
 
 namespace cafe::admin::reports::test {
 namespace {
@@ -364,6 +368,39 @@ TEST(CounterReportsOnPostgreSQL, AStoppedServerShowsTheFailureMessageAndNothingR
     ASSERT_EQ(prompter.questions().size(), 1);
     EXPECT_EQ(prompter.lastQuestion().text, CounterReports::failureText());
     EXPECT_EQ(prompter.lastQuestion().icon, Icon::Critical);
+}
+
+// The report's read waits for its server beside the window: the window's timers turn meanwhile, and the preview comes
+// once the server answers.
+TEST(CounterReportsOnPostgreSQL, TheWindowTurnsWhileTheReportWaitsForItsServer)
+{
+    cafe::test::uiApplication();
+    auto& cluster = cafe::test::PgTestCluster::instance();
+    if (!cluster.ownCluster())
+        GTEST_SKIP() << "needs a cluster of its own to stop";
+    const QString locator = cluster.createDatabase();
+    engine::Schema::createCafeDatabase(locator, 1, QStringLiteral("Testcafe"));
+    report::FakeReportViewer viewer;
+    ScriptedPrompter prompter;
+    CounterReports reports(viewer, prompter, standardLayouts(), [locator] { return locator; });
+    std::optional<qsizetype> shownWhenTurned;
+    {
+        // The answer wait outlasts the test: only the server's return lets the read come back.
+        cafe::test::PausedPgServer paused(cluster, std::chrono::seconds(300), std::chrono::seconds(120));
+        // Goes with the scope: a window that never turned must not find the server gone later.
+        QTimer turn;
+        turn.setSingleShot(true);
+        QObject::connect(&turn, &QTimer::timeout, [&] {
+            shownWhenTurned = viewer.shown.size();
+            paused.resume();
+        });
+        turn.start(0);
+        reports.printTotalTurnover(start, end);
+    }
+    ASSERT_TRUE(shownWhenTurned.has_value());
+    EXPECT_EQ(*shownWhenTurned, 0);
+    EXPECT_EQ(viewer.shown.size(), 1);
+    EXPECT_TRUE(prompter.questions().isEmpty());
 }
 
 } // namespace

@@ -16,6 +16,7 @@
 #include <QKeyEvent>
 #include <QAbstractItemView>
 #include <QComboBox>
+#include <QDeadlineTimer>
 #include <QLabel>
 #include <QLayout>
 #include <QLineEdit>
@@ -376,6 +377,59 @@ TEST_P(ClientWidgetsTest, PriceListRoundsHalfToEvenUnderTheCurrencyHeader)
     EXPECT_EQ(list->topLevelItem(0)->text(2), QStringLiteral("0,12"));
     EXPECT_EQ(list->topLevelItem(1)->text(2), QStringLiteral("0,13"));
     EXPECT_EQ(list->headerItem()->text(2), QStringLiteral(" €/ Min."));
+}
+
+// A long price list shows its first rows at once and takes keys while the rest comes; in the end every row stands
+// once, in the order read, and a list given while another still fills replaces it whole.
+TEST_P(ClientWidgetsTest, ALongPriceListTakesKeysWhileItFillsAndEndsWithEveryRowInOrder)
+{
+    cafe::test::LocaleGuard locale("de_DE");
+    const auto prices = [](int count, const QString& name) {
+        QList<QVariantList> rows;
+        for (int r = 0; r < count; ++r)
+            rows.append({name + QString::number(r), QStringLiteral("00%1").arg(r), 0.01 * (r % 50 + 1)});
+        return ResultTable({QStringLiteral("Description"), QStringLiteral("Prefix"), QStringLiteral("PricePerMinute")},
+            rows);
+    };
+    const int count = 2 * PhoneInfoWindow::prefixPieceRows + 7;
+    PhoneInfoWindow window;
+    window.show();
+    auto* list = window.findChild<QTreeWidget*>(QStringLiteral("PrefixList"));
+    ASSERT_TRUE(list);
+    const auto untilWhole = [&] {
+        for (QDeadlineTimer guard(30000); !window.prefixListWhole() && !guard.hasExpired();)
+            QApplication::processEvents();
+        ASSERT_TRUE(window.prefixListWhole());
+    };
+
+    window.renderPrefixList(prices(count, QStringLiteral("Ziel ")));
+    // The keys come to the list before its last rows are in.
+    list->setFocus();
+    QTest::keyClick(list, Qt::Key_Home);
+    QTest::keyClick(list, Qt::Key_Down);
+    QTest::keyClick(list, Qt::Key_Down);
+    EXPECT_LT(list->topLevelItemCount(), count);
+    untilWhole();
+    ASSERT_EQ(list->topLevelItemCount(), count);
+    EXPECT_EQ(list->indexOfTopLevelItem(list->currentItem()), 2);
+    for (const int r : {0, 1, PhoneInfoWindow::prefixPieceRows - 1, PhoneInfoWindow::prefixPieceRows, count - 1}) {
+        const QTreeWidgetItem* item = list->topLevelItem(r);
+        EXPECT_EQ(item->text(0), QStringLiteral("Ziel %1").arg(r));
+        EXPECT_EQ(item->text(1), QStringLiteral("00%1").arg(r));
+        EXPECT_EQ(item->text(2), pricePerMinuteText(0.01 * (r % 50 + 1))) << r;
+    }
+    for (int r = 0; r < count; ++r)
+        if (list->topLevelItem(r)->text(0) != QStringLiteral("Ziel %1").arg(r))
+            FAIL() << "row " << r << " is " << list->topLevelItem(r)->text(0).toStdString();
+
+    // A list given while a long one fills takes its place, none of the first one's rows after it.
+    window.renderPrefixList(prices(count, QStringLiteral("Alt ")));
+    window.renderPrefixList(prices(3, QStringLiteral("Neu ")));
+    untilWhole();
+    for (int turn = 0; turn < 5; ++turn)
+        QApplication::processEvents();
+    ASSERT_EQ(list->topLevelItemCount(), 3);
+    EXPECT_EQ(list->topLevelItem(2)->text(0), QStringLiteral("Neu 2"));
 }
 
 TEST_P(ClientWidgetsTest, OrderStoresItsExactArgumentsAndAFailureAtAnyStatementCompletesTheSameOrderOnOK)
