@@ -5,6 +5,8 @@
 #include "admin/core/ModGlobal.h"
 #include "admin/core/modGeneral.h"
 #include "admin/core/modOperations.h"
+#include "admin/core/ListWindow.h"
+#include "admin/sales/OrdersWindow.h"
 #include "admin/windows/CounterMain.h"
 #include "admin/windows/frmMain.h"
 #include "platform/Database.h"
@@ -61,6 +63,19 @@ void addCounterSalesShots(QList<Shot>& shots)
     shots.append({QStringLiteral("counter_orders"), [](const DemoCafe& demo) -> QWidget* {
                       admin::CounterMain& counter = salesCounterOn(demo);
                       admin::modGeneral::showAllOrders();
+                      return still(counter.window(), &counter);
+                  }});
+    shots.append({QStringLiteral("counter_orders_not_paid_emptied"), [](const DemoCafe& demo) -> QWidget* {
+                      // "Nicht bezahlte Bestellungen" once its last order was paid from it: open, and saying so.
+                      admin::CounterMain& counter = salesCounterOn(demo);
+                      admin::ModGlobal::setCurrentUserID(0);
+                      admin::modGeneral::showNotPayedOrders();
+                      if (admin::ListWindow* orders = counter.windows().find(admin::OrdersWindow::formName())) {
+                          QList<int> rows;
+                          for (int row = 0; row < orders->list().writtenRows(); ++row)
+                              rows << row;
+                          admin::OrdersWindow::of(orders)->removeRows(rows);
+                      }
                       return still(counter.window(), &counter);
                   }});
     shots.append({QStringLiteral("counter_order_detail"), [](const DemoCafe& demo) -> QWidget* {
