@@ -67,6 +67,10 @@ void addCounterSalesShots(QList<Shot>& shots)
                   }});
     shots.append({QStringLiteral("counter_orders_not_paid_emptied"), [](const DemoCafe& demo) -> QWidget* {
                       // "Nicht bezahlte Bestellungen" once its last order was paid from it: open, and saying so.
+                      // The demo's second order processed for the picture, and open again after it, as the
+                      // later pictures show it.
+                      Database db = Database::open(demo.locator());
+                      db.exec(QStringLiteral("UPDATE Tbl_Orders SET Done = TRUE WHERE ID = 2"));
                       admin::CounterMain& counter = salesCounterOn(demo);
                       admin::ModGlobal::setCurrentUserID(0);
                       admin::modGeneral::showNotPayedOrders();
@@ -76,7 +80,9 @@ void addCounterSalesShots(QList<Shot>& shots)
                               rows << row;
                           admin::OrdersWindow::of(orders)->removeRows(rows);
                       }
-                      return still(counter.window(), &counter);
+                      QWidget* picture = still(counter.window(), &counter);
+                      db.exec(QStringLiteral("UPDATE Tbl_Orders SET Done = FALSE WHERE ID = 2"));
+                      return picture;
                   }});
     shots.append({QStringLiteral("counter_order_detail"), [](const DemoCafe& demo) -> QWidget* {
                       admin::CounterMain& counter = salesCounterOn(demo);
