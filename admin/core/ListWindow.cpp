@@ -12,7 +12,7 @@ ListWindow::ListWindow(const QString& formName, QObject* parent) : QObject(paren
     if (formName == QLatin1String("frmEmployeeLog"))
         m_switches.insert(QStringLiteral("CmdDelete"), false);
     // Filled again, the list no longer shows a failed read.
-    connect(&m_list, &QAbstractItemModel::modelReset, this, [this] { m_readFailed = false; });
+    connect(&m_list, &QAbstractItemModel::modelReset, this, [this] { m_readFailed = m_emptied = false; });
 }
 
 void ListWindow::setCaption(const QString& caption)
@@ -47,8 +47,14 @@ void ListWindow::showReadFailure(const QString& text)
 
 void ListWindow::showHint(const QString& text)
 {
-    if (!m_readFailed)
+    if (!m_readFailed && !m_emptied)
         setLblMessage(text);
+}
+
+void ListWindow::showEmptied(const QString& text)
+{
+    setLblMessage(text);
+    m_emptied = true;
 }
 
 void ListWindow::setSwitch(const QString& control, bool on)

@@ -42,6 +42,9 @@ public:
     void showReadFailure(const QString& text);
     bool hasReadFailure() const { return m_readFailed; }
     void showHint(const QString& text);
+    // The list emptied in place (its last row paid or deleted) says so on the message line, which a hint does not
+    // take until the list is filled again.
+    void showEmptied(const QString& text);
 
     // `List` or `Grid`.
     ListModel& list() { return m_list; }
@@ -86,6 +89,7 @@ private:
     bool m_enabled = true;
     bool m_following = false;
     bool m_readFailed = false;
+    bool m_emptied = false;
     ListModel m_list;
     QHash<QString, bool> m_switches;
 };

@@ -77,6 +77,9 @@ MainWindow::MainWindow(Clock& clock, Prompter& prompter, QObject* parent)
     // Interval 0 in the design: the poll and the load refresh fire once the start-up has set them.
     m_timerOrders = clock.every(0ms, [this] { TimerOrders_Timer(); });
     m_timerOrders->setEnabled(false);
+    // The staff were told of the failure once: the retries ask no answer.
+    m_timerOrdersRetry = clock.once(PollRetry::firstWait, [this] { pollOrders(m_timerOrders->isEnabled(), true); });
+    m_timerOrdersRetry->setEnabled(false);
     m_timerBlink = clock.every(500ms, [this] { TimerBlink_Timer(); });
     m_timerBlink->setEnabled(false);
     m_timerCafeLoad = clock.every(0ms, [this] { TimerCafeLoad_Timer(); });
@@ -162,6 +165,8 @@ void MainWindow::initMainWindow()
         TimerCafeLoad_Timer();
         // "Offen" is right from the login on, not from the first tick of the poll; the notice keeps to the ticks.
         modDataAccess::checkOpenOrders(m_txtQueue);
+        if (m_txtQueue == modDataAccess::unknownOpenOrdersText())
+            pollFailed();
         Q_EMIT changed();
 
         ModGlobal::setMinimumTimeAmount(AdminSettings::readMinimumTimeAmount());
@@ -223,7 +228,15 @@ void MainWindow::pollOrdersNow()
     pollOrders(m_timerOrders->isEnabled());
 }
 
-void MainWindow::pollOrders(bool mayBlink)
+void MainWindow::pollFailed()
+{
+    if (const auto wait = m_retry.failed(m_timerOrders->interval())) {
+        m_timerOrdersRetry->setInterval(*wait);
+        m_timerOrdersRetry->setEnabled(true);
+    }
+}
+
+void MainWindow::pollOrders(bool mayBlink, bool quiet)
 {
     if (m_inOrdersTick)
         return;
@@ -233,6 +246,12 @@ void MainWindow::pollOrders(bool mayBlink)
     const int acknowledged = m_acknowledged;
     modDataAccess::checkOpenOrders(this, m_txtQueue, [this, acknowledged, mayBlink](std::optional<bool> waiting) {
         m_inOrdersTick = false;
+        if (waiting) {
+            m_retry.read();
+            m_timerOrdersRetry->setEnabled(false);
+        } else {
+            pollFailed();
+        }
         Q_EMIT changed();
         if (waiting == true && acknowledged == m_acknowledged && mayBlink)
             m_timerBlink->setEnabled(true);
@@ -243,7 +262,7 @@ void MainWindow::pollOrders(bool mayBlink)
         Q_EMIT ordersPolled();
         if (std::exchange(m_pollAgain, false))
             pollOrdersNow();
-    });
+    }, quiet);
 }
 
 void MainWindow::TimerBlink_Timer()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "admin/core/PollRetry.h"
 #include "admin/core/StatusPanel.h"
 #include "common/Clock.h"
 
@@ -81,6 +82,8 @@ public:
     Timer& TimerBlink() { return *m_timerBlink; }
     Timer& TimerCafeLoad() { return *m_timerCafeLoad; }
     Timer& TimerBG() { return *m_timerBG; }
+    // The quiet poll soon after a failed one, so that "Offen" is known again soon after the database is back.
+    Timer& TimerOrdersRetry() { return *m_timerOrdersRetry; }
     // Other windows rest the poll while they show the open orders.
     void setOrderTimerEnabled(bool enabled);
     // The report dates dialog rests the load refresh while it is open; on again, it runs at the interval it holds.
@@ -125,7 +128,8 @@ Q_SIGNALS:
 
 private:
     void acknowledge(bool hideNotice);
-    void pollOrders(bool mayBlink);
+    void pollOrders(bool mayBlink, bool quiet = false);
+    void pollFailed();
     void stopBlinking();
     void setNoticeShown(bool shown);
 
@@ -148,8 +152,10 @@ private:
     bool m_pollAgain = false;
     // Counts the acknowledgements and rests of the poll, which a tick still reading comes before.
     int m_acknowledged = 0;
+    PollRetry m_retry;
     bool m_inLoadTick = false;
     std::unique_ptr<Timer> m_timerOrders;
+    std::unique_ptr<Timer> m_timerOrdersRetry;
     std::unique_ptr<Timer> m_timerBlink;
     std::unique_ptr<Timer> m_timerCafeLoad;
     std::unique_ptr<Timer> m_timerBG;

@@ -45,7 +45,7 @@ private:
     const modDataAccess::OrdersChanged& m_changed;
 };
 
-enum class Fail { Reports, FixedText, PassesOn };
+enum class Fail { Reports, FixedText, Logs, PassesOn };
 enum class Wait { No };
 
 // The hourglass goes off when the call ends, before any failure is shown.
@@ -119,6 +119,9 @@ QString fail(Fail style, const EngineError& error)
     case Fail::FixedText:
         qWarning("%s", qPrintable(FailureMessage::logText(error)));
         return tell(modDataAccess::unknownErrorText(), causeOf(error));
+    case Fail::Logs:
+        qWarning("%s", qPrintable(FailureMessage::logText(error)));
+        return {};
     case Fail::PassesOn:
         break;
     }
@@ -472,7 +475,7 @@ bool modDataAccess::checkOpenOrders(QString& txtQueue)
 }
 
 void modDataAccess::checkOpenOrders(
-    QObject* context, QString& txtQueue, std::function<void(std::optional<bool>)> done)
+    QObject* context, QString& txtQueue, std::function<void(std::optional<bool>)> done, bool quiet)
 {
     // The worker writes the count before the answer is posted; only the main thread reads it then.
     auto count = std::make_shared<int>(0);
@@ -481,9 +484,10 @@ void modDataAccess::checkOpenOrders(
         [count, path = path(), level = level()] {
             *count = openOrderCount(*ObjectFactory::createDataAccess(progId()), path, level);
         },
-        [count, &txtQueue, done = std::move(done)](const std::exception_ptr& failure) {
+        [count, &txtQueue, done = std::move(done), quiet](const std::exception_ptr& failure) {
             bool read = false;
-            const bool waiting = handled(Fail::Reports, [&] {
+            // A retry of a failure the staff were told of logs its own instead of opening one more box.
+            const bool waiting = handled(quiet ? Fail::Logs : Fail::Reports, [&] {
                 if (failure)
                     std::rethrow_exception(failure);
                 read = true;

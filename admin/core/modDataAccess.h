@@ -142,9 +142,10 @@ public:
     static QString unknownOpenOrdersText() { return QStringLiteral("Offen: ?"); }
     static bool checkOpenOrders(QString& txtQueue);
     // The same poll with its read on the worker, for the order timer: the window takes typing and paints on
-    // meanwhile. `done` gets the answer above on the window's thread, or nothing after a failure is shown;
-    // txtQueue must live as long as context.
-    static void checkOpenOrders(QObject* context, QString& txtQueue, std::function<void(std::optional<bool>)> done);
+    // meanwhile. `done` gets the answer above on the window's thread, or nothing after a failure is shown (or,
+    // `quiet`, only logged); txtQueue must live as long as context.
+    static void checkOpenOrders(
+        QObject* context, QString& txtQueue, std::function<void(std::optional<bool>)> done, bool quiet = false);
 
     // The cafe-load poll with its reads on the worker: the customers logged in and the cafe rate per hour, each
     // none when its read failed (the failure shown once, as dbCountUsersLoggedIn and dbGetCurrentRate show it).

@@ -178,6 +178,15 @@ void OrdersWindow::removeRows(const QList<int>& rows)
     const int viewCustomer = m_viewCustomer;
     removeShownRows(rows);
     m_viewCustomer = viewCustomer;
+    // Emptied in place it stays open, so that keys typed ahead (Ctrl+F4, an arrow) act on it and not on the
+    // window under it; the message line says why it is empty.
+    if (m_window.list().writtenRows() == 0)
+        m_window.showEmptied(emptiedText());
+}
+
+QString OrdersWindow::emptiedText()
+{
+    return QStringLiteral("Keine Bestellungen zum anzeigen.");
 }
 
 void OrdersWindow::readAgain()

@@ -30,6 +30,8 @@ public:
     static QString hintText(const QString& view);
     // Why "Zahlung einleiten" opens no payment dialog for the row's order.
     static QString notPayableText();
+    // The message line of a view whose last row was paid or deleted from it.
+    static QString emptiedText();
     static OrdersWindow* of(ListWindow* window) { return qobject_cast<OrdersWindow*>(ListBehaviour::of(window)); }
 
     void Form_Activate() override;
@@ -39,11 +41,12 @@ public:
     void CmdDelete_Click() override;
     // After a details dialog it opened: input again, and the view read again.
     void readAgain();
+    // The rows of orders paid or deleted from the view leave it; emptied, it stays open and says so.
+    void removeRows(const QList<int>& rows);
 
 private:
     // The current row with its order made current; nullopt after telling that none is selected.
     std::optional<int> takeCurrentRow();
-    void removeRows(const QList<int>& rows);
 
     ListWindows& m_windows;
     Hooks m_hooks;

@@ -4,6 +4,7 @@
 #include "common/Regional.h"
 
 #include <cmath>
+#include <utility>
 
 namespace cafe::client {
 
@@ -120,13 +121,59 @@ void BlockerPresenter::inactivityElapsed()
         m_switch->start();
 }
 
-QRect BlockerPresenter::moveLogo(const QRect& logo, const QSize& area)
+QRect BlockerPresenter::moveLogo(const QRect& logo, const QSize& area, const QRect& keepClear)
 {
+    // The edges let it over by less than a step, as they always did.
+    const QRect inside(QPoint(0, 0), area);
+    const auto clear = [&](const QRect& r) { return r.intersects(inside) && !r.intersects(keepClear); };
+    // A login window moved over it (or a screen made smaller): it starts afresh where it is clear.
+    if (!clear(logo))
+        return logoPlace(logo.size(), area, keepClear);
     if (logo.y() + logo.height() + m_dy * logoStep >= area.height() || logo.y() <= 0)
         m_dy = -m_dy;
     if (logo.x() + logo.width() + m_dx * logoStep >= area.width() || logo.x() <= 0)
         m_dx = -m_dx;
-    return logo.translated(m_dx * logoStep, m_dy * logoStep);
+    const QRect next = logo.translated(m_dx * logoStep, m_dy * logoStep);
+    if (!next.intersects(keepClear))
+        return next;
+    // Off the login window as off an edge: the way that turns the least.
+    for (const auto& [dx, dy] : {std::pair{m_dx, -m_dy}, std::pair{-m_dx, m_dy}, std::pair{-m_dx, -m_dy}}) {
+        const QRect turned = logo.translated(dx * logoStep, dy * logoStep);
+        if (clear(turned)) {
+            m_dx = dx;
+            m_dy = dy;
+            return turned;
+        }
+    }
+    return logo; // wedged: it waits for the next step
+}
+
+QRect BlockerPresenter::logoPlace(const QSize& logo, const QSize& area, const QRect& keepClear)
+{
+    const auto centredIn = [&](const QRect& band) {
+        return QRect(QPoint(band.x() + (band.width() - logo.width()) / 2, band.y() + (band.height() - logo.height()) / 2),
+            logo);
+    };
+    const QRect inside(QPoint(0, 0), area);
+    const QRect centred = centredIn(inside);
+    if (inside.contains(centred) && !centred.intersects(keepClear))
+        return centred;
+    const QRect k = keepClear.intersected(inside);
+    const QRect bands[] = {QRect(0, 0, area.width(), k.top()),
+        QRect(0, k.bottom() + 1, area.width(), area.height() - k.bottom() - 1), QRect(0, 0, k.left(), area.height()),
+        QRect(k.right() + 1, 0, area.width() - k.right() - 1, area.height())};
+    QRect best;
+    qint64 room = -1;
+    for (const QRect& band : bands) {
+        if (band.width() < logo.width() || band.height() < logo.height())
+            continue;
+        const qint64 slack = qint64(band.width() - logo.width()) * (band.height() - logo.height());
+        if (slack > room) {
+            room = slack;
+            best = centredIn(band);
+        }
+    }
+    return best;
 }
 
 } // namespace cafe::client

@@ -34,8 +34,12 @@ public:
     void showNextPage();
     void sampleActivity();
     void inactivityElapsed();
-    // One step of the logo inside the area; the new place.
-    QRect moveLogo(const QRect& logo, const QSize& area);
+    // One step of the logo inside the area; the new place. It bounces off `keepClear` (the login window) as off the
+    // edges; a null place: it fits nowhere beside it.
+    QRect moveLogo(const QRect& logo, const QSize& area, const QRect& keepClear = {});
+    // Where the logo starts: the area's centre, or else the middle of the roomiest band beside `keepClear` that holds
+    // it; null when none does.
+    static QRect logoPlace(const QSize& logo, const QSize& area, const QRect& keepClear);
 
     bool switching() const;
     bool activityWatched() const;

@@ -11,6 +11,8 @@
 #include <QPushButton>
 #include <QShortcut>
 
+#include <algorithm>
+
 namespace cafe::client {
 
 ScreenBlockerWindow::ScreenBlockerWindow(SessionState& state, Clock& clock, const PageViewFactory& pages,
@@ -34,7 +36,10 @@ ScreenBlockerWindow::ScreenBlockerWindow(SessionState& state, Clock& clock, cons
         passOver([&] { pageView()->open(address); });
     });
     connect(&m_presenter, &BlockerPresenter::logoStepDue, this, [this] {
-        m_logo->setGeometry(m_presenter.moveLogo(m_logo->geometry(), size()));
+        const QRect area = logoArea();
+        const QRect moved = m_presenter.moveLogo(m_logo->geometry().translated(-area.topLeft()), area.size(),
+            keptClear().translated(-area.topLeft()));
+        placeLogo(moved.isNull() ? moved : moved.translated(area.topLeft()));
     });
     m_message = new QLabel(this);
     m_message->setObjectName(QStringLiteral("lblLockMessage"));
@@ -55,6 +60,8 @@ void ScreenBlockerWindow::setMessage(const QString& text)
     m_message->setGeometry(0, 0, width(), m_message->heightForWidth(width()) + 40);
     m_message->setVisible(!text.isEmpty());
     m_message->raise();
+    if (!text.isEmpty() && m_logo->geometry().intersects(m_message->geometry()))
+        centreLogo();
 }
 
 ScreenBlockerWindow::~ScreenBlockerWindow()
@@ -81,11 +88,68 @@ void ScreenBlockerWindow::setPagesMode(bool pages)
     else if (m_page)
         m_page->widget()->hide();
     m_logo->setVisible(!pages);
+    if (!pages)
+        centreLogo();
 }
 
 void ScreenBlockerWindow::centreLogo()
 {
-    m_logo->move((width() - m_logo->width()) / 2, (height() - m_logo->height()) / 2);
+    const QRect area = logoArea();
+    const QRect place =
+        BlockerPresenter::logoPlace(m_logo->size(), area.size(), keptClear().translated(-area.topLeft()));
+    placeLogo(place.isNull() ? place : place.translated(area.topLeft()));
+}
+
+QRect ScreenBlockerWindow::logoArea() const
+{
+    // Below the line across the top, which would hide it.
+    const int top = m_message->isVisibleTo(this) ? m_message->geometry().bottom() + 1 : 0;
+    return QRect(0, top, width(), std::max(0, height() - top));
+}
+
+void ScreenBlockerWindow::placeLogo(const QRect& place)
+{
+    // Where it fits nowhere beside the login window, it is not drawn half behind it.
+    if (!place.isNull())
+        m_logo->move(place.topLeft());
+    m_logo->setVisible(!m_presenter.pagesMode() && !place.isNull());
+}
+
+void ScreenBlockerWindow::keepClearOf(QWidget* window)
+{
+    if (m_keptClear)
+        m_keptClear->removeEventFilter(this);
+    m_keptClear = window;
+    if (window)
+        window->installEventFilter(this);
+    centreLogo();
+}
+
+QRect ScreenBlockerWindow::keptClear() const
+{
+    if (!m_keptClear || !m_keptClear->isVisible())
+        return {};
+    // A little room, so that the logo does not touch the window's frame.
+    constexpr int margin = 8;
+    const QRect frame = m_keptClear->frameGeometry();
+    return QRect(mapFromGlobal(frame.topLeft()), frame.size()).adjusted(-margin, -margin, margin, margin);
+}
+
+bool ScreenBlockerWindow::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_keptClear.data()) {
+        switch (event->type()) {
+        case QEvent::Move:
+        case QEvent::Resize:
+        case QEvent::Show:
+            if (m_logo->geometry().intersects(keptClear()) || m_logo->isHidden())
+                centreLogo();
+            break;
+        default:
+            break;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void ScreenBlockerWindow::resizeEvent(QResizeEvent* event)

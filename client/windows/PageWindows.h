@@ -4,6 +4,7 @@
 #include "client/windows/BlockerPresenter.h"
 #include "client/windows/PageView.h"
 
+#include <QPointer>
 #include <QWidget>
 
 #include <functional>
@@ -24,8 +25,12 @@ public:
 
     BlockerPresenter& presenter() { return m_presenter; }
     void setPagesMode(bool pages);
-    // Centres the logo, as the activation does.
+    // Centres the logo, as the activation does, clear of the window kept clear.
     void centreLogo();
+    // The logo keeps clear of this window (the login window) wherever it stands; nullptr: of none.
+    void keepClearOf(QWidget* window);
+    // That window's place in this one's coordinates, with a margin; null while it is not shown.
+    QRect keptClear() const;
     QLabel* logo() const { return m_logo; }
     // A line across the top for whoever stands at the lock; empty hides it.
     void setMessage(const QString& text);
@@ -40,13 +45,19 @@ protected:
     bool event(QEvent* event) override;
     // Nothing closes the lock screen but the login: a close request of the window manager is refused.
     void closeEvent(QCloseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     BlockerPresenter m_presenter;
     PageViewFactory m_pages;
     std::unique_ptr<PageView> m_page;
+    void placeLogo(const QRect& place);
+    // Where the logo may go.
+    QRect logoArea() const;
+
     QLabel* m_logo;
     QLabel* m_message;
+    QPointer<QWidget> m_keptClear;
 };
 
 // frmDisplay: one page over the whole screen with a Close button below it.

@@ -135,6 +135,7 @@ ScreenBlockerWindow* WidgetScreens::ensureBlocker()
     if (!m_blocker) {
         m_blocker = new ScreenBlockerWindow(m_session->state(), m_parts.clock, m_parts.pages);
         m_blocker->setMessage(m_lockMessage);
+        m_blocker->keepClearOf(m_login);
         // A click on the page must not leave the login window under it while the workstation is locked.
         QObject::connect(m_blocker, &ScreenBlockerWindow::activated, m_blocker, [this] {
             if (m_login && m_login->isVisible()) {
@@ -256,6 +257,8 @@ void WidgetScreens::showLoginWindow()
         m_login->load();
     }
     present(m_login);
+    if (m_blocker)
+        m_blocker->keepClearOf(m_login);
     if (m_blocker && m_blocker->isVisible()) {
         // A window manager keeps a transient window above its owner, also when the lock screen is clicked.
         m_login->winId();

@@ -19,6 +19,9 @@
 #include <QDir>
 #include <QLabel>
 #include <QPainter>
+#include <QApplication>
+#include <QScreen>
+#include <QGuiApplication>
 
 #include <optional>
 
@@ -116,24 +119,25 @@ QWidget* okMessagePicture(Workstation& w, const MessageRequest& request)
     return picture;
 }
 
-// The login window over the blocker, the blocker's line (none: empty) above.
-QWidget* loginOverBlocker(Workstation& w, const QString& lockLine)
+// The login window over the blocker of a screen of `screen`'s size, the blocker's line (none: empty) above. The
+// blocker stands centred on the tool's screen, so that the login window, centred there, is centred over it too.
+QWidget* loginOverBlocker(Workstation& w, const QString& lockLine, QSize screen = QSize(1024, 640))
 {
     w.screens.setScreenBlockerMode(false);
     w.screens.setLockMessage(lockLine);
     w.screens.showLoginWindow();
     ScreenBlockerWindow* blocker = w.screens.blocker();
     blocker->showNormal();
-    blocker->resize(1024, 640);
-    blocker->centreLogo();
-    // The logo on its way, clear of the login window and of the line.
-    blocker->logo()->move(blocker->logo()->x() + 300, blocker->logo()->y() + (lockLine.isEmpty() ? -200 : 160));
+    const QRect tool = QGuiApplication::primaryScreen()->geometry();
+    blocker->setGeometry(QRect(tool.center() - QPoint(screen.width() / 2, screen.height() / 2), screen));
+    QApplication::processEvents();
     LoginWindow* login = w.screens.loginWindow();
+    // The logo where the lock starts it, clear of the login window and of the line.
+    blocker->centreLogo();
     QPixmap picture = blocker->grab();
     QPainter painter(&picture);
     const QPixmap loginPicture = login->grab();
-    painter.drawPixmap(
-        (picture.width() - loginPicture.width()) / 2, (picture.height() - loginPicture.height()) / 2, loginPicture);
+    painter.drawPixmap(blocker->mapFromGlobal(login->geometry().topLeft()), loginPicture);
     painter.end();
     login->hide();
     blocker->hide();
@@ -148,6 +152,10 @@ void addClientShots(QList<Shot>& shots)
 {
     shots.append({QStringLiteral("client_login_over_blocker"),
         [](const DemoCafe& demo) -> QWidget* { return loginOverBlocker(workstation(demo), QString()); }});
+    // A small screen: the logo goes where the login window leaves room for it.
+    shots.append({QStringLiteral("client_login_over_blocker_640x480"), [](const DemoCafe& demo) -> QWidget* {
+                      return loginOverBlocker(workstation(demo), QString(), QSize(640, 480));
+                  }});
     // The last session ended on the server's silence: the lock keeps why until the next customer logs in.
     shots.append({QStringLiteral("client_login_after_server_silence"), [](const DemoCafe& demo) -> QWidget* {
                       Workstation& w = workstation(demo);

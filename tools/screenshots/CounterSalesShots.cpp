@@ -5,6 +5,8 @@
 #include "admin/core/ModGlobal.h"
 #include "admin/core/modGeneral.h"
 #include "admin/core/modOperations.h"
+#include "admin/core/ListWindow.h"
+#include "admin/sales/OrdersWindow.h"
 #include "admin/windows/CounterMain.h"
 #include "admin/windows/frmMain.h"
 #include "platform/Database.h"
@@ -62,6 +64,25 @@ void addCounterSalesShots(QList<Shot>& shots)
                       admin::CounterMain& counter = salesCounterOn(demo);
                       admin::modGeneral::showAllOrders();
                       return still(counter.window(), &counter);
+                  }});
+    shots.append({QStringLiteral("counter_orders_not_paid_emptied"), [](const DemoCafe& demo) -> QWidget* {
+                      // "Nicht bezahlte Bestellungen" once its last order was paid from it: open, and saying so.
+                      // The demo's second order processed for the picture, and open again after it, as the
+                      // later pictures show it.
+                      Database db = Database::open(demo.locator());
+                      db.exec(QStringLiteral("UPDATE Tbl_Orders SET Done = TRUE WHERE ID = 2"));
+                      admin::CounterMain& counter = salesCounterOn(demo);
+                      admin::ModGlobal::setCurrentUserID(0);
+                      admin::modGeneral::showNotPayedOrders();
+                      if (admin::ListWindow* orders = counter.windows().find(admin::OrdersWindow::formName())) {
+                          QList<int> rows;
+                          for (int row = 0; row < orders->list().writtenRows(); ++row)
+                              rows << row;
+                          admin::OrdersWindow::of(orders)->removeRows(rows);
+                      }
+                      QWidget* picture = still(counter.window(), &counter);
+                      db.exec(QStringLiteral("UPDATE Tbl_Orders SET Done = FALSE WHERE ID = 2"));
+                      return picture;
                   }});
     shots.append({QStringLiteral("counter_order_detail"), [](const DemoCafe& demo) -> QWidget* {
                       admin::CounterMain& counter = salesCounterOn(demo);

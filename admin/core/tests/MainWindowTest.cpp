@@ -224,6 +224,77 @@ TEST_F(MainWindowTest, AFailingPollDoesNotStackBoxesWhileOneIsOpen)
     EXPECT_EQ(prompter.texts().count(QStringLiteral("weg")), 2);
 }
 
+// A failed poll is tried again soon, without a box of its own: "Offen" is known again within seconds of the database
+// coming back, not at the next tick a minute later.
+TEST_F(MainWindowTest, AFailedPollIsRetriedQuietlySoonAndTheCountFollowsTheDatabaseBack)
+{
+    AdminSettings::writeTimerInterval(60000);
+    main.initMainWindow();
+    RecordingEngine::script().failures.insert(QStringLiteral("getOpenOrders"), {3, QStringLiteral("weg")});
+    clock.advance(60s);
+    EXPECT_EQ(prompter.texts().count(QStringLiteral("weg")), 1);
+    EXPECT_EQ(main.txtQueue(), QStringLiteral("Offen: ?"));
+    const int reads = calls(QStringLiteral("getOpenOrders"));
+    clock.advance(PollRetry::firstWait);
+    EXPECT_EQ(calls(QStringLiteral("getOpenOrders")), reads + 1) << "retried";
+    EXPECT_EQ(prompter.texts().count(QStringLiteral("weg")), 1) << "quietly";
+    EXPECT_EQ(main.txtQueue(), QStringLiteral("Offen: ?"));
+
+    RecordingEngine::script().failures.clear();
+    oneOpenOrder();
+    clock.advance(2 * PollRetry::firstWait);
+    EXPECT_EQ(main.txtQueue(), QStringLiteral("Offen: 1"));
+    EXPECT_TRUE(main.TimerBlink().isEnabled());
+    EXPECT_FALSE(main.TimerOrdersRetry().isEnabled());
+    EXPECT_EQ(prompter.texts().count(QStringLiteral("weg")), 1);
+}
+
+// A count that the login could not read is tried again as soon.
+TEST_F(MainWindowTest, ACountTheLoginCouldNotReadIsRetriedSoon)
+{
+    AdminSettings::writeTimerInterval(60000);
+    RecordingEngine::script().failures.insert(QStringLiteral("getOpenOrders"), {3, QStringLiteral("weg")});
+    main.initMainWindow();
+    EXPECT_EQ(main.txtQueue(), QStringLiteral("Offen: ?"));
+    RecordingEngine::script().failures.clear();
+    oneOpenOrder();
+    clock.advance(PollRetry::firstWait);
+    EXPECT_EQ(main.txtQueue(), QStringLiteral("Offen: 1"));
+}
+
+// The retries' waits: from the first failure on, doubled each time and always shorter than the poll's interval;
+// a read ends them.
+TEST(PollRetryTest, WaitsDoubleBelowTheIntervalAndAReadEndsThem)
+{
+    using Waits = std::vector<std::optional<std::chrono::milliseconds>>;
+    const struct {
+        std::chrono::milliseconds interval;
+        const char* events; // f: failed, r: read
+        Waits waits;        // one per failure
+    } cases[] = {
+        {60s, "ffffff", {5s, 10s, 20s, 40s, std::nullopt, std::nullopt}},
+        {60s, "ffrf", {5s, 10s, 5s}},
+        {8s, "fff", {5s, std::nullopt, std::nullopt}},
+        {5s, "ff", {std::nullopt, std::nullopt}},
+        {1s, "f", {std::nullopt}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.events);
+        PollRetry retry;
+        Waits waits;
+        for (const char* e = c.events; *e; ++e) {
+            if (*e == 'f') {
+                waits.push_back(retry.failed(c.interval));
+                EXPECT_EQ(retry.phase(), PollRetry::Phase::Failing);
+            } else {
+                retry.read();
+                EXPECT_EQ(retry.phase(), PollRetry::Phase::Reading);
+            }
+        }
+        EXPECT_EQ(waits, c.waits);
+    }
+}
+
 TEST_F(MainWindowTest, NothingReactsWhileLocked)
 {
     main.initMainWindow();

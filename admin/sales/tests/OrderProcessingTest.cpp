@@ -674,6 +674,44 @@ TEST_P(OrderProcessingTest, PayingARowDropsItOnlyWhenThePaymentWasBooked)
     prompter.expectEmpty();
 }
 
+// The last row of "Nicht bezahlte Bestellungen" paid or deleted from it: the list stays where the cashier's keys
+// are, with a message line that says it is empty (no hint takes its place), and not empty under its last caption.
+TEST_P(OrderProcessingTest, AViewEmptiedByItsLastPaymentOrDeletionStaysOpenAndSaysSo)
+{
+    PayingDialogs paying(prompter, panels, [this] { ++ordersTold; });
+    OperationServices real{prompter, paying, fillers, progress, panels, printer, {}};
+    modOperations::setServices(&real);
+    for (const bool pay : {true, false}) {
+        SCOPED_TRACE(pay ? "paid" : "deleted");
+        const int order = placeOrder({{"Wasser", 1}});
+        db().exec(QStringLiteral("UPDATE Tbl_Orders SET Done = TRUE WHERE ID = ?"), {order});
+        ModGlobal::setCurrentUserID(0);
+        modGeneral::showNotPayedOrders();
+        ASSERT_NE(ordersList(), nullptr);
+        ListModel& list = ordersList()->list();
+        ASSERT_EQ(list.writtenRows(), 1);
+        list.setSelection(0, 0);
+        if (pay) {
+            orders().cmdProcessPayment_Click();
+            EXPECT_TRUE(orderValue(order, "Payed").toBool());
+        } else {
+            prompter.answer(Answer::Yes);
+            orders().CmdDelete_Click();
+            EXPECT_FALSE(exists(order));
+        }
+        ASSERT_NE(ordersList(), nullptr) << "still open";
+        EXPECT_EQ(ordersList()->list().writtenRows(), 0);
+        EXPECT_EQ(ordersList()->caption(), QStringLiteral("Nicht bezahlte Bestellungen [0]"));
+        EXPECT_EQ(ordersList()->lblMessage(), OrdersWindow::emptiedText());
+        orders().Form_Activate(); // the window active again after the payment dialog
+        EXPECT_EQ(ordersList()->lblMessage(), OrdersWindow::emptiedText());
+        windows.unload(OrdersWindow::formName());
+    }
+    test::settle();
+    modOperations::setServices(&services);
+    prompter.expectEmpty();
+}
+
 // An order in another counter's hand has taken no stock yet: "Zahlung einleiten" says so before any dialog, until
 // that counter processed it.
 TEST_P(OrderProcessingTest, AnOrderInHandElsewhereIsPaidOnlyOnceProcessed)

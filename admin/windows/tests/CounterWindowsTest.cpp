@@ -1,4 +1,6 @@
+#include "admin/core/AdminSettings.h"
 #include "admin/core/ModGlobal.h"
+#include "admin/core/PollRetry.h"
 #include "admin/core/UnlockApplication.h"
 #include "admin/core/modDataAccess.h"
 #include "admin/core/modGeneral.h"
@@ -331,6 +333,43 @@ TEST_F(CounterOnPostgreSQLTest, AServerThatStopsAnsweringEndsInAMessageAndTheLis
     EXPECT_EQ(list->model()->rowCount(), 1);
     prompter.expectEmpty();
     EXPECT_EQ(prompter.questions().size(), 1);
+}
+
+// The server stopped at a poll's tick and started again: "Offen" shows the count within seconds, by the quiet
+// retry, and not a minute later at the next tick. The staff were told once.
+TEST_F(CounterOnPostgreSQLTest, TheOpenOrdersCountComesBackSoonAfterTheServerDoes)
+{
+    AdminSettings::writeUpdateLoadInterval(3600000); // the load's own read stays out of this
+    {
+        Database db = Database::open(ModGlobal::getDataBasePath());
+        db.exec(QStringLiteral("INSERT INTO Tbl_Computer (ComputerName) VALUES ('PC01')"));
+        db.exec(QStringLiteral("INSERT INTO Tbl_Orders (UserID, ComputerID, Done, Payed) VALUES (1, 1, FALSE, FALSE)"));
+    }
+    CounterMain counter(prompter, clock);
+    counter.start();
+    auto* queue = counter.window().findChild<QLabel*>(QStringLiteral("txtQueue"));
+    ASSERT_NE(queue, nullptr);
+    ASSERT_TRUE(cafe::test::waitFor(
+        [&] { return queue->text() == QStringLiteral("Offen: 1"); }, cafe::test::ProgramWaitMs));
+    const qsizetype before = prompter.questions().size();
+    {
+        cafe::test::PgTestCluster::instance().stopImmediately();
+        const auto again = qScopeGuard([] { cafe::test::PgTestCluster::instance().start(); });
+        prompter.answer(Answer::Ok);
+        clock.advance(60000ms);
+        ASSERT_TRUE(cafe::test::waitFor(
+            [&] { return queue->text() == QStringLiteral("Offen: ?"); }, cafe::test::ProgramWaitMs));
+        ASSERT_TRUE(cafe::test::waitFor(
+            [&] { return counter.presenter().TimerOrdersRetry().isEnabled(); }, cafe::test::ProgramWaitMs));
+        EXPECT_EQ(prompter.questions().size(), before + 1);
+    }
+    ASSERT_TRUE(cafe::test::PausedPgServer::answersAgain(ModGlobal::getDataBasePath()));
+    clock.advance(PollRetry::firstWait);
+    EXPECT_TRUE(cafe::test::waitFor(
+        [&] { return queue->text() == QStringLiteral("Offen: 1"); }, cafe::test::ProgramWaitMs))
+        << queue->text().toStdString();
+    EXPECT_EQ(prompter.questions().size(), before + 1);
+    prompter.expectEmpty();
 }
 
 // A list shown with its count, read again while the server does not answer: one message in the cashier's

@@ -287,6 +287,35 @@ TEST_P(SalesDialogsTest, AfterAnUnknownOutcomeReturnRetriesAndTheLockedAmountLoo
     EXPECT_TRUE(forms->isEnabled());
 }
 
+// Grown for a long refusal, the white header holds the text with room above and below it, as beside it: the first
+// line had stood against the header's top edge.
+TEST_P(SalesDialogsTest, TheGrownRefusalHasRoomAboveAndBelowItsText)
+{
+    if (GetParam() != Database::Backend::SQLite)
+        GTEST_SKIP() << "the window's layout is the same on every database";
+    form("Bar");
+    auto p = payment(QStringLiteral("PayAccount"), 10, QStringLiteral("Bar"));
+    frmPaymentMode dialog(*p);
+    dialog.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+    auto* header = dialog.findChild<QWidget*>(QStringLiteral("PicInfo"));
+    auto* text = dialog.findChild<QLabel*>(QStringLiteral("lblMessage"));
+    ASSERT_TRUE(header && text);
+    auto* topic = dialog.findChild<QLabel*>(QStringLiteral("PicTopic"));
+    ASSERT_TRUE(topic);
+    for (const QString& shown : {p->field(QStringLiteral("lblMessage")).toString(), PaymentMode::selfPaymentText()}) {
+        SCOPED_TRACE(shown.toStdString());
+        p->setField(QStringLiteral("lblMessage"), shown);
+        ASSERT_TRUE(cafe::test::waitFor(
+            [&] { return text->text() == shown && header->height() >= header->sizeHint().height(); }, 2000));
+        const QRect drawn = text->geometry();
+        EXPECT_GE(drawn.top(), 10);
+        EXPECT_GE(header->height() - 1 - drawn.bottom(), 10);
+        EXPECT_GE(drawn.left() - topic->geometry().right(), 8);
+        EXPECT_GE(text->height(), text->heightForWidth(text->width())) << "no line cut off";
+    }
+}
+
 // The answer to a payment's COMMIT is lost: the server stops as it goes out and stores the payment once it runs again,
 // or a proxy swallows the answer and cuts the connection, as a network that fails then does. The dialog has its
 // failure; OK again books nothing more and says that the first try was stored: one payment, the money moved once.

@@ -196,6 +196,53 @@ TEST(BlockerPresenter, TheLogoBouncesAtTheEdges)
     }
 }
 
+// The logo beside the login window on screens of several sizes, the window centred or in the corner: it starts
+// clear of the window, and bounces off it for as long as it moves.
+TEST(BlockerPresenter, TheLogoKeepsClearOfTheLoginWindowOnEveryScreen)
+{
+    const QSize logo(260, 110);
+    const QSize login(330, 250);
+    const struct {
+        QSize area;
+        bool centred;
+        bool fits; // whether the logo has room beside the window at all
+    } cases[] = {{{640, 480}, true, true}, {{800, 600}, true, true}, {{1024, 768}, true, true},
+        {{1920, 1080}, true, true}, {{1280, 1024}, false, true}, {{800, 600}, false, true}, {{400, 300}, true, false},
+        {{200, 100}, false, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(QStringLiteral("%1x%2 %3").arg(c.area.width()).arg(c.area.height()).arg(QLatin1String(c.centred ? "centred" : "corner")).toStdString());
+        const QPoint at = c.centred ? QPoint((c.area.width() - login.width()) / 2, (c.area.height() - login.height()) / 2)
+                                    : QPoint(c.area.width() - login.width(), c.area.height() - login.height());
+        const QRect keepClear(at, login);
+        const QRect place = BlockerPresenter::logoPlace(logo, c.area, keepClear);
+        ASSERT_EQ(!place.isNull(), c.fits);
+        if (!c.fits)
+            continue;
+        EXPECT_TRUE(QRect(QPoint(), c.area).contains(place));
+        EXPECT_FALSE(place.intersects(keepClear));
+
+        ManualClock clock(QDateTime(QDate(2026, 3, 2), QTime(10, 0)));
+        SessionState state;
+        BlockerPresenter blocker(state, clock, [] { return QPoint(); });
+        QRect moving = place;
+        for (int i = 0; i < 400; ++i) {
+            moving = blocker.moveLogo(moving, c.area, keepClear);
+            ASSERT_FALSE(moving.isNull());
+            ASSERT_FALSE(moving.intersects(keepClear)) << i;
+            ASSERT_TRUE(moving.intersects(QRect(QPoint(), c.area))) << i;
+        }
+    }
+    // Centred where the login window leaves the middle free.
+    EXPECT_EQ(BlockerPresenter::logoPlace(logo, {1024, 768}, QRect(694, 518, 330, 250)),
+        QRect(QPoint(382, 329), logo));
+    // A login window moved over the logo: the next step takes it clear.
+    ManualClock clock(QDateTime(QDate(2026, 3, 2), QTime(10, 0)));
+    SessionState state;
+    BlockerPresenter blocker(state, clock, [] { return QPoint(); });
+    const QRect login1024(347, 259, 330, 250);
+    EXPECT_FALSE(blocker.moveLogo(QRect(QPoint(382, 329), logo), {1024, 768}, login1024).intersects(login1024));
+}
+
 TEST(OrderPresenter, QuantitiesAreWholeNumbersOfAtLeastOne)
 {
     const struct {

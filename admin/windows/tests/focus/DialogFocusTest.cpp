@@ -16,6 +16,9 @@
 #include "platform/Database.h"
 #include "platform/ObjectFactory.h"
 #include "platform/report/ReportPreview.h"
+#include "schema/Schema.h"
+#include "testsupport/PausedPgServer.h"
+#include "testsupport/PgTestCluster.h"
 #include "testsupport/WaitFor.h"
 #include "ui/AnswerGuard.h"
 #include "ui/WidgetPrompter.h"
@@ -30,6 +33,7 @@
 #include <QInputDialog>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMessageBox>
 #include <QPrintDialog>
 #include <QPrinter>
@@ -675,6 +679,76 @@ TEST_F(DialogFocusTest, CtrlETypedWithTheReturnThatAnswersAQuestionEditsTheAccou
             if (HasFailure())
                 return;
         }
+    }
+}
+
+// A list read that fails after the server's wait (the server stopped), its message answered by Return: the keys
+// work on at once, with no click first. Ctrl+F4 closes the list that shows the failure, and Alt+U opens the menu.
+TEST_F(DialogFocusTest, AfterAListReadFailedOnAStoppedServerCtrlF4AndTheMenusTakeTheKeys)
+{
+    if (!cafe::test::PgTestCluster::instance().ownCluster())
+        GTEST_SKIP() << "needs a PostgreSQL server of the test's own to stop";
+    const uint32_t ctrl = 0xffe3; // Control_L
+    const QString locator = cafe::test::PgTestCluster::instance().createDatabase();
+    engine::Schema::createCafeDatabase(locator, 1, QStringLiteral("Cafe Central"));
+    ModGlobal::setDataBasePath(locator);
+    askInBoxes();
+    // The read's failure in a box of its own, as the program tells it.
+    modDataAccess::setPrompter(&boxes);
+    CurrentClockScope guardClock(clock);
+    for (const char* menu : {"mnuViewAllAccounts", "mnuViewStockItemList"}) {
+        SCOPED_TRACE(menu);
+        {
+            cafe::test::PausedPgServer paused(
+                cafe::test::PgTestCluster::instance(), std::chrono::seconds(3), std::chrono::seconds(60));
+            ASSERT_TRUE(run([&] { action(menu)->trigger(); },
+                {{"", [&](cafe::test::Desk&, QDialog& box) {
+                      ASSERT_TRUE(qobject_cast<QMessageBox*>(&box));
+                      desk->fakeKeyAfter(uint32_t(AnswerGuard::defaultGuard.count()) + 1, XCB_KEY_PRESS,
+                          desk->keycode(cafe::test::XK_Return));
+                      desk->fakeKeyAfter(0, XCB_KEY_RELEASE, desk->keycode(cafe::test::XK_Return));
+                      desk->xcb_aux_sync();
+                  }}}));
+            ASSERT_TRUE(cafe::test::waitFor(
+                [&] {
+                    QCoreApplication::processEvents();
+                    return !QApplication::activeModalWidget();
+                },
+                cafe::test::ProgramWaitMs));
+        }
+        ASSERT_TRUE(cafe::test::PausedPgServer::answersAgain(locator));
+        const QString form = QLatin1String(menu) == QLatin1String("mnuViewAllAccounts") ? QStringLiteral("frmAccounts")
+                                                                                        : QStringLiteral("frmStockItems");
+        ASSERT_TRUE(counter->windows().isLoaded(form)) << "the failed list stands in the work area";
+        ASSERT_TRUE(hasKeyboard(&counter->window()));
+        press(cafe::test::XK_F4, {ctrl});
+        EXPECT_TRUE(cafe::test::waitFor(
+            [&] {
+                QCoreApplication::processEvents();
+                return !counter->windows().isLoaded(form);
+            },
+            cafe::test::ProgramWaitMs))
+            << "Ctrl+F4 closed no list";
+        press('u', {cafe::test::XK_Alt_L});
+        QMenu* opened = nullptr;
+        EXPECT_TRUE(cafe::test::waitFor(
+            [&] {
+                QCoreApplication::processEvents();
+                opened = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+                return opened != nullptr;
+            },
+            cafe::test::ProgramWaitMs))
+            << "Alt+U opened no menu";
+        if (opened) {
+            EXPECT_EQ(opened->objectName().toStdString(), "mnuUsers");
+        }
+        press(cafe::test::XK_Escape);
+        ASSERT_TRUE(cafe::test::waitFor(
+            [&] {
+                QCoreApplication::processEvents();
+                return !QApplication::activePopupWidget();
+            },
+            cafe::test::ProgramWaitMs));
     }
 }
 

@@ -245,7 +245,10 @@ int main(int argc, char** argv)
 {
     if (argc > 1 && std::strcmp(argv[1], "--blinking-notice") == 0)
         return blinkingNotice(argc, argv);
-    return test::runOnManagedDesk(argc, argv, "800x600x24", display, [](int& count, char** args) {
+    // CTest runs the lock's logo again on other screen sizes.
+    const QByteArray screen = qEnvironmentVariableIsSet("CAFE_DESK_SCREEN") ? qgetenv("CAFE_DESK_SCREEN")
+                                                                            : QByteArrayLiteral("800x600x24");
+    return test::runOnManagedDesk(argc, argv, screen.constData(), display, [](int& count, char** args) {
         QApplication app(count, args);
         return RUN_ALL_TESTS();
     });
