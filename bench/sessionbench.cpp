@@ -9,10 +9,15 @@
 //
 // sessionbench [--backend sqlite|postgresql|both] [--n 1,50,200] [--pace 0,500]
 //              [--engine kolmdataengine|kolmseatstore] [--accounts 100000] [--bookings 60] [--rounds 1]
-//              [--history 100] [--arenas own|shared] [--shape threads|processes|both] [--extras on|off]
+//              [--history 100] [--arenas own|shared] [--shape threads|processes|both]
+//              [--sides engine,update,statement] [--seconds 3] [--slices 2] [--extras on|off]
 // --shape: PostgreSQL's bookings without pause also from N workstation processes, one engine each, each side (the
 // engine, a bare one-row UPDATE, the engine's statement sent bare) in processes of this same program that check
-// the same password first; `threads` leaves them out, `processes` runs them alone.
+// the same password first; `threads` leaves them out, `processes` runs them alone. The sides take turns in slices of
+// --seconds, mirrored, --slices times (each side 2 x --slices slices); only the bookings made while every process of
+// the side books count.
+// --sides: the process figure's three sides, the first held against the other two; `statement,update,statement`
+// is the control, whose first ratio must come out 1.00 but for the machine's noise.
 // --extras off: the booking figures alone (no single booking's ratio, history, login scale or simultaneous rates).
 // --bookings: each workstation's bookings; --rounds: each count that many times, the bare side first every other round.
 // --history: a regular's closed sessions at his computer in the figure of his booking against a newcomer's (0: none).
@@ -71,6 +76,13 @@ using Clock = std::chrono::steady_clock;
 namespace {
 
 int bookingsPerSession = 60;
+// How long each workstation process books in one slice, and how many mirrored turns of the three sides run.
+double processSeconds = 3;
+int processRounds = 2;
+// What the process figure holds against what: the first side against each of the other two. With the engine's
+// statement sent bare in the engine's place the figure is a control, whose ratio must come out 1.00 but for noise.
+std::array<cafe::bench::BookingSide, 3> processSides = {cafe::bench::BookingSide::Engine,
+    cafe::bench::BookingSide::BareUpdate, cafe::bench::BookingSide::BareEngineStatement};
 constexpr double minutePrice = 0.05;
 QString progId = QStringLiteral("KolmDataEngine.clsDataAccess");
 
@@ -578,39 +590,86 @@ public:
 
     // N workstation processes book, each side in turn on a database of its own: the engine (one per process, as
     // every workstation has), a bare one-row UPDATE and the engine's own statement sent bare, each side's processes
-    // having checked the same password first. `first` names the side that goes first, so that over rounds a load
-    // that grows or fades favours none.
+    // having checked the same password first. The sides take turns in slices, the order mirrored (first, second,
+    // third, third, second, first) and that `processRounds` times, so that a load that grows or fades favours none;
+    // `first` names the side that opens. Where the server takes all three sides' connections at once, each side's
+    // processes are kept from slice to slice; else each slice starts its side anew on a new database. Before a side
+    // starts the server writes out what setting up its database dirtied, so that no slice meets that.
     void processBookings(int n, int first)
     {
         using cafe::bench::BookingSide;
-        const BookingSide sides[3] = {BookingSide::Engine, BookingSide::BareUpdate, BookingSide::BareEngineStatement};
-        cafe::bench::ProcessFigure figures[3];
-        QString loads[3];
-        for (int k = 0; k < 3; ++k) {
-            const int s = (first + k) % 3;
+        using cafe::bench::ProcessFigure;
+        using cafe::bench::ProcessSide;
+        const auto& sides = processSides;
+        const QString program = QCoreApplication::applicationFilePath();
+        const auto ready = [&](BookingSide side) {
             const QString locator = freshDatabase();
             prepare(locator, n);
-            if (sides[s] == BookingSide::BareEngineStatement)
+            if (side == BookingSide::BareEngineStatement)
                 openSessions(locator, n);
-            figures[s] = cafe::bench::bookFromProcesses(QCoreApplication::applicationFilePath(), progId, locator, n,
-                sides[s], bookingsPerSession);
-            loads[s] = loadNow();
-            const cafe::bench::ProcessFigure& f = figures[s];
-            std::printf("%-10s N=%-4d processes  %-9s bookings/s %8.1f (whole run %8.1f)   median %7.2f ms  p99 %7.2f ms"
-                        "   failures %d   CPU %.1f us/booking   load %s\n",
+            Bare admin(locator, true);
+            try {
+                admin.exec({"CHECKPOINT", {}});
+            } catch (const std::runtime_error&) {
+                // A server the bench may not checkpoint: the slices then meet its writes as they come.
+            }
+            auto started = std::make_unique<ProcessSide>(program, progId, locator, n, side);
+            // A first slice not counted: new processes' first bookings prepare their statements and meet a server
+            // whose new processes have not yet read the tables; the first counted slices began 0.6-1.2 s late and
+            // ran slower than the later ones.
+            started->slice(1.0);
+            return started;
+        };
+        long long connections = 0;
+        {
+            Bare server(freshDatabase(), true);
+            server.select({"SELECT current_setting('max_connections')::int - count(*) FROM pg_stat_activity", {}},
+                [&](auto&&... row) { connections = accountId(row...); });
+        }
+        const bool kept = connections > 3LL * n + 4;
+        std::printf("%-10s N=%-4d processes  %s (the server takes %lld more connections)\n", qPrintable(m_backend.name),
+            n,
+            kept ? "each side's processes kept from slice to slice"
+                 : "each slice a side's processes started anew on a new database",
+            connections);
+        std::unique_ptr<ProcessSide> alive[3];
+        if (kept)
+            for (int s = 0; s < 3; ++s)
+                alive[s] = ready(sides[s]);
+        std::vector<ProcessFigure> runs[3];
+        for (int k = 0; k < 6 * processRounds; ++k) {
+            const int step = k % 6;
+            const int s = (first + (step < 3 ? step : 5 - step)) % 3;
+            std::unique_ptr<ProcessSide> started = kept ? nullptr : ready(sides[s]);
+            const QString load = loadNow();
+            runs[s].push_back((kept ? alive[s] : started)->slice(processSeconds));
+            started.reset();
+            const ProcessFigure& f = runs[s].back();
+            std::printf("%-10s N=%-4d processes  %-9s bookings/s %8.1f (whole slice %8.1f)   median %7.2f ms  p99 %7.2f "
+                        "ms   failures %d   CPU %.1f us/booking   counted %.0f-%.0f ms of the start   load %s\n",
                 qPrintable(m_backend.name), n, cafe::bench::sideName(sides[s]), f.perSecond, f.wholeRunPerSecond, f.p50,
-                f.p99, f.failures, f.cpuUsPerBooking, qPrintable(loads[s]));
+                f.p99, f.failures, f.cpuUsPerBooking, f.windowFromMs, f.windowToMs, qPrintable(load));
             std::fflush(stdout);
+        }
+        for (auto& side : alive)
+            side.reset();
+        ProcessFigure figures[3];
+        for (int s = 0; s < 3; ++s) {
+            figures[s] = cafe::bench::pooled(runs[s]);
+            std::printf("%-10s N=%-4d processes  %-9s all slices: bookings/s %8.1f   median %7.2f ms  p99 %7.2f ms   "
+                        "failures %d\n",
+                qPrintable(m_backend.name), n, cafe::bench::sideName(sides[s]), figures[s].perSecond, figures[s].p50,
+                figures[s].p99, figures[s].failures);
         }
         const auto& engine = figures[0];
         for (const int anchor : {1, 2}) {
             const auto& bare = figures[anchor];
-            std::printf("%-10s N=%-4d processes  engine against the bare %s: bookings/s %.2f of it (goal >= 0.8), "
-                        "p99 %.2f ms against %.2f ms, %.2fx (goal <= 1.3x), CPU %.2fx\n",
-                qPrintable(m_backend.name), n, anchor == 1 ? "one-row UPDATE" : "engine statement",
+            std::printf("%-10s N=%-4d processes  %s against the %s: bookings/s %.2f of it (goal >= 0.8), "
+                        "p99 %.2f ms against %.2f ms, %.2fx (goal <= 1.3x), CPU %.2fx, load %s\n",
+                qPrintable(m_backend.name), n, cafe::bench::sideName(sides[0]), cafe::bench::sideName(sides[anchor]),
                 bare.perSecond > 0 ? engine.perSecond / bare.perSecond : 0.0, engine.p99, bare.p99,
                 bare.p99 > 0 ? engine.p99 / bare.p99 : 0.0,
-                bare.cpuUsPerBooking > 0 ? engine.cpuUsPerBooking / bare.cpuUsPerBooking : 0.0);
+                bare.cpuUsPerBooking > 0 ? engine.cpuUsPerBooking / bare.cpuUsPerBooking : 0.0, qPrintable(loadNow()));
         }
         std::fflush(stdout);
     }
@@ -949,6 +1008,34 @@ int main(int argc, char** argv)
             ownArenas = args[i + 1] != QLatin1String("shared");
         } else if (args[i] == QLatin1String("--shape")) {
             shape = args[i + 1];
+        } else if (args[i] == QLatin1String("--seconds")) {
+            bool number = false;
+            processSeconds = args[i + 1].toDouble(&number);
+            if (!number || processSeconds < 0.5 || processSeconds > 120) {
+                std::fprintf(stderr, "sessionbench: --seconds takes the seconds of one slice of bookings, 0.5 "
+                                     "to 120, not \"%s\"\n",
+                    qPrintable(args[i + 1]));
+                return 2;
+            }
+        } else if (args[i] == QLatin1String("--slices")) {
+            processRounds = args[i + 1].toInt();
+            if (processRounds < 1 || processRounds > 50) {
+                std::fprintf(stderr, "sessionbench: --slices takes the mirrored turns of the three sides, 1 to 50, "
+                                     "not \"%s\"\n",
+                    qPrintable(args[i + 1]));
+                return 2;
+            }
+        } else if (args[i] == QLatin1String("--sides")) {
+            const QStringList names = args[i + 1].split(QLatin1Char(','));
+            bool known = names.size() == 3;
+            for (int k = 0; known && k < 3; ++k)
+                known = cafe::bench::sideNamed(names[k], processSides[std::size_t(k)]);
+            if (!known) {
+                std::fprintf(stderr, "sessionbench: --sides takes three of engine, update, statement, the first held "
+                                     "against the other two (e.g. statement,update,statement), not \"%s\"\n",
+                    qPrintable(args[i + 1]));
+                return 2;
+            }
         } else if (args[i] == QLatin1String("--extras")) {
             extras = args[i + 1] != QLatin1String("off");
         } else if (args[i] == QLatin1String("--rounds")) {
@@ -965,7 +1052,7 @@ int main(int argc, char** argv)
             std::fprintf(stderr, "usage: sessionbench [--backend sqlite|postgresql|both] [--n 1,50,200] "
                                  "[--engine kolmdataengine|kolmseatstore] [--pace 0,500] [--pool on|off] [--accounts N] "
                                  "[--bookings 60] [--rounds 1] [--history 100] [--arenas own|shared] "
-                                 "[--shape threads|processes|both] [--extras on|off]\n");
+                                 "[--shape threads|processes|both] [--sides engine,update,statement] [--seconds 3] [--slices 2] [--extras on|off]\n");
             return 2;
         }
     }
