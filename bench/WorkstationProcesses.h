@@ -234,23 +234,6 @@ inline BookingWindow whileAllBook(const std::vector<WorkstationBookings>& all, d
     return w;
 }
 
-// Bookings per second while every workstation still booked, from the common start until the first had made its
-// last: a workstation the loaded machine starts late or runs slowly at the end would otherwise make the rate of the
-// whole run. Each list holds one workstation's booking ends in ms from the start; one without bookings is left out.
-inline double rateWhileAllBook(const std::vector<std::vector<double>>& endsMs)
-{
-    double firstDone = std::numeric_limits<double>::max();
-    for (const auto& ends : endsMs)
-        if (!ends.empty())
-            firstDone = std::min(firstDone, *std::max_element(ends.begin(), ends.end()));
-    if (firstDone <= 0 || firstDone == std::numeric_limits<double>::max())
-        return 0;
-    std::size_t made = 0;
-    for (const auto& ends : endsMs)
-        made += std::size_t(std::count_if(ends.begin(), ends.end(), [&](double end) { return end <= firstDone; }));
-    return double(made) * 1000.0 / firstDone;
-}
-
 struct ProcessFigure {
     double perSecond = 0;         // while every process booked
     double wholeRunPerSecond = 0; // all bookings, from the start until the last one ended

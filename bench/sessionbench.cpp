@@ -117,14 +117,24 @@ double percentile(std::vector<double> v, double p)
     return v[i];
 }
 
-// Each workstation's booking ends in ms from `start`.
-std::vector<std::vector<double>> msFrom(Clock::time_point start, const std::vector<std::vector<Clock::time_point>>& ends)
+// Each workstation's bookings (begin and end) in ms from `start`.
+using Spans = std::vector<std::vector<std::pair<Clock::time_point, Clock::time_point>>>;
+std::vector<cafe::bench::WorkstationBookings> msFrom(Clock::time_point start, const Spans& spans)
 {
-    std::vector<std::vector<double>> ms(ends.size());
-    for (std::size_t i = 0; i < ends.size(); ++i)
-        for (const Clock::time_point end : ends[i])
-            ms[i].push_back(millis(end - start));
+    std::vector<cafe::bench::WorkstationBookings> ms(spans.size());
+    for (std::size_t i = 0; i < spans.size(); ++i)
+        for (const auto& [begin, end] : spans[i]) {
+            ms[i].begins.push_back(millis(begin - start));
+            ms[i].ends.push_back(millis(end - start));
+        }
     return ms;
+}
+
+// Bookings per second while every workstation booked: from the end of the last one's first booking to the first
+// one's last (the threads start at a latch, but a loaded machine runs some of them late).
+double rateWhileAllBook(Clock::time_point start, const Spans& spans)
+{
+    return cafe::bench::whileAllBook(msFrom(start, spans), std::numeric_limits<double>::max()).perSecond();
 }
 
 // Workstation `i` of `n` books once per `paceMs` from its own offset in the interval; at 0 it does not wait.
@@ -302,7 +312,7 @@ public:
         prepare(locator, n);
 
         std::vector<std::vector<double>> latencies(n);
-        std::vector<std::vector<Clock::time_point>> ends(n);
+        Spans ends(n);
         std::vector<double> cpuMs(n, 0.0);
         std::atomic<int> failures{0};
         std::atomic<int> bookings{0};
@@ -367,7 +377,7 @@ public:
                         engineObject()->updateAccountFromClient(
                             locator, accountId, minutePrice, amount, computerId, b + 1);
                         ++bookings;
-                        ends[i].push_back(Clock::now());
+                        ends[i].emplace_back(t0, Clock::now());
                     } catch (const EngineError& e) {
                         fail(e, 1);
                     }
@@ -399,7 +409,7 @@ public:
         for (const auto& v : latencies)
             all.insert(all.end(), v.begin(), v.end());
         const double cpuUs = cpuPerBooking(cpuMs, bookings.load());
-        const double rate = cafe::bench::rateWhileAllBook(msFrom(t0, ends));
+        const double rate = rateWhileAllBook(t0, ends);
         std::printf("%-10s N=%-4d pace %d ms  bookings/s %8.1f (whole run %8.1f)   booking median %7.2f ms  p99 %7.2f ms   "
                     "failures %d (logins %d, bookings %d, logouts %d)   (booking phase %.1f s)   client CPU %.1f us/booking\n",
             qPrintable(m_backend.name), n, paceMs, rate, bookings.load() / seconds, percentile(all, 0.5), percentile(all, 0.99),
@@ -497,7 +507,7 @@ public:
             openSessions(locator, n);
         const std::string update = "UPDATE Tbl_Accounts SET AccountAmount = AccountAmount - ? WHERE ID = ?";
         std::vector<std::vector<double>> latencies(n);
-        std::vector<std::vector<Clock::time_point>> ends(n);
+        Spans ends(n);
         std::vector<double> cpuMs(n, 0.0);
         std::latch start(n + 1);
         std::atomic<int> done{0};
@@ -550,7 +560,7 @@ public:
                     if (!m_backend.postgres)
                         writer.release();
                     if (booked)
-                        ends[i].push_back(Clock::now());
+                        ends[i].emplace_back(t0, Clock::now());
                     latencies[i].push_back(millis(Clock::now() - t0));
                 }
                 cpuMs[i] = threadCpuMs() - cpu0;
@@ -567,7 +577,7 @@ public:
         for (const auto& v : latencies)
             all.insert(all.end(), v.begin(), v.end());
         const Throughput result{
-            cafe::bench::rateWhileAllBook(msFrom(t0, ends)), percentile(all, 0.99), cpuPerBooking(cpuMs, done.load())};
+            rateWhileAllBook(t0, ends), percentile(all, 0.99), cpuPerBooking(cpuMs, done.load())};
         std::printf("%-10s N=%-4d pace %d ms  bare %s on kept connections: %8.1f/s (whole run %8.1f)   median %7.2f ms  "
                     "p99 %7.2f ms   client CPU %.1f us/booking\n",
             qPrintable(m_backend.name), n, paceMs, engineStatement ? "engine statement" : "UPDATE", result.perSecond,
