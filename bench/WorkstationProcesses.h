@@ -316,8 +316,9 @@ public:
     ProcessSide(const ProcessSide&) = delete;
     ProcessSide& operator=(const ProcessSide&) = delete;
 
-    // One slice of `seconds`: what was booked while every process booked.
-    ProcessFigure slice(double seconds)
+    // One slice of `seconds`: what was booked while every process booked. A warm-up slice (`counted` false) may
+    // end before the last process has begun.
+    ProcessFigure slice(double seconds, bool counted = true)
     {
         const int n = int(m_processes.size());
         // All start together a moment after the last has heard of it.
@@ -356,6 +357,8 @@ public:
             bookings.push_back(std::move(b));
         }
         const BookingWindow window = whileAllBook(bookings, seconds * 1000.0);
+        if (!counted)
+            return figure;
         if (window.toMs <= window.fromMs)
             throw std::runtime_error(
                 "no moment in which every workstation process booked: longer slices (--seconds) are needed");

@@ -19,7 +19,8 @@
 // --sides: the process figure's three sides, the first held against the other two; `statement,update,statement`
 // is the control, whose first ratio must come out 1.00 but for the machine's noise.
 // --extras off: the booking figures alone (no single booking's ratio, history, login scale or simultaneous rates).
-// --bookings: each workstation's bookings; --rounds: each count that many times, the bare side first every other round.
+// --bookings: each workstation thread's bookings (processes book for --seconds instead); --rounds: each count that
+// many times, the bare side first every other round.
 // --history: a regular's closed sessions at his computer in the figure of his booking against a newcomer's (0: none).
 // --arenas: `own` (the default) gives every thread a malloc arena of its own, as every workstation is a process of its
 // own with its own heap; `shared` leaves glibc's limit of 8 per core, where 200 threads in one process take turns at
@@ -627,7 +628,7 @@ public:
             // A first slice not counted: new processes' first bookings prepare their statements and meet a server
             // whose new processes have not yet read the tables; the first counted slices began 0.6-1.2 s late and
             // ran slower than the later ones.
-            started->slice(1.0);
+            started->slice(1.0, false);
             return started;
         };
         long long connections = 0;
@@ -651,8 +652,13 @@ public:
             const int step = k % 6;
             const int s = (first + (step < 3 ? step : 5 - step)) % 3;
             std::unique_ptr<ProcessSide> started = kept ? nullptr : ready(sides[s]);
+            ProcessSide& side = kept ? *alive[s] : *started;
+            // Every counted slice comes right after a short one of its own side: in the mirrored order the middle
+            // side never followed itself, and two bare UPDATE sides, one in the middle, differed by 3-11%.
+            if (kept)
+                side.slice(0.5, false);
             const QString load = loadNow();
-            runs[s].push_back((kept ? alive[s] : started)->slice(processSeconds));
+            runs[s].push_back(side.slice(processSeconds));
             started.reset();
             const ProcessFigure& f = runs[s].back();
             std::printf("%-10s N=%-4d processes  %-9s bookings/s %8.1f (whole slice %8.1f)   median %7.2f ms  p99 %7.2f "
