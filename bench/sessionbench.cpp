@@ -10,12 +10,12 @@
 // sessionbench [--backend sqlite|postgresql|both] [--n 1,50,200] [--pace 0,500]
 //              [--engine kolmdataengine|kolmseatstore] [--accounts 100000] [--bookings 60] [--rounds 1]
 //              [--history 100] [--arenas own|shared] [--shape threads|processes|both]
-//              [--sides engine,update,statement] [--seconds 3] [--slices 2] [--extras on|off]
+//              [--sides engine,update,statement] [--seconds 3] [--slices 3] [--extras on|off]
 // --shape: PostgreSQL's bookings without pause also from N workstation processes, one engine each, each side (the
 // engine, a bare one-row UPDATE, the engine's statement sent bare) in processes of this same program that check
 // the same password first; `threads` leaves them out, `processes` runs them alone. The sides take turns in slices of
-// --seconds, mirrored, --slices times (each side 2 x --slices slices); only the bookings made while every process of
-// the side books count.
+// --seconds, mirrored, --slices turns, each opened by the next side (each side 2 x --slices slices); only the
+// bookings made while every process of the side books count.
 // --sides: the process figure's three sides, the first held against the other two; `statement,update,statement`
 // is the control, whose first ratio must come out 1.00 but for the machine's noise.
 // --extras off: the booking figures alone (no single booking's ratio, history, login scale or simultaneous rates).
@@ -79,7 +79,7 @@ namespace {
 int bookingsPerSession = 60;
 // How long each workstation process books in one slice, and how many mirrored turns of the three sides run.
 double processSeconds = 3;
-int processRounds = 2;
+int processRounds = 3;
 // What the process figure holds against what: the first side against each of the other two. With the engine's
 // statement sent bare in the engine's place the figure is a control, whose ratio must come out 1.00 but for noise.
 std::array<cafe::bench::BookingSide, 3> processSides = {cafe::bench::BookingSide::Engine,
@@ -602,8 +602,9 @@ public:
     // N workstation processes book, each side in turn on a database of its own: the engine (one per process, as
     // every workstation has), a bare one-row UPDATE and the engine's own statement sent bare, each side's processes
     // having checked the same password first. The sides take turns in slices, the order mirrored (first, second,
-    // third, third, second, first) and that `processRounds` times, so that a load that grows or fades favours none;
-    // `first` names the side that opens. Where the server takes all three sides' connections at once, each side's
+    // third, third, second, first) and that `processRounds` times, each turn opened by the next side, so that a load
+    // that grows or fades favours none; `first` names the side that opens the first turn. With one opener, the
+    // control's first side came out 1.07-1.10x its third in three runs. Where the server takes all three sides' connections at once, each side's
     // processes are kept from slice to slice; else each slice starts its side anew on a new database. Before a side
     // starts the server writes out what setting up its database dirtied, so that no slice meets that.
     void processBookings(int n, int first)
@@ -649,8 +650,9 @@ public:
                 alive[s] = ready(sides[s]);
         std::vector<ProcessFigure> runs[3];
         for (int k = 0; k < 6 * processRounds; ++k) {
+            // Each turn opens with the next side: over three turns every side has stood once in every place of a turn.
             const int step = k % 6;
-            const int s = (first + (step < 3 ? step : 5 - step)) % 3;
+            const int s = (first + k / 6 + (step < 3 ? step : 5 - step)) % 3;
             std::unique_ptr<ProcessSide> started = kept ? nullptr : ready(sides[s]);
             ProcessSide& side = kept ? *alive[s] : *started;
             // Every counted slice comes right after a short one of its own side: in the mirrored order the middle
@@ -1068,7 +1070,7 @@ int main(int argc, char** argv)
             std::fprintf(stderr, "usage: sessionbench [--backend sqlite|postgresql|both] [--n 1,50,200] "
                                  "[--engine kolmdataengine|kolmseatstore] [--pace 0,500] [--pool on|off] [--accounts N] "
                                  "[--bookings 60] [--rounds 1] [--history 100] [--arenas own|shared] "
-                                 "[--shape threads|processes|both] [--sides engine,update,statement] [--seconds 3] [--slices 2] [--extras on|off]\n");
+                                 "[--shape threads|processes|both] [--sides engine,update,statement] [--seconds 3] [--slices 3] [--extras on|off]\n");
             return 2;
         }
     }
