@@ -9,12 +9,18 @@
 //
 // sessionbench [--backend sqlite|postgresql|both] [--n 1,50,200] [--pace 0,500]
 //              [--engine kolmdataengine|kolmseatstore] [--accounts 100000] [--bookings 60] [--rounds 1]
-//              [--history 100] [--arenas own|shared] [--shape threads|processes|both] [--extras on|off]
+//              [--history 100] [--arenas own|shared] [--shape threads|processes|both]
+//              [--sides engine,update,statement] [--seconds 3] [--slices 3] [--extras on|off]
 // --shape: PostgreSQL's bookings without pause also from N workstation processes, one engine each, each side (the
 // engine, a bare one-row UPDATE, the engine's statement sent bare) in processes of this same program that check
-// the same password first; `threads` leaves them out, `processes` runs them alone.
+// the same password first; `threads` leaves them out, `processes` runs them alone. The sides take turns in slices of
+// --seconds, mirrored, --slices turns, each opened by the next side (each side 2 x --slices slices); only the
+// bookings made while every process of the side books count.
+// --sides: the process figure's three sides, the first held against the other two; `statement,update,statement`
+// is the control, whose first ratio must come out 1.00 but for the machine's noise.
 // --extras off: the booking figures alone (no single booking's ratio, history, login scale or simultaneous rates).
-// --bookings: each workstation's bookings; --rounds: each count that many times, the bare side first every other round.
+// --bookings: each workstation thread's bookings (processes book for --seconds instead); --rounds: each count that
+// many times, the bare side first every other round.
 // --history: a regular's closed sessions at his computer in the figure of his booking against a newcomer's (0: none).
 // --arenas: `own` (the default) gives every thread a malloc arena of its own, as every workstation is a process of its
 // own with its own heap; `shared` leaves glibc's limit of 8 per core, where 200 threads in one process take turns at
@@ -71,6 +77,13 @@ using Clock = std::chrono::steady_clock;
 namespace {
 
 int bookingsPerSession = 60;
+// How long each workstation process books in one slice, and how many mirrored turns of the three sides run.
+double processSeconds = 3;
+int processRounds = 3;
+// What the process figure holds against what: the first side against each of the other two. With the engine's
+// statement sent bare in the engine's place the figure is a control, whose ratio must come out 1.00 but for noise.
+std::array<cafe::bench::BookingSide, 3> processSides = {cafe::bench::BookingSide::Engine,
+    cafe::bench::BookingSide::BareUpdate, cafe::bench::BookingSide::BareEngineStatement};
 constexpr double minutePrice = 0.05;
 QString progId = QStringLiteral("KolmDataEngine.clsDataAccess");
 
@@ -105,14 +118,24 @@ double percentile(std::vector<double> v, double p)
     return v[i];
 }
 
-// Each workstation's booking ends in ms from `start`.
-std::vector<std::vector<double>> msFrom(Clock::time_point start, const std::vector<std::vector<Clock::time_point>>& ends)
+// Each workstation's bookings (begin and end) in ms from `start`.
+using Spans = std::vector<std::vector<std::pair<Clock::time_point, Clock::time_point>>>;
+std::vector<cafe::bench::WorkstationBookings> msFrom(Clock::time_point start, const Spans& spans)
 {
-    std::vector<std::vector<double>> ms(ends.size());
-    for (std::size_t i = 0; i < ends.size(); ++i)
-        for (const Clock::time_point end : ends[i])
-            ms[i].push_back(millis(end - start));
+    std::vector<cafe::bench::WorkstationBookings> ms(spans.size());
+    for (std::size_t i = 0; i < spans.size(); ++i)
+        for (const auto& [begin, end] : spans[i]) {
+            ms[i].begins.push_back(millis(begin - start));
+            ms[i].ends.push_back(millis(end - start));
+        }
     return ms;
+}
+
+// Bookings per second while every workstation booked: from the end of the last one's first booking to the first
+// one's last (the threads start at a latch, but a loaded machine runs some of them late).
+double rateWhileAllBook(Clock::time_point start, const Spans& spans)
+{
+    return cafe::bench::whileAllBook(msFrom(start, spans), std::numeric_limits<double>::max()).perSecond();
 }
 
 // Workstation `i` of `n` books once per `paceMs` from its own offset in the interval; at 0 it does not wait.
@@ -290,7 +313,7 @@ public:
         prepare(locator, n);
 
         std::vector<std::vector<double>> latencies(n);
-        std::vector<std::vector<Clock::time_point>> ends(n);
+        Spans ends(n);
         std::vector<double> cpuMs(n, 0.0);
         std::atomic<int> failures{0};
         std::atomic<int> bookings{0};
@@ -355,7 +378,7 @@ public:
                         engineObject()->updateAccountFromClient(
                             locator, accountId, minutePrice, amount, computerId, b + 1);
                         ++bookings;
-                        ends[i].push_back(Clock::now());
+                        ends[i].emplace_back(t0, Clock::now());
                     } catch (const EngineError& e) {
                         fail(e, 1);
                     }
@@ -387,7 +410,7 @@ public:
         for (const auto& v : latencies)
             all.insert(all.end(), v.begin(), v.end());
         const double cpuUs = cpuPerBooking(cpuMs, bookings.load());
-        const double rate = cafe::bench::rateWhileAllBook(msFrom(t0, ends));
+        const double rate = rateWhileAllBook(t0, ends);
         std::printf("%-10s N=%-4d pace %d ms  bookings/s %8.1f (whole run %8.1f)   booking median %7.2f ms  p99 %7.2f ms   "
                     "failures %d (logins %d, bookings %d, logouts %d)   (booking phase %.1f s)   client CPU %.1f us/booking\n",
             qPrintable(m_backend.name), n, paceMs, rate, bookings.load() / seconds, percentile(all, 0.5), percentile(all, 0.99),
@@ -485,7 +508,7 @@ public:
             openSessions(locator, n);
         const std::string update = "UPDATE Tbl_Accounts SET AccountAmount = AccountAmount - ? WHERE ID = ?";
         std::vector<std::vector<double>> latencies(n);
-        std::vector<std::vector<Clock::time_point>> ends(n);
+        Spans ends(n);
         std::vector<double> cpuMs(n, 0.0);
         std::latch start(n + 1);
         std::atomic<int> done{0};
@@ -538,7 +561,7 @@ public:
                     if (!m_backend.postgres)
                         writer.release();
                     if (booked)
-                        ends[i].push_back(Clock::now());
+                        ends[i].emplace_back(t0, Clock::now());
                     latencies[i].push_back(millis(Clock::now() - t0));
                 }
                 cpuMs[i] = threadCpuMs() - cpu0;
@@ -555,7 +578,7 @@ public:
         for (const auto& v : latencies)
             all.insert(all.end(), v.begin(), v.end());
         const Throughput result{
-            cafe::bench::rateWhileAllBook(msFrom(t0, ends)), percentile(all, 0.99), cpuPerBooking(cpuMs, done.load())};
+            rateWhileAllBook(t0, ends), percentile(all, 0.99), cpuPerBooking(cpuMs, done.load())};
         std::printf("%-10s N=%-4d pace %d ms  bare %s on kept connections: %8.1f/s (whole run %8.1f)   median %7.2f ms  "
                     "p99 %7.2f ms   client CPU %.1f us/booking\n",
             qPrintable(m_backend.name), n, paceMs, engineStatement ? "engine statement" : "UPDATE", result.perSecond,
@@ -578,39 +601,93 @@ public:
 
     // N workstation processes book, each side in turn on a database of its own: the engine (one per process, as
     // every workstation has), a bare one-row UPDATE and the engine's own statement sent bare, each side's processes
-    // having checked the same password first. `first` names the side that goes first, so that over rounds a load
-    // that grows or fades favours none.
+    // having checked the same password first. The sides take turns in slices, the order mirrored (first, second,
+    // third, third, second, first) and that `processRounds` times, each turn opened by the next side, so that a load
+    // that grows or fades favours none; `first` names the side that opens the first turn. With one opener, the
+    // control's first side came out 1.07-1.10x its third in three runs. Where the server takes all three sides' connections at once, each side's
+    // processes are kept from slice to slice; else each slice starts its side anew on a new database. Before a side
+    // starts the server writes out what setting up its database dirtied, so that no slice meets that.
     void processBookings(int n, int first)
     {
         using cafe::bench::BookingSide;
-        const BookingSide sides[3] = {BookingSide::Engine, BookingSide::BareUpdate, BookingSide::BareEngineStatement};
-        cafe::bench::ProcessFigure figures[3];
-        QString loads[3];
-        for (int k = 0; k < 3; ++k) {
-            const int s = (first + k) % 3;
+        using cafe::bench::ProcessFigure;
+        using cafe::bench::ProcessSide;
+        const auto& sides = processSides;
+        const QString program = QCoreApplication::applicationFilePath();
+        const auto ready = [&](BookingSide side) {
             const QString locator = freshDatabase();
             prepare(locator, n);
-            if (sides[s] == BookingSide::BareEngineStatement)
+            if (side == BookingSide::BareEngineStatement)
                 openSessions(locator, n);
-            figures[s] = cafe::bench::bookFromProcesses(QCoreApplication::applicationFilePath(), progId, locator, n,
-                sides[s], bookingsPerSession);
-            loads[s] = loadNow();
-            const cafe::bench::ProcessFigure& f = figures[s];
-            std::printf("%-10s N=%-4d processes  %-9s bookings/s %8.1f (whole run %8.1f)   median %7.2f ms  p99 %7.2f ms"
-                        "   failures %d   CPU %.1f us/booking   load %s\n",
+            Bare admin(locator, true);
+            try {
+                admin.exec({"CHECKPOINT", {}});
+            } catch (const std::runtime_error&) {
+                // A server the bench may not checkpoint: the slices then meet its writes as they come.
+            }
+            auto started = std::make_unique<ProcessSide>(program, progId, locator, n, side);
+            // A first slice not counted: new processes' first bookings prepare their statements and meet a server
+            // whose new processes have not yet read the tables; the first counted slices began 0.6-1.2 s late and
+            // ran slower than the later ones.
+            started->slice(1.0, false);
+            return started;
+        };
+        long long connections = 0;
+        {
+            Bare server(freshDatabase(), true);
+            server.select({"SELECT current_setting('max_connections')::int - count(*) FROM pg_stat_activity", {}},
+                [&](auto&&... row) { connections = accountId(row...); });
+        }
+        const bool kept = connections > 3LL * n + 4;
+        std::printf("%-10s N=%-4d processes  %s (the server takes %lld more connections)\n", qPrintable(m_backend.name),
+            n,
+            kept ? "each side's processes kept from slice to slice"
+                 : "each slice a side's processes started anew on a new database",
+            connections);
+        std::unique_ptr<ProcessSide> alive[3];
+        if (kept)
+            for (int s = 0; s < 3; ++s)
+                alive[s] = ready(sides[s]);
+        std::vector<ProcessFigure> runs[3];
+        for (int k = 0; k < 6 * processRounds; ++k) {
+            // Each turn opens with the next side: over three turns every side has stood once in every place of a turn.
+            const int step = k % 6;
+            const int s = (first + k / 6 + (step < 3 ? step : 5 - step)) % 3;
+            std::unique_ptr<ProcessSide> started = kept ? nullptr : ready(sides[s]);
+            ProcessSide& side = kept ? *alive[s] : *started;
+            // Every counted slice comes right after a short one of its own side: in the mirrored order the middle
+            // side never followed itself, and two bare UPDATE sides, one in the middle, differed by 3-11%.
+            if (kept)
+                side.slice(0.5, false);
+            const QString load = loadNow();
+            runs[s].push_back(side.slice(processSeconds));
+            started.reset();
+            const ProcessFigure& f = runs[s].back();
+            std::printf("%-10s N=%-4d processes  %-9s bookings/s %8.1f (whole slice %8.1f)   median %7.2f ms  p99 %7.2f "
+                        "ms   failures %d   CPU %.1f us/booking   counted %.0f-%.0f ms of the start   load %s\n",
                 qPrintable(m_backend.name), n, cafe::bench::sideName(sides[s]), f.perSecond, f.wholeRunPerSecond, f.p50,
-                f.p99, f.failures, f.cpuUsPerBooking, qPrintable(loads[s]));
+                f.p99, f.failures, f.cpuUsPerBooking, f.windowFromMs, f.windowToMs, qPrintable(load));
             std::fflush(stdout);
+        }
+        for (auto& side : alive)
+            side.reset();
+        ProcessFigure figures[3];
+        for (int s = 0; s < 3; ++s) {
+            figures[s] = cafe::bench::pooled(runs[s]);
+            std::printf("%-10s N=%-4d processes  %-9s all slices: bookings/s %8.1f   median %7.2f ms  p99 %7.2f ms   "
+                        "failures %d\n",
+                qPrintable(m_backend.name), n, cafe::bench::sideName(sides[s]), figures[s].perSecond, figures[s].p50,
+                figures[s].p99, figures[s].failures);
         }
         const auto& engine = figures[0];
         for (const int anchor : {1, 2}) {
             const auto& bare = figures[anchor];
-            std::printf("%-10s N=%-4d processes  engine against the bare %s: bookings/s %.2f of it (goal >= 0.8), "
-                        "p99 %.2f ms against %.2f ms, %.2fx (goal <= 1.3x), CPU %.2fx\n",
-                qPrintable(m_backend.name), n, anchor == 1 ? "one-row UPDATE" : "engine statement",
+            std::printf("%-10s N=%-4d processes  %s against the %s: bookings/s %.2f of it (goal >= 0.8), "
+                        "p99 %.2f ms against %.2f ms, %.2fx (goal <= 1.3x), CPU %.2fx, load %s\n",
+                qPrintable(m_backend.name), n, cafe::bench::sideName(sides[0]), cafe::bench::sideName(sides[anchor]),
                 bare.perSecond > 0 ? engine.perSecond / bare.perSecond : 0.0, engine.p99, bare.p99,
                 bare.p99 > 0 ? engine.p99 / bare.p99 : 0.0,
-                bare.cpuUsPerBooking > 0 ? engine.cpuUsPerBooking / bare.cpuUsPerBooking : 0.0);
+                bare.cpuUsPerBooking > 0 ? engine.cpuUsPerBooking / bare.cpuUsPerBooking : 0.0, qPrintable(loadNow()));
         }
         std::fflush(stdout);
     }
@@ -949,6 +1026,34 @@ int main(int argc, char** argv)
             ownArenas = args[i + 1] != QLatin1String("shared");
         } else if (args[i] == QLatin1String("--shape")) {
             shape = args[i + 1];
+        } else if (args[i] == QLatin1String("--seconds")) {
+            bool number = false;
+            processSeconds = args[i + 1].toDouble(&number);
+            if (!number || processSeconds < 0.5 || processSeconds > 120) {
+                std::fprintf(stderr, "sessionbench: --seconds takes the seconds of one slice of bookings, 0.5 "
+                                     "to 120, not \"%s\"\n",
+                    qPrintable(args[i + 1]));
+                return 2;
+            }
+        } else if (args[i] == QLatin1String("--slices")) {
+            processRounds = args[i + 1].toInt();
+            if (processRounds < 1 || processRounds > 50) {
+                std::fprintf(stderr, "sessionbench: --slices takes the mirrored turns of the three sides, 1 to 50, "
+                                     "not \"%s\"\n",
+                    qPrintable(args[i + 1]));
+                return 2;
+            }
+        } else if (args[i] == QLatin1String("--sides")) {
+            const QStringList names = args[i + 1].split(QLatin1Char(','));
+            bool known = names.size() == 3;
+            for (int k = 0; known && k < 3; ++k)
+                known = cafe::bench::sideNamed(names[k], processSides[std::size_t(k)]);
+            if (!known) {
+                std::fprintf(stderr, "sessionbench: --sides takes three of engine, update, statement, the first held "
+                                     "against the other two (e.g. statement,update,statement), not \"%s\"\n",
+                    qPrintable(args[i + 1]));
+                return 2;
+            }
         } else if (args[i] == QLatin1String("--extras")) {
             extras = args[i + 1] != QLatin1String("off");
         } else if (args[i] == QLatin1String("--rounds")) {
@@ -965,7 +1070,7 @@ int main(int argc, char** argv)
             std::fprintf(stderr, "usage: sessionbench [--backend sqlite|postgresql|both] [--n 1,50,200] "
                                  "[--engine kolmdataengine|kolmseatstore] [--pace 0,500] [--pool on|off] [--accounts N] "
                                  "[--bookings 60] [--rounds 1] [--history 100] [--arenas own|shared] "
-                                 "[--shape threads|processes|both] [--extras on|off]\n");
+                                 "[--shape threads|processes|both] [--sides engine,update,statement] [--seconds 3] [--slices 3] [--extras on|off]\n");
             return 2;
         }
     }
