@@ -55,8 +55,8 @@ TEST(InputLockWatch, ALostWatchIsOpenedAgainAndTheLockStillPutsItselfBack)
     });
     pointer.show();
     keyboard.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&pointer));
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&keyboard));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&pointer, cafe::test::ProgramWaitMs));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&keyboard, cafe::test::ProgramWaitMs));
 
     const QSet<int> before = openSockets();
     lock.hold(&keyboard, &pointer, {});
