@@ -94,6 +94,10 @@ TEST(InputLockWatch, ALostWatchIsOpenedAgainAndTheLockStillPutsItselfBack)
 
 int main(int argc, char** argv)
 {
+    ::testing::InitGoogleTest(&argc, argv);
+    // CTest lists the tests as it starts: that needs no X server.
+    if (GTEST_FLAG_GET(list_tests))
+        return RUN_ALL_TESTS();
     cafe::test::XvfbServer server;
     cafe::client::xvfb = &server;
     if (!server.display().isEmpty()) {
@@ -101,6 +105,5 @@ int main(int argc, char** argv)
         qputenv("QT_QPA_PLATFORM", "xcb");
     }
     QApplication app(argc, argv);
-    ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }
