@@ -72,6 +72,23 @@ QWidget* shoot(admin::CounterMain& counter, Presenter* presenter, const std::fun
     return still(*widget, &counter);
 }
 
+struct PaymentDialog {
+    admin::PaymentMode* presenter;
+    admin::frmPaymentMode* window;
+};
+
+// A top-up's payment dialog over the counter, filled with the cafe's payment forms for `amount`; the caller shows it.
+PaymentDialog paymentDialog(admin::CounterMain& counter, double amount)
+{
+    auto* payment = new admin::PaymentMode(servicesOf(counter), {});
+    auto* widget = new admin::frmPaymentMode(*payment, &counter.window());
+    payment->setParent(widget);
+    admin::PresenterForm form(*payment);
+    admin::fillPaymentMode(admin::modDataAccess::dbGetPaymentForms(), amount, form, counter.listRenderers().services());
+    payment->setAction(QStringLiteral("PayAccount"));
+    return {payment, widget};
+}
+
 QWidget* accountShot(const DemoCafe& demo, int tab)
 {
     admin::CounterMain& counter = counterOn(demo);
@@ -149,29 +166,19 @@ void addSalesDialogShots(QList<Shot>& shots)
     shots.append({QStringLiteral("counter_payment_mode_waiting"), [](const DemoCafe& demo) -> QWidget* {
                       // The payment's call on a database that does not answer: OK off, and the seconds waited.
                       admin::CounterMain& counter = counterOn(demo);
-                      auto* payment = new admin::PaymentMode(servicesOf(counter), {});
-                      auto* widget = new admin::frmPaymentMode(*payment, &counter.window());
-                      payment->setParent(widget);
-                      admin::PresenterForm form(*payment);
-                      admin::fillPaymentMode(admin::modDataAccess::dbGetPaymentForms(), 12.5, form,
-                          counter.listRenderers().services());
-                      payment->setAction(QStringLiteral("PayAccount"));
-                      payment->Form_Activate();
-                      widget->show();
-                      return waitingStill(*widget, &counter, 2, [] { admin::modDataAccess::dbGetPaymentForms(); });
+                      const PaymentDialog dialog = paymentDialog(counter, 12.5);
+                      dialog.presenter->Form_Activate();
+                      dialog.window->show();
+                      return waitingStill(
+                          *dialog.window, &counter, 2, [] { admin::modDataAccess::dbGetPaymentForms(); });
                   }});
     shots.append({QStringLiteral("counter_payment_mode_refused"), [](const DemoCafe& demo) -> QWidget* {
                       // A top-up by ACCOUNT refused after OK: the refusal fills the header of the open dialog.
                       admin::CounterMain& counter = counterOn(demo);
-                      auto* payment = new admin::PaymentMode(servicesOf(counter), {});
-                      auto* widget = new admin::frmPaymentMode(*payment, &counter.window());
-                      payment->setParent(widget);
-                      admin::PresenterForm form(*payment);
-                      admin::fillPaymentMode(admin::modDataAccess::dbGetPaymentForms(), 10.0, form,
-                          counter.listRenderers().services());
-                      payment->setAction(QStringLiteral("PayAccount"));
-                      widget->show();
-                      return still(*widget, &counter, [payment] {
+                      const PaymentDialog dialog = paymentDialog(counter, 10.0);
+                      dialog.window->show();
+                      admin::PaymentMode* payment = dialog.presenter;
+                      return still(*dialog.window, &counter, [payment] {
                           payment->setField(QStringLiteral("txtPaymentMode"), QStringLiteral("ACCOUNT"));
                           payment->setField(QStringLiteral("lblMessage"), admin::PaymentMode::selfPaymentText());
                       });
@@ -180,15 +187,10 @@ void addSalesDialogShots(QList<Shot>& shots)
                       // The payment's answer was lost: the boxes keep what was sent, and OK, which tries again, has
                       // the focus.
                       admin::CounterMain& counter = counterOn(demo);
-                      auto* payment = new admin::PaymentMode(servicesOf(counter), {});
-                      auto* widget = new admin::frmPaymentMode(*payment, &counter.window());
-                      payment->setParent(widget);
-                      admin::PresenterForm form(*payment);
-                      admin::fillPaymentMode(admin::modDataAccess::dbGetPaymentForms(), 10.0, form,
-                          counter.listRenderers().services());
-                      payment->setAction(QStringLiteral("PayAccount"));
-                      widget->show();
-                      return still(*widget, &counter, [payment] { payment->freezeFields(true); });
+                      const PaymentDialog dialog = paymentDialog(counter, 10.0);
+                      dialog.window->show();
+                      admin::PaymentMode* payment = dialog.presenter;
+                      return still(*dialog.window, &counter, [payment] { payment->freezeFields(true); });
                   }});
     shots.append({QStringLiteral("counter_new_payment_form"), [](const DemoCafe& demo) -> QWidget* {
                       admin::CounterMain& counter = counterOn(demo);

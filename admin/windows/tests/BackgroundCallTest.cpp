@@ -189,7 +189,7 @@ TEST_F(BackgroundCallTest, InputAndCloseRequestsDuringACallAreRefusedAndFailures
     button.show();
     QWidget other;
     other.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&button));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&button, cafe::test::ProgramWaitMs));
 
     QSemaphore gate;
     bool closed = true;
@@ -234,7 +234,7 @@ TEST(CallWaitOverlayTest, TheWaitLineFollowsTheCountersClock)
     dialog.resize(400, 200);
     dialog.setModal(true);
     dialog.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog, cafe::test::ProgramWaitMs));
     const auto line = [&]() -> std::string {
         const auto* label = dialog.findChild<QLabel*>(QStringLiteral("lblDatabaseWait"));
         return label && label->isVisible() ? label->text().toStdString() : "";
@@ -323,7 +323,7 @@ TEST(CallWaitOverlayTest, TheWaitLineCoversNothingOfTheWindowThatGetsItsSizeBack
         const std::unique_ptr<QDialog> dialog = w.make();
         dialog->show();
         QApplication::setActiveWindow(dialog.get()); // the offscreen platform activates nothing itself
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog.get()));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog.get(), cafe::test::ProgramWaitMs));
         test::settle();
         const QRect area = dialog->screen()->availableGeometry();
         if (w.atScreenFoot)
@@ -378,7 +378,7 @@ TEST_F(BackgroundCallTest, TheOrderPollReadsOnTheWorkerWhileTheStaffTypeOn)
     QObject::connect(&main, &MainWindow::ordersPolled, [&] { ++polled; });
     QLineEdit box;
     box.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&box));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&box, cafe::test::ProgramWaitMs));
 
     QSemaphore gate;
     g_gate = &gate;
@@ -488,7 +488,7 @@ TEST_F(BackgroundCallTest, TheColumnFitOfALongListKeepsItsWidestDateAndAmount)
 
     frmListWindow widget(window);
     EXPECT_TRUE(widget.isFitting()); // the window is up before every row is measured
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !widget.isFitting(); }, 20000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !widget.isFitting(); }, cafe::test::ProgramWaitMs));
     QCoreApplication::processEvents();
     const QFontMetrics metrics = widget.list()->fontMetrics();
     EXPECT_GE(widget.list()->columnWidth(0), metrics.horizontalAdvance(widestDate));
@@ -554,7 +554,7 @@ TEST_F(BackgroundCallTest, TheColumnFitOfALongListWaitsWhileTheWorkerRunsACall)
     EXPECT_LT(widestDuringCall, widest);
     EXPECT_TRUE(widget.isFitting());
 
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !widget.isFitting(); }, 20000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !widget.isFitting(); }, cafe::test::ProgramWaitMs));
     QCoreApplication::processEvents();
     EXPECT_GE(widget.list()->columnWidth(0), widest);
 }

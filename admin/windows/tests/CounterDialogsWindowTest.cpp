@@ -16,6 +16,7 @@
 #include "testsupport/ManualClock.h"
 #include "testsupport/ScriptedPrompter.h"
 #include "CounterDatabase.h"
+#include "testsupport/WaitFor.h"
 
 #include <QAction>
 #include <QApplication>
@@ -267,7 +268,7 @@ TEST_F(CounterDialogsWindowTest, TheAddressTabsOrderAndEscSavesNothing)
     MainWindow status(clock, prompter);
     frmCafeInformation dialog(status, prompter);
     dialog.show();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog, cafe::test::ProgramWaitMs));
     dialog.findChild<QTabWidget*>(QStringLiteral("TabStrip"))->setCurrentIndex(2);
     QStringList visited;
     for (int i = 0; i < 6; ++i) {
@@ -321,7 +322,7 @@ TEST_F(CounterDialogsWindowTest, TheCafeInformationLabelsShowTheirCapitalUmlauts
     MainWindow status(clock, prompter);
     frmCafeInformation dialog(status, prompter);
     dialog.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog, cafe::test::ProgramWaitMs));
     ASSERT_NE(dialog.findChild<QLabel*>(QStringLiteral("lblOpeningTimeStart")), nullptr);
     for (QLabel* l : dialog.findChildren<QLabel*>()) {
         if (!l->isVisible() || l->wordWrap() || l->text().isEmpty())

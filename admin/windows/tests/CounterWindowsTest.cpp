@@ -219,7 +219,8 @@ TEST_F(CounterWindowsTest, TheOpenOrdersAreCountedAtLogin)
     counter.start();
     auto* queue = counter.window().findChild<QLabel*>(QStringLiteral("txtQueue"));
     ASSERT_NE(queue, nullptr);
-    EXPECT_TRUE(cafe::test::waitFor([&] { return queue->text() == QStringLiteral("Offen: 1"); }, 20000))
+    EXPECT_TRUE(cafe::test::waitFor(
+        [&] { return queue->text() == QStringLiteral("Offen: 1"); }, cafe::test::ProgramWaitMs))
         << queue->text().toStdString();
 }
 

@@ -33,6 +33,7 @@
 #include <QTimer>
 
 #include "testsupport/ModalWatch.h"
+#include "testsupport/WaitFor.h"
 
 #include <gtest/gtest.h>
 
@@ -320,7 +321,7 @@ TEST_F(CustomerWindowsTest, ATopUpFromTheUsersListShowsInTheAccountsListBeside)
     ASSERT_TRUE(usersWindow->isAncestorOf(m_counter->window().focusWidget()));
     paidTopUpOfTen();
     call(QStringLiteral("frmUsers.editAccount"));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return balance() == QStringLiteral("15,00 €"); }, 30000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return balance() == QStringLiteral("15,00 €"); }, cafe::test::ProgramWaitMs));
     EXPECT_EQ(balance().toStdString(), "15,00 €");
     EXPECT_TRUE(usersWindow->isAncestorOf(m_counter->window().focusWidget()));
     prompter.expectEmpty();
@@ -460,7 +461,7 @@ TEST_F(CustomerWindowsTest, TheOnlineUsersBesideFollowALogOutMadeInTheUsersList)
 
         prompter.answer(Answer::Yes);
         call(QStringLiteral("frmUsers.mnuLogout_Click"));
-        EXPECT_TRUE(QTest::qWaitFor([&] { return online && names() == c.left; }, 30000));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return online && names() == c.left; }, cafe::test::ProgramWaitMs));
         ASSERT_NE(online, nullptr) << "the emptied view stays open";
         EXPECT_EQ(names().join(u' ').toStdString(), c.left.join(u' ').toStdString());
         EXPECT_TRUE(online->caption().startsWith(QStringLiteral("Eingeloggte User [%1]").arg(c.left.size())))

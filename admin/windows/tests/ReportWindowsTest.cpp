@@ -79,7 +79,8 @@ protected:
             [inside](QWidget* w) {
                 // The dialog itself active, not sharing its owner's activation while its own is still on its way:
                 // only then does it take the focus it is given.
-                EXPECT_TRUE(QTest::qWaitFor([w] { return QApplication::activeWindow() == w; }));
+                EXPECT_TRUE(QTest::qWaitFor(
+                    [w] { return QApplication::activeWindow() == w; }, cafe::test::ProgramWaitMs));
                 inside(*w);
             });
     }

@@ -516,41 +516,48 @@ TEST_P(SalesDialogsTest, APaymentOnAStoppedServerLeavesTheWindowFreeAndTakesNoSe
     frmPaymentMode window(*p);
     window.show();
     window.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window, cafe::test::ProgramWaitMs));
     auto* ok = window.findChild<QPushButton*>(QStringLiteral("cmdOK"));
     ASSERT_NE(ok, nullptr);
     // The longest the window thread went without its timer: a thread held by the call would go the call's whole
-    // wait (3 s) without it, a free one on a loaded machine a fraction of that, however few its ticks.
+    // wait without it, a free one on a loaded machine a fraction of that, however few its ticks. The same ticks look
+    // for the wait's line, and once it shows, see OK off and press it.
+    constexpr auto callWait = 3s;
     QElapsedTimer clock;
     clock.start();
     qint64 lastTick = 0;
     qint64 longestGap = 0;
+    bool calling = false;
+    bool okOff = false;
+    QString said;
     QTimer tick;
     QObject::connect(&tick, &QTimer::timeout, [&] {
         longestGap = std::max(longestGap, clock.elapsed() - lastTick);
         lastTick = clock.elapsed();
+        auto* line = window.findChild<QLabel*>(QStringLiteral("lblDatabaseWait"));
+        if (!calling || !said.isEmpty() || !line || !line->isVisible())
+            return;
+        said = line->text();
+        okOff = !ok->isEnabled();
+        QTest::mouseClick(ok, Qt::LeftButton);
     });
     tick.start(20);
-    bool okOff = false;
-    QString said;
     QElapsedTimer since;
     {
         cafe::test::PauseAtCommit pause(
-            cafe::test::PgTestCluster::instance(), QStringLiteral("INSERT INTO Tbl_Payments"), 3s);
-        QTimer::singleShot(900, [&] {
-            okOff = !ok->isEnabled();
-            if (auto* line = window.findChild<QLabel*>(QStringLiteral("lblDatabaseWait")); line && line->isVisible())
-                said = line->text();
-            QTest::mouseClick(ok, Qt::LeftButton);
-        });
+            cafe::test::PgTestCluster::instance(), QStringLiteral("INSERT INTO Tbl_Payments"), callWait);
         prompter.answer(Answer::Ok);
         since.start();
+        calling = true;
         QTest::mouseClick(ok, Qt::LeftButton);
+        calling = false;
         ASSERT_TRUE(pause.paused());
     }
     const qint64 waited = since.elapsed();
     longestGap = std::max(longestGap, clock.elapsed() - lastTick);
-    EXPECT_LT(longestGap, 3000) << "the window thread was held " << longestGap << " ms of " << waited;
+    EXPECT_LT(longestGap, qint64(std::chrono::milliseconds(callWait).count()))
+        << "the window thread was held " << longestGap << " ms of " << waited;
+    ASSERT_FALSE(said.isEmpty()) << "no line of the wait showed in the " << waited << " ms the call waited";
     EXPECT_TRUE(okOff);
     EXPECT_TRUE(said.startsWith(QStringLiteral("Warte auf die Datenbank"))) << said.toStdString();
     EXPECT_TRUE(ok->isEnabled()) << "back once the call is done";

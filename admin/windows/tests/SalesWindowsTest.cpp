@@ -13,6 +13,7 @@
 #include "testsupport/ManualClock.h"
 #include "testsupport/ScriptedPrompter.h"
 #include "TestApp.h"
+#include "testsupport/WaitFor.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -138,7 +139,7 @@ TEST_F(SalesWindowsTest, PriceStepsTabFromTheGridAsTheyReadAndEnterAddsTheStepTy
     ProgressiveRate presenter({prompter, panels, nullptr}, window);
     frmProgressiveRate dialog(presenter, window);
     dialog.show();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog, cafe::test::ProgramWaitMs));
     EXPECT_EQ(QApplication::focusWidget()->objectName(), "txtTime"); // typing goes into the minutes at once
     const int before = window.list().writtenRows();
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);

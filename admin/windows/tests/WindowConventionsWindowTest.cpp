@@ -6,6 +6,7 @@
 #include "admin/windows/frmListWindow.h"
 #include "admin/windows/frmNewPaymentForm.h"
 #include "platform/Database.h"
+#include "testsupport/WaitFor.h"
 
 #include <QApplication>
 #include <QItemSelectionModel>
@@ -89,7 +90,7 @@ TEST_F(FormDialogTest, TabLeavesAManyLineBoxInsteadOfTypingIntoIt)
     presenter.setAction(QStringLiteral("CreatePaymentForm"));
     frmNewPaymentForm form(presenter);
     form.show();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&form, cafe::test::ProgramWaitMs));
     auto* description = form.findChild<QPlainTextEdit*>(QStringLiteral("txtDescription"));
     ASSERT_NE(description, nullptr);
     description->setFocus();
@@ -109,7 +110,7 @@ TEST_F(FormDialogTest, OnlyTheBoxWithTheFocusShowsItsTextSelected)
     presenter.setField(QStringLiteral("txtPaymentForm"), QStringLiteral("Bar"));
     presenter.setField(QStringLiteral("txtDescription"), QStringLiteral("Bargeld"));
     form.show();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&form, cafe::test::ProgramWaitMs));
     auto* name = form.findChild<QLineEdit*>(QStringLiteral("txtPaymentForm"));
     auto* description = form.findChild<QPlainTextEdit*>(QStringLiteral("txtDescription"));
     ASSERT_TRUE(name && description);

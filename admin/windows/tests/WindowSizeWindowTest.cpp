@@ -21,6 +21,7 @@
 #include "common/RecordString.h"
 #include "testsupport/LocaleGuard.h"
 #include "testsupport/ModalWatch.h"
+#include "testsupport/WaitFor.h"
 
 #include <QAction>
 #include <QAbstractButton>
@@ -395,7 +396,7 @@ TEST(ColumnShareTest, AHiddenDateColumnShownLaterGetsItsWholeDate)
     widget.show();
     QApplication::processEvents();
     window.list().setColumnWidth(1, 300);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !widget.isFitting(); }, 20000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !widget.isFitting(); }, cafe::test::ProgramWaitMs));
     QTableView* list = widget.list();
     EXPECT_FALSE(list->isColumnHidden(1));
     EXPECT_LT(list->columnWidth(0), list->fontMetrics().horizontalAdvance(QStringLiteral("Kundin mit einem recht")));
@@ -443,7 +444,7 @@ TEST_F(OpenListFillTest, AListFilledWhileItsWindowIsOpenWidensForTheTextsItShows
         QApplication::processEvents();
         for (const int longRow : {3, 25}) {
             c.render(longRow);
-            ASSERT_TRUE(QTest::qWaitFor([&] { return !widget.isFitting(); }, 20000));
+            ASSERT_TRUE(QTest::qWaitFor([&] { return !widget.isFitting(); }, cafe::test::ProgramWaitMs));
             QApplication::processEvents();
             EXPECT_GE(widget.list()->columnWidth(c.column), widget.list()->fontMetrics().horizontalAdvance(longText))
                 << "long text in row " << longRow;
@@ -472,7 +473,7 @@ TEST_F(OpenListFillTest, RowsDeletedWhileALongListIsMeasuredLeaveNoRowBelowUnmea
     for (int row = 0; row < deletedRows; ++row)
         top << row;
     windows.window(QStringLiteral("frmPhoneNumbers")).list().removeRows(top);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !widget.isFitting(); }, 60000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !widget.isFitting(); }, cafe::test::ProgramWaitMs));
     QApplication::processEvents();
     EXPECT_GE(widget.list()->columnWidth(PhoneNumberColumns::Description),
         widget.list()->fontMetrics().horizontalAdvance(longText));

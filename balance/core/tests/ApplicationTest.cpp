@@ -4,6 +4,7 @@
 #include "balance/core/BalanceFiles.h"
 #include "balance/core/DataCommands.h"
 #include "testsupport/PgLockWaits.h"
+#include "testsupport/WaitFor.h"
 
 #include <QFile>
 #include <QProcess>
@@ -658,7 +659,7 @@ TEST_P(MultipleLogin, TheLaterLoginIsLoggedOutAndDisabled)
     ASSERT_EQ(b->alerts.texts().size(), 1);
     ProcessAlertLauncher launcher;
     b->alerts.sendAlerts("B", "Counter", script, *b->log, launcher);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return QFile::exists(out); }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QFile::exists(out); }, cafe::test::ProgramWaitMs));
     QFile f(out);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     EXPECT_EQ(QString::fromUtf8(f.readAll()),

@@ -8,6 +8,7 @@
 #include "testsupport/FtpTestServer.h"
 #include "testsupport/PgTestCluster.h"
 #include "testsupport/ScriptedPrompter.h"
+#include "testsupport/WaitFor.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -187,6 +188,7 @@ protected:
         }
         settle();
     }
+    // Virtual time stands still until the transfers in flight have ended, however long they take at load.
     void settle()
     {
         QElapsedTimer real;
@@ -196,7 +198,8 @@ protected:
                 QCoreApplication::processEvents();
             if (ftpService.inFlight > 0)
                 QThread::msleep(2);
-        } while (ftpService.inFlight > 0 && real.elapsed() < 60000);
+        } while (ftpService.inFlight > 0 && real.elapsed() < cafe::test::ProgramWaitMs);
+        EXPECT_EQ(ftpService.inFlight, 0) << "transfers still in flight after " << real.elapsed() << " ms";
     }
     template <typename Condition>
     bool pumpUntil(Condition condition, std::chrono::seconds limit)

@@ -8,6 +8,7 @@
 #include "platform/windows/FakeWindowRegistry.h"
 #include "testsupport/ScriptedPrompter.h"
 #include "testsupport/UiApplication.h"
+#include "testsupport/WaitFor.h"
 
 #include <QAction>
 #include <QFile>
@@ -119,7 +120,8 @@ TEST(RingTone, TheSoundPlayerLoadsIt)
             player.command(QString::fromLatin1(command));
         ASSERT_TRUE(player.effect());
         (void)QTest::qWaitFor([&] { return player.effect()->status() != QSoundEffect::Loading
-                                           && player.effect()->status() != QSoundEffect::Null; }, 5000);
+                                           && player.effect()->status() != QSoundEffect::Null; },
+            cafe::test::ProgramWaitMs);
         EXPECT_EQ(player.effect()->status(), c.status);
         player.command(QStringLiteral("Stop"));
         player.command(QStringLiteral("Close"));
@@ -214,7 +216,7 @@ TEST_P(PhoneWindowTest, TheKeysReachTheNumberAndTheButtonsAndEscCloses)
     ASSERT_TRUE(window->load());
     window->show();
     window->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window, cafe::test::ProgramWaitMs));
     EXPECT_EQ(QApplication::focusWidget(), window->findChild<QLineEdit*>(QStringLiteral("txtPhoneNumber")));
 
     auto* info = window->findChild<QPushButton*>(QStringLiteral("cmdInfo"));
@@ -224,7 +226,7 @@ TEST_P(PhoneWindowTest, TheKeysReachTheNumberAndTheButtonsAndEscCloses)
     EXPECT_TRUE(widgets->phoneInfoWindow()->isVisible());
 
     window->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window, cafe::test::ProgramWaitMs));
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_FALSE(window);

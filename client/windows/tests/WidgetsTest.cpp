@@ -9,6 +9,7 @@
 #include "testsupport/LostAnswerProxy.h"
 #include "testsupport/PausedPgServer.h"
 #include "testsupport/ScriptedPrompter.h"
+#include "testsupport/WaitFor.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -170,7 +171,8 @@ TEST_P(ClientWidgetsTest, AClickOnTheLockScreenBringsTheLoginWindowBackAboveIt)
     // What the window manager does with a clicked window: raise it and make it the active one.
     blocker->raise();
     QApplication::setActiveWindow(blocker);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == w.widgets.loginWindow(); }, 5000));
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return QApplication::activeWindow() == w.widgets.loginWindow(); }, cafe::test::ProgramWaitMs));
 }
 
 // CTest runs this test again under two offscreen screens side by side.
@@ -186,7 +188,7 @@ TEST_P(ClientWidgetsTest, LockScreenCoversEveryScreenWithTheLoginWindowOnThePrim
     QRect every;
     for (const QScreen* screen : QGuiApplication::screens())
         every = every.united(screen->geometry());
-    EXPECT_TRUE(QTest::qWaitFor([&] { return blocker->geometry() == every; }, 5000))
+    EXPECT_TRUE(QTest::qWaitFor([&] { return blocker->geometry() == every; }, cafe::test::ProgramWaitMs))
         << blocker->geometry().width() << "x" << blocker->geometry().height();
     EXPECT_TRUE(QGuiApplication::primaryScreen()->geometry().contains(login->frameGeometry()));
 }
@@ -205,13 +207,15 @@ TEST_P(ClientWidgetsTest, TheShownLoginWindowIsCentredAlsoWhenItsCaptionWidensIt
     w.widgets.showLoginWindow();
     LoginWindow* login = w.widgets.loginWindow();
     ASSERT_TRUE(login);
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(login));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(login, cafe::test::ProgramWaitMs));
     const QRect screen = login->screen()->geometry();
     auto centred = [&] { return (login->frameGeometry().center() - screen.center()).manhattanLength() <= 2; };
-    EXPECT_TRUE(QTest::qWaitFor(centred, 5000)) << login->frameGeometry().x() << "," << login->frameGeometry().y();
+    EXPECT_TRUE(QTest::qWaitFor(centred, cafe::test::ProgramWaitMs))
+        << login->frameGeometry().x() << "," << login->frameGeometry().y();
     login->setWindowTitle(QStringLiteral("Zorvane - eine Überschrift, die das Fenster deutlich breiter macht als zuvor"));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return login->width() > 420; }, 5000));
-    EXPECT_TRUE(QTest::qWaitFor(centred, 5000)) << login->frameGeometry().x() << "," << login->frameGeometry().y();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return login->width() > 420; }, cafe::test::ProgramWaitMs));
+    EXPECT_TRUE(QTest::qWaitFor(centred, cafe::test::ProgramWaitMs))
+        << login->frameGeometry().x() << "," << login->frameGeometry().y();
 }
 
 // CTest runs this test again under offscreen screens 800 and 1280 px wide.
@@ -609,7 +613,7 @@ TEST_P(ClientWidgetsTest, TheLoginWindowGrowsToShowTheWholeWaitAfterARefusal)
     w.widgets.showLoginWindow();
     LoginWindow* login = w.widgets.loginWindow();
     ASSERT_TRUE(login);
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(login));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(login, cafe::test::ProgramWaitMs));
     auto* wait = login->findChild<QLabel*>(QStringLiteral("lblDoorWait"));
     ASSERT_TRUE(wait);
     const int height = login->height();
@@ -750,7 +754,7 @@ TEST_P(ClientWidgetsTest, TheOptionsByKeyboard)
     w.widgets.showOptions();
     QPointer<OptionsWindow> options = w.widgets.optionsWindow();
     ASSERT_TRUE(options);
-    ASSERT_TRUE(QTest::qWaitForWindowActive(options));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(options, cafe::test::ProgramWaitMs));
     auto* pages = options->findChild<QStackedWidget*>(QStringLiteral("Pages"));
     auto* tabs = options->findChild<QTabBar*>(QStringLiteral("TabStrip"));
     ASSERT_TRUE(pages && tabs);
@@ -810,7 +814,7 @@ TEST_P(ClientWidgetsTest, TheOptionsByKeyboard)
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 
     QTest::keyClicks(options->findChild<QLineEdit*>(QStringLiteral("txtBrowserName")), QStringLiteral("anderer"));
-    ASSERT_TRUE(QTest::qWaitForWindowActive(options));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(options, cafe::test::ProgramWaitMs));
     options->activateWindow();
     press(Qt::Key_Escape);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -1273,7 +1277,7 @@ TEST_P(ClientWidgetsTest, TheOrderWindowsBannerSpansItsWidth)
 {
     Windowed w(clock(), prompter, m_noPhoneForTests, print, platform, dataFolder(), locator());
     OrderWindow* orders = w.widgets.showOrders();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(orders));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(orders, cafe::test::ProgramWaitMs));
     auto* banner = orders->findChild<QLabel*>(QStringLiteral("PicTopic"));
     ASSERT_TRUE(banner);
     EXPECT_GE(banner->width(), orders->width() - 2 * orders->layout()->contentsMargins().left());

@@ -6,6 +6,7 @@
 #include "schema/Schema.h"
 #include "testsupport/LocaleGuard.h"
 #include "testsupport/PgTestCluster.h"
+#include "testsupport/WaitFor.h"
 
 #include <QFile>
 #include <QLocale>
@@ -58,11 +59,16 @@ struct Loop {
     }
 };
 
-void waitFor(const std::function<bool()>& condition)
+// Polls without an event loop: the calls run on threads of their own.
+bool reached(const std::function<bool()>& condition)
 {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    while (!condition() && std::chrono::steady_clock::now() < deadline)
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(ProgramWaitMs);
+    while (!condition()) {
+        if (std::chrono::steady_clock::now() > deadline)
+            return false;
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return true;
 }
 
 TEST(DurabilityTest, ServerStoppedHardMidPaymentsAndBookingsKeepsEveryReportedOne)
@@ -96,14 +102,16 @@ TEST(DurabilityTest, ServerStoppedHardMidPaymentsAndBookingsKeepsEveryReportedOn
             restarted);
     });
 
-    waitFor([&] { return bookings.done >= 50 && payments.done >= 20; });
+    EXPECT_TRUE(reached([&] { return bookings.done >= 50 && payments.done >= 20; }))
+        << "before the stop: " << bookings.done.load() << " bookings, " << payments.done.load() << " payments";
     cluster.stopImmediately();
-    waitFor([&] { return bookings.failed >= 3 && payments.failed >= 3; });
+    EXPECT_TRUE(reached([&] { return bookings.failed >= 3 && payments.failed >= 3; }))
+        << "while stopped: " << bookings.failed.load() << " bookings failed, " << payments.failed.load() << " payments";
     cluster.start();
     restarted = true;
     const int bookedBefore = bookings.done;
     const int paidBefore = payments.done;
-    waitFor([&] { return bookings.done >= bookedBefore + 30 && payments.done >= paidBefore + 10; });
+    EXPECT_TRUE(reached([&] { return bookings.done >= bookedBefore + 30 && payments.done >= paidBefore + 10; }));
     stop = true;
     booker.join();
     cashier.join();

@@ -91,7 +91,9 @@ TEST_F(BondTest, CloseMessageReachesAServerThatReadsMessages)
     EXPECT_TRUE(closing.wait(cafe::test::ProgramWaitMs));
     EXPECT_EQ(closing.count(), 1);
     EXPECT_TRUE(bond::isPresent(QStringLiteral("ZorvaneRunner"))); // a look is no close
-    QTest::qWait(50);
+    // The look's connection is taken and read, and what that sets off has run.
+    runner.handlePending();
+    QCoreApplication::processEvents();
     EXPECT_EQ(closing.count(), 1);
 
     EXPECT_FALSE(bond::sendClose(QStringLiteral("ZorvaneClient"))); // nobody there

@@ -433,13 +433,14 @@ TEST(ServerAnswerWait, AStatementGivenUpAtTheRolesConnectionLimitIsCancelledOnce
         std::optional<cafe::test::PausedPgServer> paused;
         std::thread pauser([&] {
             {
+                // Stopped only once the statement runs, however long it takes to be sent at load.
                 Database watcher = Database::open(locator);
-                for (int i = 0; i < 200; ++i) {
-                    if (watcher.scalar(QStringLiteral("SELECT state = 'active' FROM pg_stat_activity WHERE pid = ?"),
-                            {pid}).toBool())
-                        break;
+                QElapsedTimer waited;
+                waited.start();
+                while (!watcher.scalar(QStringLiteral("SELECT state = 'active' FROM pg_stat_activity WHERE pid = ?"),
+                            {pid}).toBool()
+                    && waited.elapsed() < cafe::test::ProgramWaitMs)
                     std::this_thread::sleep_for(50ms);
-                }
             }
             paused.emplace(cluster, kWait, kWatchdog);
         });
@@ -452,17 +453,20 @@ TEST(ServerAnswerWait, AStatementGivenUpAtTheRolesConnectionLimitIsCancelledOnce
     QElapsedTimer sinceBack;
     sinceBack.start();
     bool stopped = false;
-    while (!stopped && sinceBack.elapsed() < 20000) {
+    // Well within the 110 s the statement would run by itself.
+    while (!stopped && sinceBack.elapsed() < 60000) {
         stopped = !admin.scalar(QStringLiteral("SELECT count(*) FROM pg_stat_activity WHERE pid = ? AND state = 'active'"),
                          {pid}).toBool();
         if (!stopped)
             std::this_thread::sleep_for(100ms);
     }
-    EXPECT_TRUE(stopped) << "the statement still ran 20 s after the server's return";
+    EXPECT_TRUE(stopped) << "the statement still ran 60 s after the server's return";
     admin.exec(QStringLiteral("SELECT pg_terminate_backend(pid) FROM pg_stat_activity WHERE usename = ?"), {role});
-    for (int i = 0; i < 100 && admin.scalar(QStringLiteral("SELECT count(*) FROM pg_stat_activity WHERE usename = ?"),
-                                   {role}).toInt() > 0; ++i)
-        std::this_thread::sleep_for(100ms);
+    // A role is dropped only once its last connection has gone.
+    EXPECT_TRUE(cafe::test::waitFor([&] {
+        return admin.scalar(QStringLiteral("SELECT count(*) FROM pg_stat_activity WHERE usename = ?"), {role}).toInt()
+            == 0;
+    }, cafe::test::ProgramWaitMs));
     admin.exec(QStringLiteral("DROP ROLE %1").arg(role));
 }
 

@@ -238,11 +238,12 @@ TEST(SeatService, EndSignalsThroughAPidfdAndKillsWhatOutlastsTheGrace)
     stubborn.start(QStringLiteral("/bin/sh"), {QStringLiteral("-c"),
         QStringLiteral("trap '' TERM; echo ready; while :; do sleep 1; done")});
     ASSERT_TRUE(stubborn.waitForStarted(10000));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return stubborn.readAllStandardOutput().contains("ready") ; }, 30000));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return stubborn.readAllStandardOutput().contains("ready"); }, cafe::test::ProgramWaitMs));
     FakeProcessControl processes;
     SeatService service(ownUserConfig(), processes);
     EXPECT_EQ(service.answer("END " + QByteArray::number(stubborn.processId())), QByteArray("OK\n"));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return stubborn.state() == QProcess::NotRunning; }, 60000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return stubborn.state() == QProcess::NotRunning; }, cafe::test::ProgramWaitMs));
     EXPECT_EQ(stubborn.exitStatus(), QProcess::CrashExit);
     EXPECT_TRUE(processes.terminated.isEmpty()); // the helper's own signals, not the process layer's
 
@@ -488,11 +489,13 @@ TEST(SeatService, ASilentSessionBusHoldsUpNeitherTheHelperNorForLong)
     ASSERT_TRUE(key.waitForConnected(10000));
     key.write("KEY NoLogoff 1\n");
     key.flush();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !held.isEmpty(); }, 60000)); // gsettings waits on the bus
+    // gsettings waits on the bus
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !held.isEmpty(); }, cafe::test::ProgramWaitMs));
     SeatClient seat(path);
     EXPECT_TRUE(seat.request("USER", std::chrono::milliseconds(60000)).ok);
     EXPECT_FALSE(key.waitForReadyRead(0)) << "the key was answered before the caller who came later";
-    ASSERT_TRUE(QTest::qWaitFor([&] { return key.bytesAvailable() > 0 || key.waitForReadyRead(100); }, 60000));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return key.bytesAvailable() > 0 || key.waitForReadyRead(100); }, cafe::test::ProgramWaitMs));
     EXPECT_EQ(key.readAll(), QByteArray("NO the desktop's settings refused the key\n"));
     qDeleteAll(held);
 }

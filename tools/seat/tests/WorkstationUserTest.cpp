@@ -583,14 +583,15 @@ TEST_F(WorkstationUser, TheDesktopUserCannotTouchTheClientWhichStillReachesTheDe
             QFile f(keyfile);
             return f.open(QIODevice::ReadOnly) && f.readAll().contains("disable-log-out=true");
         },
-        60000));
+        cafe::test::ProgramWaitMs));
     EXPECT_TRUE(leftOver.state() == QProcess::NotRunning || leftOver.waitForFinished(60000));
 
     // What the customer's user can do to the client in a session (the helper ends that user's programs under the
     // lock): nothing. The client's key may land before its start's ENDALL has put the files back, and the helper
     // refuses a session until then, so the session begins once that is done.
     QByteArray begun;
-    ASSERT_TRUE(QTest::qWaitFor([&] { return (begun = ask("BEGIN")) == "OK\n"; }, 60000)) << begun.toStdString();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return (begun = ask("BEGIN")) == "OK\n"; }, cafe::test::ProgramWaitMs))
+        << begun.toStdString();
     const QByteArray iniPath = QFile::encodeName(ini);
     const QByteArray dataFile = QFile::encodeName(state + QStringLiteral("/data/ZorvaneClient/Local.mdb"));
     const QByteArray newFile = QFile::encodeName(state + QStringLiteral("/data/ZorvaneClient/mine"));

@@ -12,7 +12,6 @@
 #include "testsupport/XvfbServer.h"
 
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QHostInfo>
 #include <QImage>
@@ -48,8 +47,12 @@ using test::XK_Tab;
 
 const QString staffName = QStringLiteral("kasse");
 const QString staffPassword = QStringLiteral("tresen7");
-// How long a look at the client waits: a window thread held by a server call (12 s) misses it.
-constexpr int LookWaitMs = 2000;
+// How long a look at the client waits: half a server call's wait, so that a window thread held by the call misses
+// the look sent as the call began, while a free one on a loaded machine has time to spare.
+int lookWaitMs()
+{
+    return int(std::chrono::milliseconds(Database::answerWait()).count() / 2);
+}
 
 // A stand-in for the seat helper on a socket of the test's own: `answer` gives the first line of each request's
 // answer ("OK" unless it says otherwise).
@@ -705,24 +708,24 @@ TEST_F(LockScreenTest, ALogOutThatTheHungServerDoesNotTakeKeepsTheLockOutOfOrder
     desk->askToClose(bar->id);
     ASSERT_TRUE(desk->pressUntil(XK_Return, {}, [&] { return blocker().has_value(); }));
 
-    // While the log-out waits on the server (12 seconds a call) the client's event loop answers each look, and over
-    // the half minute the message comes over the lock, the login window never.
-    QElapsedTimer outage;
-    outage.start();
+    // While the log-out waits on the server (12 seconds a call) the client's event loop answers each look until the
+    // message comes over the lock; the login window never shows meanwhile.
     bool told = false;
+    bool loginSeen = false;
     int unanswered = 0;
-    while (outage.elapsed() < 30000) {
-        ASSERT_FALSE(loginShown());
-        if (!bond::answers(QStringLiteral("ZorvaneClient"), LookWaitMs))
+    waitFor([&] {
+        loginSeen = loginSeen || loginShown();
+        if (!bond::answers(QStringLiteral("ZorvaneClient"), lookWaitMs()))
             ++unanswered;
         const QList<Window> windows = desk->windowsOf(client);
-        told = told || std::any_of(windows.begin(), windows.end(), [&](const Window& w) {
+        told = std::any_of(windows.begin(), windows.end(), [&](const Window& w) {
             return w.viewable && w.geometry != screen && w.geometry != login && w.geometry != bar->geometry;
         });
-        QTest::qWait(200);
-    }
+        return told;
+    }, test::ProgramWaitMs);
+    EXPECT_FALSE(loginSeen);
     EXPECT_EQ(unanswered, 0);
-    EXPECT_TRUE(told);
+    EXPECT_TRUE(told) << "no message came over the lock while the server stood still";
     EXPECT_EQ(clientPid(), client);
     savePicture(QStringLiteral("logout_out_of_order"));
 
@@ -753,19 +756,19 @@ TEST_F(LockScreenTest, ALoginAndABookingThatTheHungServerHoldsLeaveTheClientAnsw
                    .toInt()
             > 0;
     };
-    // Stops the server while the client's statement waits, and counts the looks at the client left unanswered.
-    const auto unansweredWhileStopped = [&] {
+    // Stops the server while the client's statement waits, and looks at the client until it has answered three
+    // looks in a row: a window thread held by the statement leaves the first one unanswered.
+    const auto answersWhileStopped = [&] {
         pg.pause();
         auto resume = qScopeGuard([&] { pg.resume(); });
-        int unanswered = 0;
-        QElapsedTimer stopped;
-        stopped.start();
-        while (stopped.elapsed() < 6000) {
-            if (!bond::answers(QStringLiteral("ZorvaneClient"), LookWaitMs))
-                ++unanswered;
-            QTest::qWait(200);
+        for (int look = 0; look < 3; ++look) {
+            if (!bond::answers(QStringLiteral("ZorvaneClient"), lookWaitMs())) {
+                ADD_FAILURE() << "look " << look + 1 << " went unanswered for " << lookWaitMs()
+                              << " ms while the server stood still";
+                return false;
+            }
         }
-        return unanswered;
+        return true;
     };
     const auto holdAnna = [&] {
         return holder.query(
@@ -781,7 +784,7 @@ TEST_F(LockScreenTest, ALoginAndABookingThatTheHungServerHoldsLeaveTheClientAnsw
             desk->logIn(QStringLiteral("anna"), QStringLiteral("geheim7"));
             return waitFor(waitsOnTheHeldRow, 10000);
         }, test::ProgramWaitMs));
-        EXPECT_EQ(unansweredWhileStopped(), 0);
+        EXPECT_TRUE(answersWhileStopped());
         hold.rollback();
     }
     // The login lands, or, when the server's lock wait ended it meanwhile, the next one does.
@@ -793,7 +796,7 @@ TEST_F(LockScreenTest, ALoginAndABookingThatTheHungServerHoldsLeaveTheClientAnsw
         holdAnna();
         // The first minute is booked a minute after the login.
         ASSERT_TRUE(waitFor(waitsOnTheHeldRow, 3 * 60000));
-        EXPECT_EQ(unansweredWhileStopped(), 0);
+        EXPECT_TRUE(answersWhileStopped());
         hold.rollback();
     }
     // The booking lands, at its own try or the next one.

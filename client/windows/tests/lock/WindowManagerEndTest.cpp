@@ -131,7 +131,7 @@ TEST_P(WindowManagerEndTest, TheSessionsWindowsStayHiddenWhenTheCustomersWindowM
     }, cafe::test::ProgramWaitMs));
     // The lock shows alone with its login window, which has the keys.
     for (const xcb_window_t w : ids)
-        EXPECT_TRUE(cafe::test::waitFor([&] { return !viewable(look.get(), w); }, 20000)) << w;
+        EXPECT_TRUE(cafe::test::waitFor([&] { return !viewable(look.get(), w); }, cafe::test::ProgramWaitMs)) << w;
     EXPECT_TRUE(widgets->loginWindow() && viewable(look.get(), xcb_window_t(widgets->loginWindow()->winId())));
 }
 

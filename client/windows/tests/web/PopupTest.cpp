@@ -68,6 +68,9 @@ TEST(PageView, APagesPopupNeverOpens)
 int main(int argc, char** argv)
 {
     ::testing::InitGoogleTest(&argc, argv);
+    // CTest lists the tests as it starts: that needs no X server.
+    if (GTEST_FLAG_GET(list_tests))
+        return RUN_ALL_TESTS();
     cafe::test::XvfbServer xvfb;
     if (xvfb.display().isEmpty()) {
         std::fprintf(stderr, "no Xvfb: skipped\n");

@@ -58,7 +58,7 @@ protected:
         window.resize(400, 300);
         web->resize(400, 300);
         window.show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window, cafe::test::ProgramWaitMs));
         bool loaded = false;
         const auto finished = QObject::connect(web, &QWebEngineView::loadFinished, [&loaded](bool ok) { loaded = ok; });
         view->open(file);

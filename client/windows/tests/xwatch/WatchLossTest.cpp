@@ -55,8 +55,8 @@ TEST(InputLockWatch, ALostWatchIsOpenedAgainAndTheLockStillPutsItselfBack)
     });
     pointer.show();
     keyboard.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&pointer));
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&keyboard));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&pointer, cafe::test::ProgramWaitMs));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&keyboard, cafe::test::ProgramWaitMs));
 
     const QSet<int> before = openSockets();
     lock.hold(&keyboard, &pointer, {});
@@ -94,6 +94,10 @@ TEST(InputLockWatch, ALostWatchIsOpenedAgainAndTheLockStillPutsItselfBack)
 
 int main(int argc, char** argv)
 {
+    ::testing::InitGoogleTest(&argc, argv);
+    // CTest lists the tests as it starts: that needs no X server.
+    if (GTEST_FLAG_GET(list_tests))
+        return RUN_ALL_TESTS();
     cafe::test::XvfbServer server;
     cafe::client::xvfb = &server;
     if (!server.display().isEmpty()) {
@@ -101,6 +105,5 @@ int main(int argc, char** argv)
         qputenv("QT_QPA_PLATFORM", "xcb");
     }
     QApplication app(argc, argv);
-    ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }
