@@ -25,6 +25,7 @@
 #include "schema/Schema.h"
 #include "testsupport/PgTestCluster.h"
 
+#include <QAbstractScrollArea>
 #include <QAbstractTableModel>
 #include <QApplication>
 #include <QDeadlineTimer>
@@ -180,8 +181,8 @@ private:
     StallMeter m_stall;
 };
 
-// Lets events run until the list's cells have been painted once; at most 10 s.
-inline void untilPainted(QAbstractItemView& list)
+// Lets events run until the view's cells have been painted once; at most the given milliseconds.
+inline void untilPainted(QAbstractScrollArea& view, int atMostMs = 10000)
 {
     class PaintSeen final : public QObject {
     public:
@@ -192,12 +193,12 @@ inline void untilPainted(QAbstractItemView& list)
         }
         bool painted = false;
     } seen;
-    list.viewport()->installEventFilter(&seen);
-    const QDeadlineTimer deadline(10000);
+    view.viewport()->installEventFilter(&seen);
+    const QDeadlineTimer deadline(atMostMs);
     do
         QCoreApplication::processEvents();
     while (!seen.painted && !deadline.hasExpired());
-    list.viewport()->removeEventFilter(&seen);
+    view.viewport()->removeEventFilter(&seen);
 }
 
 // What decides which cells of a grid show, and how much of each text: its columns' widths and its rows' height.
@@ -408,6 +409,34 @@ inline void printRatioHead(QTextStream& out)
 }
 
 // The value of an option "--name N" (at least 1), or the fallback.
+// Turns the event loop until it finds nothing more to do (twenty turns in a row each quicker than quietTurnNs), at
+// most ten seconds.
+inline void settleEvents(qint64 quietTurnNs)
+{
+    QElapsedTimer all;
+    all.start();
+    for (int idle = 0; idle < 20 && all.elapsed() < 10000;) {
+        QElapsedTimer turn;
+        turn.start();
+        QCoreApplication::processEvents();
+        idle = turn.nsecsElapsed() < quietTurnNs ? idle + 1 : 0;
+    }
+}
+
+// A fill's SQL with each "%%" made one "%": doubled, a percent sign outlives QString::arg.
+inline QString singlePercents(QString sql)
+{
+    return sql.replace(QStringLiteral("%%"), QStringLiteral("%"));
+}
+
+inline QStringList arguments(int argc, char* argv[])
+{
+    QStringList args;
+    for (int i = 0; i < argc; ++i)
+        args.append(QString::fromLocal8Bit(argv[i]));
+    return args;
+}
+
 inline int intOption(const QStringList& args, const QString& name, int fallback)
 {
     const qsizetype at = args.indexOf(name);

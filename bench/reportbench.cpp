@@ -373,9 +373,7 @@ int main(int argc, char* argv[])
     // --reps N: how often each report's read and its bare SELECT run; medians are printed. --only REPORT: that
     // report alone. --db LOCATOR: a database filled before (such as a copy of a cafe's), measured without filling.
     // --busy N: N busy loops per core run beside the measuring.
-    QStringList args;
-    for (int i = 0; i < argc; ++i)
-        args.append(QString::fromLocal8Bit(argv[i]));
+    const QStringList args = arguments(argc, argv);
     const int reps = intOption(args, QStringLiteral("--reps"), 3);
     const auto option = [&args](const QString& name) {
         const qsizetype at = args.indexOf(name);

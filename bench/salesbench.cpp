@@ -53,7 +53,6 @@ void fill(const QString& locator)
     Database db = Database::open(locator);
     const bool pg = db.backend() == Database::Backend::PostgreSQL;
     const QString text = pg ? QStringLiteral("::text") : QString();
-    auto percent = [](QString sql) { return sql.replace(QStringLiteral("%%"), QStringLiteral("%")); };
     Transaction tx(db);
     db.exec(QStringLiteral("INSERT INTO Tbl_Employees (FirstName, LastName, SecurityLevel) VALUES ('Anna', 'Kasse', 0)"));
     db.exec(QStringLiteral("INSERT INTO Tbl_PaymentForms (PaymentForm) VALUES ('Bar')"));
@@ -70,7 +69,7 @@ void fill(const QString& locator)
     db.exec(QStringLiteral("INSERT INTO Tbl_Orders (UserID, ComputerID, EmployeeID, PaymentFormID, TotalPrice, Done, "
                            "Payed, DatePlaced) ")
         + countTo(orders)
-        + percent(QStringLiteral("SELECT CASE WHEN i %% 10 = 0 THEN 0 ELSE i %% %1 + 1 END, "
+        + singlePercents(QStringLiteral("SELECT CASE WHEN i %% 10 = 0 THEN 0 ELSE i %% %1 + 1 END, "
                                  "CASE WHEN i %% 10 = 0 THEN 0 ELSE i %% %2 + 1 END, 1, 1, 1.5 * (i %% 7 + 1), "
                                  "i %% 3 = 0, i %% 3 = 0, %3 FROM n")
                       .arg(customers)
@@ -78,12 +77,12 @@ void fill(const QString& locator)
                       .arg(minutesFromStart(pg, QStringLiteral("i")))));
     db.exec(QStringLiteral("INSERT INTO Tbl_OrderDetail (OrderID, StockID, Quantity, Price) ")
         + countTo(orders * linesPerOrder)
-        + percent(QStringLiteral("SELECT (i - 1) / %1 + 1, i %% 20 + 1, i %% %1 + 1, 0.5 * (i %% %1 + 1) FROM n")
+        + singlePercents(QStringLiteral("SELECT (i - 1) / %1 + 1, i %% 20 + 1, i %% %1 + 1, 0.5 * (i %% %1 + 1) FROM n")
                       .arg(linesPerOrder)));
     db.exec(QStringLiteral("INSERT INTO Tbl_Payments (UserID, EmployeeID, PaymentFormID, Amount, PaymentDate, OrderID, "
                            "AccountID) ")
         + countTo(payments)
-        + percent(QStringLiteral("SELECT i %% %1 + 1, 1, 1, 5 + i %% 20, %2, 0, i %% %1 + 1 FROM n")
+        + singlePercents(QStringLiteral("SELECT i %% %1 + 1, 1, 1, 5 + i %% 20, %2, 0, i %% %1 + 1 FROM n")
                       .arg(customers)
                       .arg(minutesFromStart(pg, QStringLiteral("i / 2.0")))));
     tx.commit();

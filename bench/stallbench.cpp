@@ -40,11 +40,10 @@ void fill(const QString& locator)
     Database db = Database::open(locator);
     const bool pg = db.backend() == Database::Backend::PostgreSQL;
     const QString text = pg ? QStringLiteral("::text") : QString();
-    auto percent = [](QString sql) { return sql.replace(QStringLiteral("%%"), QStringLiteral("%")); };
     Transaction tx(db);
     db.exec(QStringLiteral("INSERT INTO Tbl_IPPhone (Prefix, PricePerMinute, ProviderPricePerMinute, Description) ")
         + countTo(rows)
-        + percent(QStringLiteral("SELECT '00' || (i + 1000)%1, 0.01 * (i %% 50 + 1), 0.005 * (i %% 50 + 1), "
+        + singlePercents(QStringLiteral("SELECT '00' || (i + 1000)%1, 0.01 * (i %% 50 + 1), 0.005 * (i %% 50 + 1), "
                                  "'Ziel ' || (100000 + i)%1 FROM n")
                       .arg(text)));
     // Every customer a "Muster": the search finds all of them.
@@ -56,7 +55,7 @@ void fill(const QString& locator)
     // One computer's log of a year and more: a session a minute, the newest first.
     db.exec(QStringLiteral("INSERT INTO Tbl_ComputerLog (ComputerID, AccountID, DateLoggedIn, DateLoggedOut) ")
         + countTo(rows)
-        + percent(QStringLiteral("SELECT 1, i %% %1 + 1, %2, %3 FROM n")
+        + singlePercents(QStringLiteral("SELECT 1, i %% %1 + 1, %2, %3 FROM n")
                       .arg(accounts)
                       .arg(minutesFromStart(pg, QStringLiteral("i * 5")), minutesFromStart(pg, QStringLiteral("i * 5 + 4")))));
     tx.commit();
@@ -104,17 +103,10 @@ void until(const std::function<bool()>& done)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
 }
 
-// Turns the event loop until it finds nothing more to do (twenty quick turns in a row), at most ten seconds.
+// Until the event loop finds nothing more to do.
 void settle()
 {
-    QElapsedTimer all;
-    all.start();
-    for (int idle = 0; idle < 20 && all.elapsed() < 10000;) {
-        QElapsedTimer turn;
-        turn.start();
-        QCoreApplication::processEvents();
-        idle = turn.nsecsElapsed() < 200000 ? idle + 1 : 0;
-    }
+    settleEvents(200000);
 }
 
 // One side of a figure over its repetitions: the time from the command to the rows shown, and the longest stall.
@@ -179,7 +171,7 @@ public:
         preview.resize(1000, 700);
         preview.show();
         auto* pages = preview.findChild<report::ReportPageView*>();
-        untilPainted(*pages);
+        untilPainted(*pages, 60000);
         ++shown;
         lines = 0;
         for (const report::ReportSection& s : document.sections)
@@ -188,24 +180,6 @@ public:
     }
     int shown = 0;
     int lines = 0;
-
-private:
-    static void untilPainted(QWidget& view)
-    {
-        class PaintSeen final : public QObject {
-        public:
-            bool eventFilter(QObject*, QEvent* event) override
-            {
-                painted = painted || event->type() == QEvent::Paint;
-                return false;
-            }
-            bool painted = false;
-        } seen;
-        QWidget* viewport = static_cast<QAbstractScrollArea&>(view).viewport();
-        viewport->installEventFilter(&seen);
-        until([&] { return seen.painted; });
-        viewport->removeEventFilter(&seen);
-    }
 };
 
 const QList<int> widths{16, 7, 8, 7, 8, 7, 8, 10, 10, 6};
@@ -213,6 +187,19 @@ const QList<int> widths{16, 7, 8, 7, 8, 7, 8, 10, 10, 6};
 QString ms(const std::vector<double>& v)
 {
     return QString::number(median(v), 'f', 0);
+}
+
+// Even repetitions run the engine first, odd ones the bare side, so that neither always finds the caches warm.
+template <typename Engine, typename Plain>
+void takeTurns(int r, const Engine& engineTurn, const Plain& bareTurn)
+{
+    if (r % 2 == 0) {
+        engineTurn();
+        bareTurn();
+    } else {
+        bareTurn();
+        engineTurn();
+    }
 }
 
 void line(QTextStream& out, const QString& what, const Side& engine, const Side& bare)
@@ -289,13 +276,7 @@ void run(const QString& locator, QTextStream& out, int reps)
                 plain.add(msSince(t), beat);
                 plain.rows = bareList.topLevelItemCount();
             };
-            if (r % 2 == 0) {
-                engineTurn();
-                bareTurn();
-            } else {
-                bareTurn();
-                engineTurn();
-            }
+            takeTurns(r, engineTurn, bareTurn);
         }
         line(out, QStringLiteral("price list"), engine, plain);
     }
@@ -337,13 +318,7 @@ void run(const QString& locator, QTextStream& out, int reps)
                 bareShowMs(std::move(cells));
                 plain.add(msSince(t), beat);
             };
-            if (r % 2 == 0) {
-                engineTurn();
-                bareTurn();
-            } else {
-                bareTurn();
-                engineTurn();
-            }
+            takeTurns(r, engineTurn, bareTurn);
         }
         line(out, QStringLiteral("customer search"), engine, plain);
     }
@@ -375,13 +350,7 @@ void run(const QString& locator, QTextStream& out, int reps)
                 QCoreApplication::processEvents();
                 plain.add(msSince(t), beat);
             };
-            if (r % 2 == 0) {
-                engineTurn();
-                bareTurn();
-            } else {
-                bareTurn();
-                engineTurn();
-            }
+            takeTurns(r, engineTurn, bareTurn);
         }
         line(out, QStringLiteral("log preview"), engine, plain);
     }
@@ -393,9 +362,7 @@ void run(const QString& locator, QTextStream& out, int reps)
 
 int main(int argc, char* argv[])
 {
-    QStringList args;
-    for (int i = 0; i < argc; ++i)
-        args.append(QString::fromLocal8Bit(argv[i]));
+    const QStringList args = arguments(argc, argv);
     const int reps = intOption(args, QStringLiteral("--reps"), 3);
     return listBenchMain(argc, argv, QStringLiteral("%1 prefixes, customers and log rows").arg(rows), fill,
         [reps](const QString& locator, QTextStream& out) {

@@ -90,18 +90,10 @@ private:
     qint64 m_worst = 0;
 };
 
-// Turns the event loop until it finds nothing more to do (a few turns in a row that take almost no time), at most
-// ten seconds.
+// Until the event loop finds nothing more to do.
 void settle()
 {
-    QElapsedTimer all;
-    all.start();
-    for (int idle = 0; idle < 20 && all.elapsed() < 10000;) {
-        QElapsedTimer turn;
-        turn.start();
-        QCoreApplication::processEvents();
-        idle = turn.nsecsElapsed() < 100000 ? idle + 1 : 0;
-    }
+    settleEvents(100000);
 }
 
 // The delete's anchor: as many of the last prefixes in the list's order deleted by one bare statement over the set of
