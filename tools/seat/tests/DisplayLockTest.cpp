@@ -67,6 +67,42 @@ bool reserved(const QString& path)
         && lock.open(QIODevice::ReadOnly) && lock.readAll().trimmed().toLongLong() > max.readAll().trimmed().toLongLong();
 }
 
+// Another user's (54322) shell loop, each of its turns a line in a file of his; the file's name is its last argument.
+class FriendsLoop {
+public:
+    FriendsLoop(const QString& script, QStringList args)
+    {
+        ::chmod(QFile::encodeName(his.path()).constData(), 0777);
+        args.append(tries());
+        process.start(QStringLiteral("/usr/bin/setpriv"), QStringList{QStringLiteral("--reuid=54322"),
+            QStringLiteral("--regid=54322"), QStringLiteral("--clear-groups"), QStringLiteral("--"),
+            QStringLiteral("/bin/sh"), QStringLiteral("-c"), script} + args);
+    }
+    qsizetype tried() const
+    {
+        QFile file(tries());
+        return file.open(QIODevice::ReadOnly) ? file.readAll().count('\n') : 0;
+    }
+    // He tries again, twice, and gives up.
+    bool triesTwiceMore()
+    {
+        const qsizetype before = tried();
+        return test::waitFor([&] { return tried() >= before + 2; }, test::ProgramWaitMs);
+    }
+    void stop()
+    {
+        process.kill();
+        process.waitForFinished(test::ProgramWaitMs);
+    }
+
+private:
+    QString tries() const { return his.filePath(QStringLiteral("tries")); }
+    QTemporaryDir his;
+
+public:
+    QProcess process;
+};
+
 } // namespace
 
 TEST(DisplayAccess, TheNumberOfADisplay)
@@ -165,22 +201,12 @@ TEST(DisplayLock, AnotherUsersLockMadeAgainKeepsNoXServerFromTheDisplay)
             number = n;
     ASSERT_NE(number, 0);
     const QString lock = QStringLiteral("/tmp/.X%1-lock").arg(number);
-    // Each of his tries is a line in a file of his.
-    QTemporaryDir his;
-    ::chmod(QFile::encodeName(his.path()).constData(), 0777);
-    const QString tries = his.filePath(QStringLiteral("tries"));
-    const auto tried = [&] {
-        QFile file(tries);
-        return file.open(QIODevice::ReadOnly) ? file.readAll().count('\n') : 0;
-    };
-    QProcess friends;
-    friends.start(QStringLiteral("/usr/bin/setpriv"), {QStringLiteral("--reuid=54322"), QStringLiteral("--regid=54322"),
-        QStringLiteral("--clear-groups"), QStringLiteral("--"), QStringLiteral("/bin/sh"), QStringLiteral("-c"),
+    FriendsLoop friends(
         QStringLiteral("while :; do [ -e \"$0\" ] || printf '%10d\\n' 1 > \"$0\"; echo >> \"$1\"; sleep 0.01; done"),
-        lock, tries});
+        {lock});
     QProcess xvfb;
     const auto end = qScopeGuard([&] {
-        for (QProcess* p : {&friends, &xvfb}) {
+        for (QProcess* p : {&friends.process, &xvfb}) {
             p->kill();
             p->waitForFinished(test::ProgramWaitMs);
         }
@@ -190,11 +216,8 @@ TEST(DisplayLock, AnotherUsersLockMadeAgainKeepsNoXServerFromTheDisplay)
     QStringList failed;
     EXPECT_EQ(seat::freeDisplay(number, QStringLiteral("/tmp"), &failed), QStringList{lock});
     EXPECT_TRUE(failed.isEmpty());
-    // He tries again, twice, and gives up.
-    const qsizetype before = tried();
-    ASSERT_TRUE(test::waitFor([&] { return tried() >= before + 2; }, test::ProgramWaitMs));
-    friends.kill();
-    friends.waitForFinished(test::ProgramWaitMs);
+    ASSERT_TRUE(friends.triesTwiceMore());
+    friends.stop();
     EXPECT_EQ(QFileInfo(lock).ownerId(), 0u);
     xvfb.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     xvfb.start(QStringLiteral("Xvfb"), {QStringLiteral(":%1").arg(number), QStringLiteral("-nolisten"), QStringLiteral("tcp")});
@@ -231,23 +254,14 @@ TEST(DisplayLock, AFriendsLoopThatPlantsEveryNameAgainFindsThemRootsUntilAnXServ
     const QStringList names = namesOf(number);
     const QString& lock = names[0];
     const QString& socket = names[2];
-    QTemporaryDir his;
-    ::chmod(QFile::encodeName(his.path()).constData(), 0777);
-    const QString tries = his.filePath(QStringLiteral("tries"));
-    const auto tried = [&] {
-        QFile file(tries);
-        return file.open(QIODevice::ReadOnly) ? file.readAll().count('\n') : 0;
-    };
-    QProcess friends;
-    friends.start(QStringLiteral("/usr/bin/setpriv"), {QStringLiteral("--reuid=54322"), QStringLiteral("--regid=54322"),
-        QStringLiteral("--clear-groups"), QStringLiteral("--"), QStringLiteral("/bin/sh"), QStringLiteral("-c"),
+    FriendsLoop friends(
         QStringLiteral("while :; do [ -e \"$0\" ] || printf '%10d\\n' 1 2>/dev/null > \"$0\"; "
                        "for d in \"$1\" \"$2\"; do ! mkdir \"$d\" 2>/dev/null || touch \"$d/his\" 2>/dev/null; done; "
                        "echo >> \"$3\"; sleep 0.01; done"),
-        names[0], names[1], names[2], tries});
+        names);
     QProcess xvfb;
     const auto end = qScopeGuard([&] {
-        for (QProcess* p : {&friends, &xvfb}) {
+        for (QProcess* p : {&friends.process, &xvfb}) {
             p->kill();
             p->waitForFinished(test::ProgramWaitMs);
         }
@@ -267,11 +281,8 @@ TEST(DisplayLock, AFriendsLoopThatPlantsEveryNameAgainFindsThemRootsUntilAnXServ
     all.sort();
     EXPECT_EQ(removed, all);
     EXPECT_TRUE(failed.isEmpty()) << qPrintable(failed.join(QLatin1Char(' ')));
-    // He tries again, twice, and gives up.
-    const qsizetype before = tried();
-    ASSERT_TRUE(test::waitFor([&] { return tried() >= before + 2; }, test::ProgramWaitMs));
-    friends.kill();
-    friends.waitForFinished(test::ProgramWaitMs);
+    ASSERT_TRUE(friends.triesTwiceMore());
+    friends.stop();
     for (const QString& name : names)
         EXPECT_TRUE(reserved(name)) << qPrintable(name);
     xvfb.setProcessChannelMode(QProcess::ForwardedErrorChannel);
