@@ -345,25 +345,36 @@ TEST_P(CounterReportsTest, AMissingDatabaseFileShowsTheFailureMessageAndMakesNoF
 INSTANTIATE_TEST_SUITE_P(SQLite, CounterReportsTest, ::testing::Values(Database::Backend::SQLite),
                          cafe::test::backendName);
 
-TEST(CounterReportsOnPostgreSQL, AStoppedServerShowsTheFailureMessageAndNothingReachesTheCaller)
-{
-    cafe::test::uiApplication();
-    auto& cluster = cafe::test::PgTestCluster::instance();
-    if (!cluster.ownCluster())
-        GTEST_SKIP() << "needs a cluster of its own to stop";
-    const QString locator = cluster.createDatabase();
-    engine::Schema::createCafeDatabase(locator, 1, QStringLiteral("Testcafe"));
+// The reports on a cluster of the test's own, which a test may stop and start.
+class CounterReportsOnPostgreSQL : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        cafe::test::uiApplication();
+        if (!cluster().ownCluster())
+            GTEST_SKIP() << "needs a cluster of its own to stop";
+        const QString locator = cluster().createDatabase();
+        engine::Schema::createCafeDatabase(locator, 1, QStringLiteral("Testcafe"));
+        reports.emplace(viewer, prompter, standardLayouts(), [locator] { return locator; });
+    }
+
+    static cafe::test::PgTestCluster& cluster() { return cafe::test::PgTestCluster::instance(); }
+
     report::FakeReportViewer viewer;
     ScriptedPrompter prompter;
-    CounterReports reports(viewer, prompter, standardLayouts(), [locator] { return locator; });
-    reports.printTotalTurnover(start, end);
+    std::optional<CounterReports> reports;
+};
+
+TEST_F(CounterReportsOnPostgreSQL, AStoppedServerShowsTheFailureMessageAndNothingReachesTheCaller)
+{
+    reports->printTotalTurnover(start, end);
     ASSERT_EQ(viewer.shown.size(), 1);
     EXPECT_TRUE(prompter.questions().isEmpty());
 
-    cluster.stopImmediately();
+    cluster().stopImmediately();
     prompter.answer(Answer::Ok);
-    EXPECT_NO_THROW(reports.printTotalTurnover(start, end));
-    cluster.start();
+    EXPECT_NO_THROW(reports->printTotalTurnover(start, end));
+    cluster().start();
     EXPECT_EQ(viewer.shown.size(), 1);
     ASSERT_EQ(prompter.questions().size(), 1);
     EXPECT_EQ(prompter.lastQuestion().text, CounterReports::failureText());
@@ -372,21 +383,12 @@ TEST(CounterReportsOnPostgreSQL, AStoppedServerShowsTheFailureMessageAndNothingR
 
 // The report's read waits for its server beside the window: the window's timers turn meanwhile, and the preview comes
 // once the server answers.
-TEST(CounterReportsOnPostgreSQL, TheWindowTurnsWhileTheReportWaitsForItsServer)
+TEST_F(CounterReportsOnPostgreSQL, TheWindowTurnsWhileTheReportWaitsForItsServer)
 {
-    cafe::test::uiApplication();
-    auto& cluster = cafe::test::PgTestCluster::instance();
-    if (!cluster.ownCluster())
-        GTEST_SKIP() << "needs a cluster of its own to stop";
-    const QString locator = cluster.createDatabase();
-    engine::Schema::createCafeDatabase(locator, 1, QStringLiteral("Testcafe"));
-    report::FakeReportViewer viewer;
-    ScriptedPrompter prompter;
-    CounterReports reports(viewer, prompter, standardLayouts(), [locator] { return locator; });
     std::optional<qsizetype> shownWhenTurned;
     {
         // The answer wait outlasts the test: only the server's return lets the read come back.
-        cafe::test::PausedPgServer paused(cluster, std::chrono::seconds(300), std::chrono::seconds(120));
+        cafe::test::PausedPgServer paused(cluster(), std::chrono::seconds(300), std::chrono::seconds(120));
         // Goes with the scope: a window that never turned must not find the server gone later.
         QTimer turn;
         turn.setSingleShot(true);
@@ -395,7 +397,7 @@ TEST(CounterReportsOnPostgreSQL, TheWindowTurnsWhileTheReportWaitsForItsServer)
             paused.resume();
         });
         turn.start(0);
-        reports.printTotalTurnover(start, end);
+        reports->printTotalTurnover(start, end);
     }
     ASSERT_TRUE(shownWhenTurned.has_value());
     EXPECT_EQ(*shownWhenTurned, 0);
