@@ -47,6 +47,14 @@ using namespace std::chrono_literals;
 namespace cafe::admin {
 namespace {
 
+// A computer and an order of it that is neither done nor paid.
+void addOpenOrder(const QString& locator)
+{
+    Database db = Database::open(locator);
+    db.exec(QStringLiteral("INSERT INTO Tbl_Computer (ComputerName) VALUES ('PC01')"));
+    db.exec(QStringLiteral("INSERT INTO Tbl_Orders (UserID, ComputerID, Done, Payed) VALUES (1, 1, FALSE, FALSE)"));
+}
+
 // A small cafe database with a few accounts, one open order, and the counter logged in on it.
 class CounterWindowsTest : public test::CounterDatabaseTest {
 protected:
@@ -134,11 +142,7 @@ TEST_F(CounterWindowsTest, UnlockDialogHasOnlyOneWayOut)
 
 TEST_F(CounterWindowsTest, LockingDisablesTheFrameAndTheNoticeBlinks)
 {
-    {
-        Database db = Database::open(path);
-        db.exec(QStringLiteral("INSERT INTO Tbl_Computer (ComputerName) VALUES ('PC01')"));
-        db.exec(QStringLiteral("INSERT INTO Tbl_Orders (UserID, ComputerID, Done, Payed) VALUES (1, 1, FALSE, FALSE)"));
-    }
+    addOpenOrder(path);
     CounterMain counter(prompter, clock);
     int unlockShown = 0;
     counter.presenter().hooks().showUnlockDialog = [&] { ++unlockShown; };
@@ -210,11 +214,7 @@ TEST_F(CounterWindowsTest, TheStatusBarsCountsFollowTheDatabaseWithinThePollsInt
 // Orders that wait when the employee logs in are counted at once, not at the poll's first tick a minute later.
 TEST_F(CounterWindowsTest, TheOpenOrdersAreCountedAtLogin)
 {
-    {
-        Database db = Database::open(path);
-        db.exec(QStringLiteral("INSERT INTO Tbl_Computer (ComputerName) VALUES ('PC01')"));
-        db.exec(QStringLiteral("INSERT INTO Tbl_Orders (UserID, ComputerID, Done, Payed) VALUES (1, 1, FALSE, FALSE)"));
-    }
+    addOpenOrder(path);
     CounterMain counter(prompter, clock);
     counter.start();
     auto* queue = counter.window().findChild<QLabel*>(QStringLiteral("txtQueue"));
@@ -341,11 +341,7 @@ TEST_F(CounterOnPostgreSQLTest, AServerThatStopsAnsweringEndsInAMessageAndTheLis
 TEST_F(CounterOnPostgreSQLTest, TheOpenOrdersCountComesBackSoonAfterTheServerDoes)
 {
     AdminSettings::writeUpdateLoadInterval(3600000); // the load's own read stays out of this
-    {
-        Database db = Database::open(ModGlobal::getDataBasePath());
-        db.exec(QStringLiteral("INSERT INTO Tbl_Computer (ComputerName) VALUES ('PC01')"));
-        db.exec(QStringLiteral("INSERT INTO Tbl_Orders (UserID, ComputerID, Done, Payed) VALUES (1, 1, FALSE, FALSE)"));
-    }
+    addOpenOrder(ModGlobal::getDataBasePath());
     CounterMain counter(prompter, clock);
     counter.start();
     auto* queue = counter.window().findChild<QLabel*>(QStringLiteral("txtQueue"));
