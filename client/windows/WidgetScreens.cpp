@@ -41,6 +41,17 @@ WidgetScreens::~WidgetScreens()
         delete d.data();
     for (auto& e : m_errors)
         delete e.data();
+    for (auto& w : m_discarded)
+        delete w.data();
+}
+
+void WidgetScreens::discard(QWidget* window)
+{
+    // Gone with these screens at the latest: a window still waiting for its deletion would otherwise outlive the
+    // session its events call.
+    m_discarded.removeAll(nullptr);
+    m_discarded.append(window);
+    window->deleteLater();
 }
 
 void WidgetScreens::attach(ClientSession& session)
@@ -184,12 +195,12 @@ void WidgetScreens::restoreLock(bool gone)
         // Another program destroyed a window of the lock: both are made anew.
         m_inputLock->release();
         if (m_blocker) {
-            m_blocker->deleteLater();
+            discard(m_blocker);
             m_blocker = nullptr;
         }
         if (m_login) {
             m_loginPresenter->unload();
-            m_login->deleteLater();
+            discard(m_login);
             m_login = nullptr;
         }
         setScreenBlockerMode(m_blockerPages);
@@ -244,7 +255,7 @@ void WidgetScreens::hideScreenBlocker()
     m_inputLock->release();
     if (m_blocker) {
         m_blocker->hide();
-        m_blocker->deleteLater();
+        discard(m_blocker);
         m_blocker = nullptr;
     }
 }
@@ -279,7 +290,7 @@ void WidgetScreens::hideLoginWindow()
     if (m_login) {
         m_loginPresenter->unload();
         m_login->hide();
-        m_login->deleteLater();
+        discard(m_login);
         m_login = nullptr;
     }
     holdLockAlone();

@@ -99,6 +99,7 @@ public:
     void setPointerBusy(bool busy) override;
 
 private:
+    void discard(QWidget* window);
     ScreenBlockerWindow* ensureBlocker();
     // Under the lock without the login window: the lock screen holds the keys.
     void holdLockAlone();
@@ -131,6 +132,7 @@ private:
     QPointer<PasswordWindow> m_password;
     QList<QPointer<DialogWindow>> m_dialogs;
     QList<QPointer<ErrorWindow>> m_errors;
+    QList<QPointer<QWidget>> m_discarded; // given to deleteLater, not yet gone
     int m_busy = 0;
     bool m_blockerPages = false;
     std::function<void()> m_printControl;
