@@ -1,10 +1,9 @@
 // The lock's moving logo beside the login window under openbox, on the screen size the program's desk has (CTest
 // runs it on several): never behind the login window, where it starts or as it moves.
-#include "client/session/tests/SessionFixture.h"
 #include "client/windows/LoginWindow.h"
 #include "client/windows/PageWindows.h"
 #include "client/windows/WidgetScreens.h"
-#include "testsupport/ScriptedPrompter.h"
+#include "client/windows/tests/lock/WindowedSessionTest.h"
 #include "testsupport/WaitFor.h"
 
 #include <QApplication>
@@ -20,31 +19,10 @@ using namespace std::chrono_literals;
 namespace cafe::client::test {
 namespace {
 
-class LockLogoTest : public ClientSessionTest {
+class LockLogoTest : public WindowedSessionTest {
 protected:
-    void SetUp() override
-    {
-        if (qEnvironmentVariable("QT_QPA_PLATFORM") != QLatin1String("xcb"))
-            GTEST_SKIP() << "needs Xvfb and openbox";
-        ClientSessionTest::SetUp();
-        widgets.emplace(WidgetScreens::Parts{clock(), prompter, phone, {}, nullptr, {}, QStringLiteral("PC1")});
-        windowed.emplace(ClientServices{clock(), *widgets, phone, print, platform}, dataFolder());
-        widgets->attach(*windowed);
-        windowed->state().setDataBaseName(locator());
-    }
-    void TearDown() override
-    {
-        windowed.reset();
-        widgets.reset();
-        ClientSessionTest::TearDown();
-    }
     // Both on the screen as the window manager placed them, in the screen's coordinates.
     static QRect onScreen(QWidget* w) { return QRect(w->mapToGlobal(QPoint(0, 0)), w->size()); }
-
-    cafe::test::ScriptedPrompter prompter;
-    NoTelephone phone;
-    std::optional<WidgetScreens> widgets;
-    std::optional<ClientSession> windowed;
 };
 INSTANTIATE_TEST_SUITE_P(Local, LockLogoTest, ::testing::Values(Database::Backend::SQLite), cafe::test::backendName);
 

@@ -1,10 +1,9 @@
 // Keys typed as a fast customer types them, all at once, under openbox: a Return meant for a message of the client
 // that reaches the window under it before the window manager gave the message the keyboard.
-#include "client/session/tests/SessionFixture.h"
 #include "client/windows/DialogWindows.h"
 #include "client/windows/SessionWindows.h"
 #include "client/windows/WidgetScreens.h"
-#include "testsupport/ScriptedPrompter.h"
+#include "client/windows/tests/lock/WindowedSessionTest.h"
 #include "testsupport/WaitFor.h"
 #include "testsupport/XTestDesk.h"
 #include "ui/AnswerGuard.h"
@@ -21,25 +20,9 @@
 namespace cafe::client::test {
 namespace {
 
-class TypedAheadTest : public ClientSessionTest {
+class TypedAheadTest : public WindowedSessionTest {
 protected:
-    void SetUp() override
-    {
-        if (qEnvironmentVariable("QT_QPA_PLATFORM") != QLatin1String("xcb"))
-            GTEST_SKIP() << "needs Xvfb and openbox";
-        ClientSessionTest::SetUp();
-        desk = std::make_unique<cafe::test::Desk>(qgetenv("DISPLAY"));
-        widgets.emplace(WidgetScreens::Parts{clock(), prompter, phone, {}, nullptr, {}, QStringLiteral("PC1")});
-        windowed.emplace(ClientServices{clock(), *widgets, phone, print, platform}, dataFolder());
-        widgets->attach(*windowed);
-        windowed->state().setDataBaseName(locator());
-    }
-    void TearDown() override
-    {
-        windowed.reset();
-        widgets.reset();
-        ClientSessionTest::TearDown();
-    }
+    void beforeWindows() override { desk = std::make_unique<cafe::test::Desk>(qgetenv("DISPLAY")); }
     // Every key pressed and let go before the program has read the first: "\n" is Return.
     void typeAtOnce(const QString& keys)
     {
@@ -65,11 +48,7 @@ protected:
         return db().scalar(QStringLiteral("SELECT COUNT(*) FROM %1").arg(QLatin1String(table))).toLongLong();
     }
 
-    cafe::test::ScriptedPrompter prompter;
-    NoTelephone phone;
     std::unique_ptr<cafe::test::Desk> desk;
-    std::optional<WidgetScreens> widgets;
-    std::optional<ClientSession> windowed;
 };
 INSTANTIATE_TEST_SUITE_P(Local, TypedAheadTest, ::testing::Values(Database::Backend::SQLite), cafe::test::backendName);
 

@@ -1,12 +1,11 @@
 // The customer's window manager ends with his programs at the log-out. It kept the client's windows it framed in
 // its save-set, and the X server maps each of them again when that connection closes: the session's windows stood
 // mapped under the lock, where a look at the screen took one for the login window.
-#include "client/session/tests/SessionFixture.h"
 #include "client/windows/LoginWindow.h"
 #include "client/windows/PageWindows.h"
 #include "client/windows/SessionWindows.h"
 #include "client/windows/WidgetScreens.h"
-#include "testsupport/ScriptedPrompter.h"
+#include "client/windows/tests/lock/WindowedSessionTest.h"
 #include "testsupport/WaitFor.h"
 
 #include <QApplication>
@@ -43,30 +42,7 @@ bool viewable(xcb_connection_t* c, xcb_window_t w)
     return shown;
 }
 
-class WindowManagerEndTest : public ClientSessionTest {
-protected:
-    void SetUp() override
-    {
-        if (qEnvironmentVariable("QT_QPA_PLATFORM") != QLatin1String("xcb"))
-            GTEST_SKIP() << "needs Xvfb and openbox";
-        ClientSessionTest::SetUp();
-        widgets.emplace(WidgetScreens::Parts{clock(), prompter, phone, {}, nullptr, {}, QStringLiteral("PC1")});
-        windowed.emplace(ClientServices{clock(), *widgets, phone, print, platform}, dataFolder());
-        widgets->attach(*windowed);
-        windowed->state().setDataBaseName(locator());
-    }
-    void TearDown() override
-    {
-        windowed.reset();
-        widgets.reset();
-        ClientSessionTest::TearDown();
-    }
-
-    cafe::test::ScriptedPrompter prompter;
-    NoTelephone phone;
-    std::optional<WidgetScreens> widgets;
-    std::optional<ClientSession> windowed;
-};
+class WindowManagerEndTest : public WindowedSessionTest {};
 INSTANTIATE_TEST_SUITE_P(Local, WindowManagerEndTest, ::testing::Values(Database::Backend::SQLite), cafe::test::backendName);
 
 TEST_P(WindowManagerEndTest, TheSessionsWindowsStayHiddenWhenTheCustomersWindowManagerEnds)
