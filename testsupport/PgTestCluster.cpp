@@ -8,7 +8,6 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QFileInfo>
 #include <QProcess>
 #include <QRandomGenerator>
 #include <QRegularExpression>
@@ -79,6 +78,7 @@ struct PgTestCluster::Impl {
     bool durable = false;
     QString serverOptions;
     bool asPostgres = false;
+    uid_t serverUid = ::geteuid();
     QString baseDir;
     QString dataDir;
     int port = 0;
@@ -144,6 +144,7 @@ struct PgTestCluster::Impl {
             const passwd* pw = ::getpwnam("postgres");
             if (!pw)
                 fail(QStringLiteral("running as root, but there is no user postgres"));
+            serverUid = pw->pw_uid;
             if (::chown(tmpl.constData(), pw->pw_uid, pw->pw_gid) != 0)
                 fail(QStringLiteral("cannot hand %1 to the user postgres").arg(baseDir));
         }
@@ -206,7 +207,7 @@ struct PgTestCluster::Impl {
             kept = QDir::tempPath() + QStringLiteral("/cafe-pg-initdb-%1-%2").arg(::geteuid()).arg(QString::fromLatin1(key));
         }
         const QStringList copy{QStringLiteral("-a"), kept, dataDir};
-        if (!kept.isEmpty() && QFileInfo::exists(kept)
+        if (!kept.isEmpty() && keptIsTheServersOwn(kept)
             && runCommand(asServerUser(QStringLiteral("cp"), copy), &output) == 0)
             return;
         runCommand(asServerUser(QStringLiteral("rm"), {QStringLiteral("-rf"), dataDir}), &output);
@@ -220,6 +221,15 @@ struct PgTestCluster::Impl {
             && ::rename(QFile::encodeName(part).constData(), QFile::encodeName(kept).constData()) == 0)
             return;
         runCommand(asServerUser(QStringLiteral("rm"), {QStringLiteral("-rf"), part}), &output);
+    }
+
+    // A name in the temporary folder anyone could have taken first: only a real folder of the server's user,
+    // shut to everyone else (as initdb leaves it), is copied.
+    bool keptIsTheServersOwn(const QString& kept) const
+    {
+        struct stat st {};
+        return ::lstat(QFile::encodeName(kept).constData(), &st) == 0 && S_ISDIR(st.st_mode)
+            && st.st_uid == serverUid && (st.st_mode & 077) == 0;
     }
 
     int startServer(QString* output) const
