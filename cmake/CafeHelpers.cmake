@@ -12,7 +12,8 @@ endfunction()
 function(cafe_test_program name)
   cmake_parse_arguments(ARG "" "" "LIBS;SOURCES" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
-  target_link_libraries(${name} PRIVATE ${ARG_LIBS} Qt6::Test GTest::gtest GTest::gmock GTest::gtest_main)
+  target_link_libraries(${name} PRIVATE ${ARG_LIBS} Qt6::Test GTest::gtest GTest::gmock GTest::gtest_main
+    cafe_testsupport_hashcost)
   # The test files' own code runs once per test run; optimizing it cost a quarter of their compile time. The code
   # under test comes optimized from the libraries.
   target_compile_options(${name} PRIVATE -O0)
@@ -85,13 +86,13 @@ function(cafe_keep_version_record target component)
   target_link_options(${target} INTERFACE "LINKER:--undefined=cafe_version_record_${component}")
 endfunction()
 
-# The targets that compile sources (libraries and programs) defined in a folder and the folders below it.
+# The targets that compile sources (libraries, object libraries and programs) defined in a folder and the folders below it.
 function(cafe_targets_below dir out)
   set(found)
   get_property(targets DIRECTORY ${dir} PROPERTY BUILDSYSTEM_TARGETS)
   foreach(target ${targets})
     get_target_property(type ${target} TYPE)
-    if(type STREQUAL "STATIC_LIBRARY" OR type STREQUAL "EXECUTABLE")
+    if(type MATCHES "^(STATIC_LIBRARY|OBJECT_LIBRARY|EXECUTABLE)$")
       list(APPEND found ${target})
     endif()
   endforeach()

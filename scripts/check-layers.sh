@@ -46,6 +46,15 @@ for program in admin client balance tools; do
     forbid "$program" "$tests|$starts" engine seatstore
 done
 
+# Only the tests' own support may lower what a new password hash costs.
+hits=$(includes common platform schema enginecore engine seatstore ui admin client balance tools bench \
+    | grep -E ':#[[:space:]]*include[[:space:]]*"platform/PasswordHashCost\.h"' \
+    | grep -vE "$tests|^platform/PasswordHash\.cpp:" || true)
+if [ -n "$hits" ]; then
+    printf '%s\n' "$hits" | sed 's|^|only tests may include platform/PasswordHashCost.h: |' >&2
+    found=1
+fi
+
 if [ "$found" -ne 0 ]; then
     echo "check-layers: includes across the layers (see doc/developers.md, How the code is laid out)" >&2
     exit 1

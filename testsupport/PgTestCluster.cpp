@@ -4,6 +4,7 @@
 
 #include "testsupport/WaitFor.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -22,6 +23,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <functional>
 #include <mutex>
@@ -76,6 +78,7 @@ struct PgTestCluster::Impl {
     bool durable = false;
     QString serverOptions;
     bool asPostgres = false;
+    uid_t serverUid = ::geteuid();
     QString baseDir;
     QString dataDir;
     int port = 0;
@@ -86,17 +89,27 @@ struct PgTestCluster::Impl {
     // Server programs refuse to run as root; then they run as the postgres user.
     QStringList command(const QString& program, const QStringList& args) const
     {
+        return asServerUser(kBinDir + QLatin1Char('/') + program, args);
+    }
+
+    // A program run as the user the server runs as, so that what it writes is the server's.
+    QStringList asServerUser(const QString& program, const QStringList& args) const
+    {
         QStringList cmd;
         if (asPostgres)
             cmd << QStringLiteral("runuser") << QStringLiteral("-u") << QStringLiteral("postgres") << QStringLiteral("--");
-        cmd << kBinDir + QLatin1Char('/') + program;
+        cmd << program;
         cmd << args;
         return cmd;
     }
 
     int run(const QString& program, const QStringList& args, QString* output) const
     {
-        const QStringList cmd = command(program, args);
+        return runCommand(command(program, args), output);
+    }
+
+    int runCommand(const QStringList& cmd, QString* output) const
+    {
         QProcess p;
         p.setProcessChannelMode(QProcess::MergedChannels);
         p.setWorkingDirectory(baseDir);
@@ -131,21 +144,15 @@ struct PgTestCluster::Impl {
             const passwd* pw = ::getpwnam("postgres");
             if (!pw)
                 fail(QStringLiteral("running as root, but there is no user postgres"));
+            serverUid = pw->pw_uid;
             if (::chown(tmpl.constData(), pw->pw_uid, pw->pw_gid) != 0)
                 fail(QStringLiteral("cannot hand %1 to the user postgres").arg(baseDir));
         }
         ::chmod(tmpl.constData(), 0700);
         startWatchdog();
 
+        makeDataDir();
         QString output;
-        if (run(QStringLiteral("initdb"),
-                {QStringLiteral("-D"), dataDir, QStringLiteral("-U"), QStringLiteral("postgres"), QStringLiteral("-A"),
-                 QStringLiteral("trust"), QStringLiteral("--encoding=UTF8"), QStringLiteral("--locale-provider=icu"),
-                 QStringLiteral("--icu-locale=und"), QStringLiteral("--locale=C.UTF-8"), QStringLiteral("--no-sync"),
-                 QStringLiteral("--no-instructions")},
-                &output)
-            != 0)
-            fail(QStringLiteral("initdb failed"), output);
 
         // Only TCP on 127.0.0.1 is trusted; the socket lies in our private folder.
         QFile hba(dataDir + QStringLiteral("/pg_hba.conf"));
@@ -181,6 +188,48 @@ struct PgTestCluster::Impl {
                 break;
         }
         fail(QStringLiteral("the server did not start"), lastLog);
+    }
+
+    // initdb took seconds of every test process's start on a loaded machine: the first one's folder is kept, by
+    // the server's version and the options, and the next processes copy it.
+    void makeDataDir()
+    {
+        const QStringList options{QStringLiteral("-U"), QStringLiteral("postgres"), QStringLiteral("-A"),
+            QStringLiteral("trust"), QStringLiteral("--encoding=UTF8"), QStringLiteral("--locale-provider=icu"),
+            QStringLiteral("--icu-locale=und"), QStringLiteral("--locale=C.UTF-8"), QStringLiteral("--no-sync"),
+            QStringLiteral("--no-instructions")};
+        QString output;
+        QString version;
+        QString kept;
+        if (run(QStringLiteral("initdb"), {QStringLiteral("--version")}, &version) == 0) {
+            const QByteArray key = QCryptographicHash::hash((version + options.join(QLatin1Char(' '))).toUtf8(),
+                QCryptographicHash::Sha256).toHex().left(16);
+            kept = QDir::tempPath() + QStringLiteral("/cafe-pg-initdb-%1-%2").arg(::geteuid()).arg(QString::fromLatin1(key));
+        }
+        const QStringList copy{QStringLiteral("-a"), kept, dataDir};
+        if (!kept.isEmpty() && keptIsTheServersOwn(kept)
+            && runCommand(asServerUser(QStringLiteral("cp"), copy), &output) == 0)
+            return;
+        runCommand(asServerUser(QStringLiteral("rm"), {QStringLiteral("-rf"), dataDir}), &output);
+        if (run(QStringLiteral("initdb"), QStringList{QStringLiteral("-D"), dataDir} + options, &output) != 0)
+            fail(QStringLiteral("initdb failed"), output);
+        if (kept.isEmpty())
+            return;
+        // Whole or not at all under its name; when another process kept its own first, this copy goes.
+        const QString part = kept + QLatin1Char('.') + QString::number(::getpid());
+        if (runCommand(asServerUser(QStringLiteral("cp"), {QStringLiteral("-a"), dataDir, part}), &output) == 0
+            && ::rename(QFile::encodeName(part).constData(), QFile::encodeName(kept).constData()) == 0)
+            return;
+        runCommand(asServerUser(QStringLiteral("rm"), {QStringLiteral("-rf"), part}), &output);
+    }
+
+    // A name in the temporary folder anyone could have taken first: only a real folder of the server's user,
+    // shut to everyone else (as initdb leaves it), is copied.
+    bool keptIsTheServersOwn(const QString& kept) const
+    {
+        struct stat st {};
+        return ::lstat(QFile::encodeName(kept).constData(), &st) == 0 && S_ISDIR(st.st_mode)
+            && st.st_uid == serverUid && (st.st_mode & 077) == 0;
     }
 
     int startServer(QString* output) const

@@ -1,6 +1,7 @@
 #include "AccountsTestSupport.h"
 
 #include "platform/PasswordHash.h"
+#include "testsupport/FullPasswordHashCost.h"
 #include "testsupport/LocaleGuard.h"
 
 #include <QLocale>
@@ -55,6 +56,20 @@ TEST_P(Employees, LoginChecks)
     const EngineError unknown = errorFrom([&] { engine().getSecurityLevel(locator(), 4711); });
     EXPECT_EQ(unknown.number(), 50);
     EXPECT_EQ(unknown.text(), "Sicherheitslevel konnte nicht bestimmt werden");
+}
+
+// The other tests hash at the test processes' least cost; the counter's logins run at the full one.
+TEST_P(Employees, LoginAtTheProgramsFullHashCost)
+{
+    FullPasswordHashCost programs;
+    const int anna = addEmployee("Anna", "Berg", "Geheim", 4);
+    EXPECT_TRUE(valueOf("SELECT Password FROM Tbl_Employees WHERE ID = ?", {anna})
+                    .toString()
+                    .startsWith("$argon2id$v=19$m=19456,t=2,p=1$"));
+    EXPECT_TRUE(engine().comparePassWord(locator(), "anna.berg", "Geheim"));
+    EXPECT_FALSE(engine().comparePassWord(locator(), "anna.berg", "geheim"));
+    EXPECT_EQ(engine().getEmployeeID(locator(), "Anna.Berg", "Geheim"), anna);
+    EXPECT_EQ(errorFrom([&] { engine().getEmployeeID(locator(), "Anna.Berg", "Geheim "); }).number(), 40);
 }
 
 TEST_P(Employees, NamesakesLogInWithTheirOwnPassword)

@@ -21,6 +21,7 @@
 #undef explicit
 
 #include <functional>
+#include <vector>
 
 #include <sys/stat.h>
 
@@ -173,6 +174,41 @@ public:
         return text;
     }
 
+    // The desktop as the workstation's start finds it, and the reset's baseline taken of it.
+    void startDesktop(XServerReset& reset)
+    {
+        // A root-window property the desktop had at the start.
+        ASSERT_TRUE(run(QStringLiteral("xprop"), {QStringLiteral("-root"), QStringLiteral("-f"), QStringLiteral("CAFE_DESKTOP"),
+            QStringLiteral("8s"), QStringLiteral("-set"), QStringLiteral("CAFE_DESKTOP"), QStringLiteral("desk")}));
+        // A program of the desktop that ran before the workstation's start keeps its window.
+        startWindow(QStringLiteral("desktop"), false);
+        // A window kept in the server by a program that ended before the start (a customer's, when the workstation's
+        // client was started anew during his session) goes all the same.
+        ASSERT_EQ(startWindow(QStringLiteral("kept from before"), true)->exitCode(), 0);
+        QString error;
+        ASSERT_TRUE(reset.takeBaseline(&error)) << error.toStdString();
+    }
+    // Each case alone: changed, reset, and as it was again, beside what was there before the start.
+    template <typename Cases>
+    void resetEachOf(const Cases& cases)
+    {
+        XServerReset reset;
+        ASSERT_NO_FATAL_FAILURE(startDesktop(reset));
+        QString error;
+        for (const auto& k : cases) {
+            SCOPED_TRACE(k.what);
+            const QString before = k.look(*this);
+            ASSERT_TRUE(k.change(*this));
+            ASSERT_NE(k.look(*this), before);
+            EXPECT_TRUE(reset.reset(&error)) << error.toStdString();
+            EXPECT_TRUE(test::waitFor([&] { return k.look(*this) == before; }, test::ProgramWaitMs))
+                << k.look(*this).toStdString();
+            // What ran before the workstation's start, and the workstation's own connections, stay.
+            EXPECT_TRUE(windowNamed("desktop"));
+            EXPECT_FALSE(xcb_connection_has_error(c));
+        }
+    }
+
     static test::XvfbServer* xvfb;
     // The server starts afresh whenever its last client leaves, and takes no connection meanwhile: one connection
     // stays for the whole run.
@@ -192,193 +228,211 @@ struct Case {
     std::function<QString(XServerResetTest&)> look;
 };
 
-TEST_F(XServerResetTest, WhatAProgramLeftInTheServerIsPutBackAndWhatWasThereBeforeStays)
+// The cases in three groups, a test each: on a loaded machine the X tools' starts made the whole list minutes long.
+const std::vector<Case>& accessAndProperties()
 {
     const QString xhost = QStringLiteral("xhost");
     const QString xmodmap = QStringLiteral("xmodmap");
     const QString xset = QStringLiteral("xset");
     const QString xprop = QStringLiteral("xprop");
     const QString xinput = QStringLiteral("xinput");
-    const QString xrandr = QStringLiteral("xrandr");
-    // A root-window property the desktop had at the start.
-    ASSERT_TRUE(run(xprop, {QStringLiteral("-root"), QStringLiteral("-f"), QStringLiteral("CAFE_DESKTOP"),
-        QStringLiteral("8s"), QStringLiteral("-set"), QStringLiteral("CAFE_DESKTOP"), QStringLiteral("desk")}));
-    // A program of the desktop that ran before the workstation's start keeps its window.
-    startWindow(QStringLiteral("desktop"), false);
-    // A window kept in the server by a program that ended before the start (a customer's, when the workstation's
-    // client was started anew during his session) goes all the same.
-    ASSERT_EQ(startWindow(QStringLiteral("kept from before"), true)->exitCode(), 0);
-    XServerReset reset;
-    QString error;
-    ASSERT_TRUE(reset.takeBaseline(&error)) << error.toStdString();
-
-    const Case cases[] = {
-        {"xhost +", [&](auto& t) { return t.run(xhost, {QStringLiteral("+")}); },
-            [&](auto& t) { return t.output(xhost, {}); }},
-        {"a host allowed by name", [&](auto& t) { return t.run(xhost, {QStringLiteral("+SI:localuser:nobody")}); },
-            [&](auto& t) { return t.output(xhost, {}); }},
+    static const std::vector<Case> cases{
+        {"xhost +", [=](auto& t) { return t.run(xhost, {QStringLiteral("+")}); },
+            [=](auto& t) { return t.output(xhost, {}); }},
+        {"a host allowed by name", [=](auto& t) { return t.run(xhost, {QStringLiteral("+SI:localuser:nobody")}); },
+            [=](auto& t) { return t.output(xhost, {}); }},
         {"a root-window property",
-            [&](auto& t) {
+            [=](auto& t) {
                 return t.run(xprop, {QStringLiteral("-root"), QStringLiteral("-f"), QStringLiteral("CAFE_LEFT"),
                                         QStringLiteral("8s"), QStringLiteral("-set"), QStringLiteral("CAFE_LEFT"),
                                         QStringLiteral("4111 1111 1111 1111")});
             },
-            [&](auto& t) { return t.rootProperty(QStringLiteral("CAFE_LEFT")); }},
+            [=](auto& t) { return t.rootProperty(QStringLiteral("CAFE_LEFT")); }},
         {"a cut buffer",
-            [&](auto& t) {
+            [=](auto& t) {
                 return t.run(xprop, {QStringLiteral("-root"), QStringLiteral("-f"), QStringLiteral("CUT_BUFFER0"),
                                         QStringLiteral("8s"), QStringLiteral("-set"), QStringLiteral("CUT_BUFFER0"),
                                         QStringLiteral("secret")});
             },
-            [&](auto& t) { return t.rootProperty(QStringLiteral("CUT_BUFFER0")); }},
+            [=](auto& t) { return t.rootProperty(QStringLiteral("CUT_BUFFER0")); }},
         {"X resources",
-            [&](auto& t) {
+            [=](auto& t) {
                 return t.run(xprop, {QStringLiteral("-root"), QStringLiteral("-f"),
                                         QStringLiteral("RESOURCE_MANAGER"), QStringLiteral("8s"),
                                         QStringLiteral("-set"), QStringLiteral("RESOURCE_MANAGER"),
                                         QStringLiteral("*customization: -left")});
             },
-            [&](auto& t) { return t.rootProperty(QStringLiteral("RESOURCE_MANAGER")); }},
+            [=](auto& t) { return t.rootProperty(QStringLiteral("RESOURCE_MANAGER")); }},
         {"two keys swapped",
-            [&](auto& t) {
+            [=](auto& t) {
                 return t.run(xmodmap, {QStringLiteral("-e"), QStringLiteral("keycode 38 = z Z"), QStringLiteral("-e"),
                                           QStringLiteral("keycode 52 = a A")});
             },
-            [&](auto& t) { return t.output(xmodmap, {QStringLiteral("-pke")}); }},
-        {"a modifier cleared", [&](auto& t) { return t.run(xmodmap, {QStringLiteral("-e"), QStringLiteral("clear Lock")}); },
-            [&](auto& t) { return t.output(xmodmap, {QStringLiteral("-pm")}); }},
+            [=](auto& t) { return t.output(xmodmap, {QStringLiteral("-pke")}); }},
+        {"a modifier cleared", [=](auto& t) { return t.run(xmodmap, {QStringLiteral("-e"), QStringLiteral("clear Lock")}); },
+            [=](auto& t) { return t.output(xmodmap, {QStringLiteral("-pm")}); }},
         {"the pointer's buttons swapped",
-            [&](auto& t) { return t.run(xmodmap, {QStringLiteral("-e"), QStringLiteral("pointer = 3 2 1")}); },
-            [&](auto& t) { return t.output(xmodmap, {QStringLiteral("-pp")}); }},
+            [=](auto& t) { return t.run(xmodmap, {QStringLiteral("-e"), QStringLiteral("pointer = 3 2 1")}); },
+            [=](auto& t) { return t.output(xmodmap, {QStringLiteral("-pp")}); }},
         {"the screen saver",
-            [&](auto& t) { return t.run(xset, {QStringLiteral("s"), QStringLiteral("7"), QStringLiteral("3")}); },
-            [&](auto& t) { return t.output(xset, {QStringLiteral("q")}).section(QStringLiteral("Screen Saver"), 1, 1).left(120); }},
-        {"the font path", [&](auto& t) { return t.run(xset, {QStringLiteral("fp="), QStringLiteral("built-ins")}); },
-            [&](auto& t) { return t.output(xset, {QStringLiteral("q")}).section(QStringLiteral("Font Path"), 1, 1).left(120); }},
+            [=](auto& t) { return t.run(xset, {QStringLiteral("s"), QStringLiteral("7"), QStringLiteral("3")}); },
+            [=](auto& t) { return t.output(xset, {QStringLiteral("q")}).section(QStringLiteral("Screen Saver"), 1, 1).left(120); }},
+        {"the font path", [=](auto& t) { return t.run(xset, {QStringLiteral("fp="), QStringLiteral("built-ins")}); },
+            [=](auto& t) { return t.output(xset, {QStringLiteral("q")}).section(QStringLiteral("Font Path"), 1, 1).left(120); }},
         {"the mouse switched off",
-            [&](auto& t) { return t.run(xinput, {QStringLiteral("disable"), QStringLiteral("Xvfb mouse")}); },
-            [&](auto& t) {
+            [=](auto& t) { return t.run(xinput, {QStringLiteral("disable"), QStringLiteral("Xvfb mouse")}); },
+            [=](auto& t) {
                 return t.output(xinput, {QStringLiteral("list-props"), QStringLiteral("Xvfb mouse")})
                     .section(QStringLiteral("Device Enabled"), 1, 1).section(QLatin1Char('\n'), 0, 0);
             }},
         {"a root-window property of the desktop changed",
-            [&](auto& t) {
+            [=](auto& t) {
                 return t.run(xprop, {QStringLiteral("-root"), QStringLiteral("-f"), QStringLiteral("CAFE_DESKTOP"),
                                         QStringLiteral("8s"), QStringLiteral("-set"), QStringLiteral("CAFE_DESKTOP"),
                                         QStringLiteral("mine")});
             },
-            [&](auto& t) { return t.rootProperty(QStringLiteral("CAFE_DESKTOP")); }},
+            [=](auto& t) { return t.rootProperty(QStringLiteral("CAFE_DESKTOP")); }},
         {"a root-window property of the desktop removed",
-            [&](auto& t) {
+            [=](auto& t) {
                 return t.run(xprop, {QStringLiteral("-root"), QStringLiteral("-remove"), QStringLiteral("CAFE_DESKTOP")});
             },
-            [&](auto& t) { return t.rootProperty(QStringLiteral("CAFE_DESKTOP")); }},
-        {"another keyboard layout", [&](auto& t) { return t.run(QStringLiteral("setxkbmap"), {QStringLiteral("de")}); },
-            [&](auto& t) { return t.keySymbols(); }},
+            [=](auto& t) { return t.rootProperty(QStringLiteral("CAFE_DESKTOP")); }},
+    };
+    return cases;
+}
+
+const std::vector<Case>& keyboard()
+{
+    const QString xset = QStringLiteral("xset");
+    static const std::vector<Case> cases{
+        {"another keyboard layout", [=](auto& t) { return t.run(QStringLiteral("setxkbmap"), {QStringLiteral("de")}); },
+            [=](auto& t) { return t.keySymbols(); }},
         {"another layout on one keyboard alone",
-            [&](auto& t) {
+            [=](auto& t) {
                 return t.run(QStringLiteral("setxkbmap"),
                     {QStringLiteral("-device"), t.deviceId(QStringLiteral("Xvfb keyboard")), QStringLiteral("fr")});
             },
-            [&](auto& t) { return t.keySymbols(QStringLiteral("Xvfb keyboard")); }},
+            [=](auto& t) { return t.keySymbols(QStringLiteral("Xvfb keyboard")); }},
         {"a keymap of its own loaded",
-            [&](auto& t) {
+            [=](auto& t) {
                 return t.shell(QStringLiteral("xkbcomp -w 0 -xkb \"$DISPLAY\" - | sed 's/\\[ *a,/[ q,/' "
                                               "| xkbcomp -w 0 - \"$DISPLAY\""));
             },
-            [&](auto& t) { return t.keySymbols(); }},
-        {"sticky, slow and bounce keys", [&](auto& t) { return t.switchAccessXOn(); }, [&](auto& t) { return t.accessX(); }},
-        {"mouse keys", [&](auto& t) { return t.run(xset, {QStringLiteral("led"), QStringLiteral("named"), QStringLiteral("Mouse Keys")}); },
-            [&](auto& t) { return t.xsetLine(QStringLiteral("Mouse Keys:")); }},
+            [=](auto& t) { return t.keySymbols(); }},
+        {"sticky, slow and bounce keys", [=](auto& t) { return t.switchAccessXOn(); }, [=](auto& t) { return t.accessX(); }},
+        {"mouse keys", [=](auto& t) { return t.run(xset, {QStringLiteral("led"), QStringLiteral("named"), QStringLiteral("Mouse Keys")}); },
+            [=](auto& t) { return t.xsetLine(QStringLiteral("Mouse Keys:")); }},
         {"the repeat rate",
-            [&](auto& t) { return t.run(xset, {QStringLiteral("r"), QStringLiteral("rate"), QStringLiteral("150"), QStringLiteral("50")}); },
-            [&](auto& t) { return t.xsetLine(QStringLiteral("auto repeat delay:")); }},
-        {"a key's repeat", [&](auto& t) { return t.run(xset, {QStringLiteral("-r"), QStringLiteral("38")}); },
-            [&](auto& t) { return t.output(xset, {QStringLiteral("q")}).section(QStringLiteral("auto repeating keys:"), 1, 1).left(200); }},
-        {"the repeat switched off", [&](auto& t) { return t.run(xset, {QStringLiteral("r"), QStringLiteral("off")}); },
-            [&](auto& t) { return t.xsetLine(QStringLiteral("auto repeat:")).left(8); }},
+            [=](auto& t) { return t.run(xset, {QStringLiteral("r"), QStringLiteral("rate"), QStringLiteral("150"), QStringLiteral("50")}); },
+            [=](auto& t) { return t.xsetLine(QStringLiteral("auto repeat delay:")); }},
+        {"a key's repeat", [=](auto& t) { return t.run(xset, {QStringLiteral("-r"), QStringLiteral("38")}); },
+            [=](auto& t) { return t.output(xset, {QStringLiteral("q")}).section(QStringLiteral("auto repeating keys:"), 1, 1).left(200); }},
+        {"the repeat switched off", [=](auto& t) { return t.run(xset, {QStringLiteral("r"), QStringLiteral("off")}); },
+            [=](auto& t) { return t.xsetLine(QStringLiteral("auto repeat:")).left(8); }},
         {"the bell",
-            [&](auto& t) { return t.run(xset, {QStringLiteral("b"), QStringLiteral("7"), QStringLiteral("1200"), QStringLiteral("900")}); },
-            [&](auto& t) { return t.xsetLine(QStringLiteral("bell percent:")); }},
-        {"the key click", [&](auto& t) { return t.run(xset, {QStringLiteral("c"), QStringLiteral("60")}); },
-            [&](auto& t) { return t.xsetLine(QStringLiteral("key click percent:")); }},
-        {"a keyboard light", [&](auto& t) { return t.run(xset, {QStringLiteral("led"), QStringLiteral("3")}); },
-            [&](auto& t) { return t.xsetLine(QStringLiteral("LED mask:")); }},
+            [=](auto& t) { return t.run(xset, {QStringLiteral("b"), QStringLiteral("7"), QStringLiteral("1200"), QStringLiteral("900")}); },
+            [=](auto& t) { return t.xsetLine(QStringLiteral("bell percent:")); }},
+        {"the key click", [=](auto& t) { return t.run(xset, {QStringLiteral("c"), QStringLiteral("60")}); },
+            [=](auto& t) { return t.xsetLine(QStringLiteral("key click percent:")); }},
+        {"a keyboard light", [=](auto& t) { return t.run(xset, {QStringLiteral("led"), QStringLiteral("3")}); },
+            [=](auto& t) { return t.xsetLine(QStringLiteral("LED mask:")); }},
+    };
+    return cases;
+}
+
+const std::vector<Case>& devicesScreenAndWindows()
+{
+    const QString xset = QStringLiteral("xset");
+    const QString xinput = QStringLiteral("xinput");
+    const QString xrandr = QStringLiteral("xrandr");
+    static const std::vector<Case> cases{
         {"the pointer's acceleration",
-            [&](auto& t) { return t.run(xset, {QStringLiteral("m"), QStringLiteral("7/2"), QStringLiteral("9")}); },
-            [&](auto& t) { return t.xsetLine(QStringLiteral("acceleration:")); }},
+            [=](auto& t) { return t.run(xset, {QStringLiteral("m"), QStringLiteral("7/2"), QStringLiteral("9")}); },
+            [=](auto& t) { return t.xsetLine(QStringLiteral("acceleration:")); }},
         {"a device's own acceleration",
-            [&](auto& t) {
+            [=](auto& t) {
                 return t.run(xinput, {QStringLiteral("set-ptr-feedback"), QStringLiteral("Xvfb mouse"), QStringLiteral("9"),
                                          QStringLiteral("5"), QStringLiteral("2")});
             },
-            [&](auto& t) { return t.pointerFeedback(QStringLiteral("Xvfb mouse")); }},
+            [=](auto& t) { return t.pointerFeedback(QStringLiteral("Xvfb mouse")); }},
         {"a device's buttons",
-            [&](auto& t) {
+            [=](auto& t) {
                 return t.run(xinput, {QStringLiteral("set-button-map"), QStringLiteral("Xvfb mouse"), QStringLiteral("3"),
                                          QStringLiteral("2"), QStringLiteral("1")});
             },
-            [&](auto& t) { return t.output(xinput, {QStringLiteral("get-button-map"), QStringLiteral("Xvfb mouse")}); }},
-        {"a device floating", [&](auto& t) { return t.run(xinput, {QStringLiteral("float"), QStringLiteral("Xvfb mouse")}); },
-            [&](auto& t) { return t.output(xinput, {QStringLiteral("list"), QStringLiteral("--short")}); }},
+            [=](auto& t) { return t.output(xinput, {QStringLiteral("get-button-map"), QStringLiteral("Xvfb mouse")}); }},
+        {"a device floating", [=](auto& t) { return t.run(xinput, {QStringLiteral("float"), QStringLiteral("Xvfb mouse")}); },
+            [=](auto& t) { return t.output(xinput, {QStringLiteral("list"), QStringLiteral("--short")}); }},
         {"a master device of its own, a device on it",
-            [&](auto& t) {
+            [=](auto& t) {
                 return t.shell(QStringLiteral("xinput create-master mine; xinput reattach 'Xvfb keyboard' 'mine keyboard'"));
             },
-            [&](auto& t) { return t.output(xinput, {QStringLiteral("list"), QStringLiteral("--short")}); }},
+            [=](auto& t) { return t.output(xinput, {QStringLiteral("list"), QStringLiteral("--short")}); }},
         {"a device's properties",
-            [&](auto& t) {
+            [=](auto& t) {
                 return t.shell(QStringLiteral("xinput set-prop 'Xvfb mouse' 'Coordinate Transformation Matrix' 2 0 0 0 2 0 0 0 1;"
                                               "xinput set-prop 'Xvfb mouse' 'Device Accel Constant Deceleration' 3;"
                                               "xinput set-prop --type=int --format=8 'Xvfb mouse' 'Mine' 1"));
             },
-            [&](auto& t) { return t.output(xinput, {QStringLiteral("list-props"), QStringLiteral("Xvfb mouse")}); }},
+            [=](auto& t) { return t.output(xinput, {QStringLiteral("list-props"), QStringLiteral("Xvfb mouse")}); }},
         {"the screen's gamma",
-            [&](auto& t) {
+            [=](auto& t) {
                 return t.run(xrandr, {QStringLiteral("--output"), QStringLiteral("screen"), QStringLiteral("--gamma"),
                                          QStringLiteral("0.5:0.6:0.7")});
             },
-            [&](auto& t) { return t.output(xrandr, {QStringLiteral("--verbose")}).section(QStringLiteral("Gamma:"), 1, 1).section(QLatin1Char('\n'), 0, 0); }},
+            [=](auto& t) { return t.output(xrandr, {QStringLiteral("--verbose")}).section(QStringLiteral("Gamma:"), 1, 1).section(QLatin1Char('\n'), 0, 0); }},
         {"a screen mode of its own",
-            [&](auto& t) {
+            [=](auto& t) {
                 return t.shell(QStringLiteral("xrandr --newmode mine 40 640 672 736 832 480 481 484 501;"
                                               "xrandr --addmode screen mine; xrandr --output screen --mode mine"));
             },
-            [&](auto& t) { return t.output(xrandr, {}); }},
+            [=](auto& t) { return t.output(xrandr, {}); }},
         {"a monitor, the primary output and an output's property",
-            [&](auto& t) {
+            [=](auto& t) {
                 return t.shell(QStringLiteral("xrandr --setmonitor mine 400/100x300/100+0+0 none;"
                                               "xrandr --output screen --primary --set non-desktop 1"));
             },
-            [&](auto& t) { return t.output(xrandr, {QStringLiteral("--listmonitors")}) + t.output(xrandr, {QStringLiteral("--props")}); }},
+            [=](auto& t) { return t.output(xrandr, {QStringLiteral("--listmonitors")}) + t.output(xrandr, {QStringLiteral("--props")}); }},
         {"the root window's background",
-            [&](auto& t) { return t.run(QStringLiteral("xsetroot"), {QStringLiteral("-solid"), QStringLiteral("#c01020")}); },
-            [&](auto& t) { return t.rootBackground(); }},
-        {"a window kept after its program ended", [&](auto& t) {
+            [=](auto& t) { return t.run(QStringLiteral("xsetroot"), {QStringLiteral("-solid"), QStringLiteral("#c01020")}); },
+            [=](auto& t) { return t.rootBackground(); }},
+        {"a window kept after its program ended", [=](auto& t) {
              return t.startWindow(QStringLiteral("left behind"), true)->exitCode() == 0 && t.windowNamed("left behind");
          },
-            [&](auto& t) { return t.windowNamed("left behind") ? QStringLiteral("there") : QString(); }},
-        {"a window of a program still connected", [&](auto& t) {
+            [=](auto& t) { return t.windowNamed("left behind") ? QStringLiteral("there") : QString(); }},
+        {"a window of a program still connected", [=](auto& t) {
              return t.startWindow(QStringLiteral("still there"), false)->state() == QProcess::Running
                  && t.windowNamed("still there");
          },
-            [&](auto& t) { return t.windowNamed("still there") ? QStringLiteral("there") : QString(); }},
+            [=](auto& t) { return t.windowNamed("still there") ? QStringLiteral("there") : QString(); }},
     };
-    for (const Case& k : cases) {
-        SCOPED_TRACE(k.what);
-        const QString before = k.look(*this);
-        ASSERT_TRUE(k.change(*this));
-        ASSERT_NE(k.look(*this), before);
-        EXPECT_TRUE(reset.reset(&error)) << error.toStdString();
-        EXPECT_TRUE(test::waitFor([&] { return k.look(*this) == before; }, test::ProgramWaitMs))
-            << k.look(*this).toStdString();
-        // What ran before the workstation's start, and the workstation's own connections, stay.
-        EXPECT_TRUE(windowNamed("desktop"));
-        EXPECT_FALSE(xcb_connection_has_error(c));
-    }
-    // All at once, in one reset.
-    for (const Case& k : cases)
-        ASSERT_TRUE(k.change(*this)) << k.what;
+    return cases;
+}
+
+TEST_F(XServerResetTest, WhatAProgramLeftOfAccessAndPropertiesIsPutBackAndWhatWasThereBeforeStays)
+{
+    resetEachOf(accessAndProperties());
+}
+
+TEST_F(XServerResetTest, WhatAProgramLeftOfTheKeyboardIsPutBackAndWhatWasThereBeforeStays)
+{
+    resetEachOf(keyboard());
+}
+
+TEST_F(XServerResetTest, WhatAProgramLeftOfDevicesScreenAndWindowsIsPutBackAndWhatWasThereBeforeStays)
+{
+    resetEachOf(devicesScreenAndWindows());
+}
+
+// All at once, in one reset.
+TEST_F(XServerResetTest, EverythingAProgramLeftIsPutBackInOneReset)
+{
+    XServerReset reset;
+    ASSERT_NO_FATAL_FAILURE(startDesktop(reset));
+    QString error;
+    for (const auto* group : {&accessAndProperties(), &keyboard(), &devicesScreenAndWindows()})
+        for (const Case& k : *group)
+            ASSERT_TRUE(k.change(*this)) << k.what;
     EXPECT_TRUE(reset.reset(&error)) << error.toStdString();
     EXPECT_TRUE(reset.reset(&error)) << error.toStdString();
     EXPECT_FALSE(windowNamed("left behind"));
@@ -386,7 +440,6 @@ TEST_F(XServerResetTest, WhatAProgramLeftInTheServerIsPutBackAndWhatWasThereBefo
     EXPECT_FALSE(windowNamed("kept from before"));
     EXPECT_TRUE(windowNamed("desktop"));
 }
-
 
 // A program that ran before the start closes its connection keeping its window for a while (RetainTemporary): the
 // window stays after the program's connection is gone, though the program runs on, and the reset takes it.
