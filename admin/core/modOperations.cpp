@@ -39,9 +39,8 @@ namespace operationsCall {
 void showError(const std::exception& error)
 {
     const QString shown = modDataAccess::shownText(error);
-    Prompter* prompter = g_operationServices ? &g_operationServices->prompter : modDataAccess::prompter();
-    if (prompter)
-        prompter->tell(shown, operationsTitle, Icon::Critical);
+    if (g_operationServices)
+        g_operationServices->prompter.tell(shown, operationsTitle, Icon::Critical);
 }
 
 void tellAccountsChanged()

@@ -192,6 +192,9 @@ QString modOperations::makeGuestPassword()
 
 void modOperations::createTouristAccount(double amount, bool showDialog)
 {
+    // As every command: without the services no failure could be told, so nothing is stored.
+    if (!modOperations::services())
+        return;
     QString password;
     bool created = false;
     QString draftRecord;
