@@ -48,6 +48,8 @@ public:
     // The payment dialog: the top-up its booking stores with the payment, while the dialog is open for it; null
     // ends that.
     virtual void setTopUp(TopUpInPayment* topUp) { Q_UNUSED(topUp); }
+    // The payment dialog: the order its booking pays, handed in by the window that opens it for that order.
+    virtual void setPaidOrder(int order) { Q_UNUSED(order); }
 };
 
 // The program's dialogs by form name. A dialog is loaded on first use with its design state and stays loaded

@@ -23,6 +23,10 @@ public:
     void setCaption(const QString& caption);
     QString getContext() const { return m_context; }
     void setContext(const QString& context) { m_context = context; }
+    // The record the window was opened for (frmOrderDetail: its order), 0 for none: the window's own while it is
+    // open, whatever is picked in the lists meanwhile.
+    int record() const { return m_record; }
+    void setRecord(int id) { m_record = id; }
     QString getAction() const { return m_action; }
     void setAction(const QString& action)
     {
@@ -83,6 +87,7 @@ private:
     QString m_caption;
     QString m_context;
     QString m_action;
+    int m_record = 0;
     QString m_message;
     bool m_blocked = false;
     bool m_shown = false;

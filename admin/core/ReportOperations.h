@@ -6,7 +6,8 @@ namespace cafe::admin {
 
 // The counter's printable reports, one operation per report. Limits are the two ReportDateText texts of the
 // calling dialog (start, then end); the call reports take the four filters as typed. The IDs the single-record
-// reports need come from ModGlobal (current employee, customer, computer, order; the last payment ID).
+// reports need come from ModGlobal (current employee, customer, computer; the last payment ID), except the order
+// of an order's invoice, which the list it is printed from hands in.
 // An operation never fails to its caller: a failure ends in the report failure message.
 class ReportOperations {
 public:
@@ -33,7 +34,7 @@ public:
     virtual void printSingleUserInformation() = 0;
     virtual void printAllUsers() = 0;
     virtual void printOrderInvoiceByPayment() = 0;
-    virtual void printOrderInvoiceByOrder() = 0;
+    virtual void printOrderInvoiceByOrder(int order) = 0;
     virtual void printWareHouse() = 0;
     virtual void printAccountInvoice() = 0;
 

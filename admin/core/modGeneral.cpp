@@ -466,7 +466,8 @@ void modGeneral::showNotPayedOrders()
     });
 }
 
-void modGeneral::showOrderDetail(const QString& userName, const QString& computerName, const QString& orderListMode)
+void modGeneral::showOrderDetail(int order, const QString& userName, const QString& computerName,
+    const QString& orderListMode)
 {
     QString mode = orderListMode;
     if (mode.isEmpty() && g_services)
@@ -477,12 +478,12 @@ void modGeneral::showOrderDetail(const QString& userName, const QString& compute
         const bool browsing =
             mode == QLatin1String("ViewAllOrders") || mode == QLatin1String("ViewNotPayedOrders");
         OrderOpenings once;
-        const int order = ModGlobal::getCurrentOrderID();
         const QStringList lines = browsing ? modDataAccess::dbViewOrderDetailByOrderID(order)
                                            : modDataAccess::dbGetOrderDetailByOrderID(
                                                  order, g_services ? g_services->orderOpenings : once);
         renderers().renderOrderDetail(lines, userName, computerName);
         ListWindow& w = window(QStringLiteral("frmOrderDetail"));
+        w.setRecord(order);
         w.setAction(QStringLiteral("ReadOrder"));
         w.show();
     });

@@ -85,9 +85,10 @@ public:
     static void showOpenOrders();
     static void showAllOrders();
     static void showNotPayedOrders();
-    // orderListMode: the order list's mode ("ViewOpenOrders", "ViewAllOrders", "ViewNotPayedOrders"); empty
-    // takes the mode of the open order list. The two browsing views read the lines without taking the order.
-    static void showOrderDetail(const QString& userName, const QString& computerName,
+    // The lines of `order`, which the window keeps as its own. orderListMode: the order list's mode
+    // ("ViewOpenOrders", "ViewAllOrders", "ViewNotPayedOrders"); empty takes the mode of the open order list. The
+    // two browsing views read the lines without taking the order.
+    static void showOrderDetail(int order, const QString& userName, const QString& computerName,
                                 const QString& orderListMode = {});
     static void showProgressiveRate();
     static void showSpecialOffers();

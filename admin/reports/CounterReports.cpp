@@ -250,9 +250,8 @@ void CounterReports::printOrderInvoiceByPayment()
            [payment](Database& db) { return q::QRY_RPT_OrderInvoice_ByPayment(db, payment); });
 }
 
-void CounterReports::printOrderInvoiceByOrder()
+void CounterReports::printOrderInvoiceByOrder(int order)
 {
-    const int order = ModGlobal::getCurrentOrderID();
     // The invoice lists the order's payments: an order not paid yet would show an empty "Rechnung" of 0,00.
     single(QStringLiteral("RPT_OrderInvoice"), QStringLiteral("QRY_RPT_OrderInvoice"), [order](Database& db) {
         ResultTable rows = q::QRY_RPT_OrderInvoice_ByOrder(db, order);

@@ -48,7 +48,7 @@ public:
     void printSingleUserInformation() override;
     void printAllUsers() override;
     void printOrderInvoiceByPayment() override;
-    void printOrderInvoiceByOrder() override;
+    void printOrderInvoiceByOrder(int order) override;
     void printWareHouse() override;
     void printAccountInvoice() override;
 

@@ -320,7 +320,7 @@ void CounterOrder::cmdOK_Click()
                   Buttons::YesNo, 0})
             == Answer::Yes;
     if (pay)
-        payOrder(QStringLiteral("PayOrderOnDesk"), total);
+        payOrder(QStringLiteral("PayOrderOnDesk"), m_orderId, total);
     unload(true);
 }
 

@@ -91,7 +91,7 @@ void OrderDetail::cmdOK_Click()
                 Buttons::YesNo, 0})
             == Answer::No)
             return;
-        modDataAccess::dbDeleteOrder(ModGlobal::getCurrentOrderID());
+        modDataAccess::dbDeleteOrder(m_window.record());
         close();
         return;
     }
@@ -129,13 +129,13 @@ void OrderDetail::cmdOK_Click()
     }
     // The done lines' stock, the order's total and the open lines' deletion go together, under this window's key:
     // after a failure the window stays with every line, and OK again takes nothing twice.
-    const int order = ModGlobal::getCurrentOrderID();
+    const int order = m_window.record();
     if (!modDataAccess::dbProcessOrder(order, m_openings.handOf(order), m_processing, doneLines, openIds, m_ordersChanged))
         return;
 
     if (m_prompter.ask(Question{Icon::Question, QStringLiteral("Zorvane"), payOrderQuestionText(), Buttons::YesNo, 0})
         == Answer::Yes)
-        payOrder(QStringLiteral("PayOrder"), total);
+        payOrder(QStringLiteral("PayOrder"), order, total);
     close();
 }
 
@@ -143,7 +143,7 @@ void OrderDetail::cmdCancel_Click()
 {
     // An order looked at from the other views was processed before: it must not count as open again.
     if (!readOnly()) {
-        const int order = ModGlobal::getCurrentOrderID();
+        const int order = m_window.record();
         modDataAccess::dbSetDoneFlagOnOrder(order, false, m_openings.handOf(order), m_ordersChanged);
     }
     close();

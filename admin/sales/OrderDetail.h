@@ -10,7 +10,7 @@ namespace cafe::admin {
 class ListWindows;
 class OrderOpenings;
 
-// frmOrderDetail: the lines of one order, each marked "Open" or "Done" by a double click. OK deletes the open
+// frmOrderDetail: the lines of one order (the window's record), each marked "Open" or "Done" by a double click. OK deletes the open
 // lines (or, asked first, the whole order when no line is done), takes the stock of the done lines and stores the
 // sum of their prices as the order's total in one write under the window's key, and offers the payment
 // ("PayOrder"); a failed OK leaves the window open with every line for OK again. Abbrechen gives the order back to

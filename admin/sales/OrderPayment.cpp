@@ -7,13 +7,15 @@
 
 namespace cafe::admin {
 
-bool payOrder(const QString& mode, double amount)
+bool payOrder(const QString& mode, int order, double amount)
 {
     OperationServices* services = modOperations::services();
     if (!services)
         return false;
     try {
-        services->dialogs.dialog(QStringLiteral("frmPaymentMode")).setAction(mode);
+        EditorDialog& dialog = services->dialogs.dialog(QStringLiteral("frmPaymentMode"));
+        dialog.setAction(mode);
+        dialog.setPaidOrder(order);
     } catch (const std::exception&) {
         return false;
     }

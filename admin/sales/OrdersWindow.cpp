@@ -78,7 +78,7 @@ void OrdersWindow::Form_Activate()
         m_hooks.orderPoll(view != openView);
 }
 
-std::optional<int> OrdersWindow::takeCurrentRow()
+std::optional<OrdersWindow::OrderRow> OrdersWindow::takeCurrentRow()
 {
     const ListModel& list = m_window.list();
     const int row = list.currentRow();
@@ -86,21 +86,23 @@ std::optional<int> OrdersWindow::takeCurrentRow()
         tellNoEntrySelected(m_prompter);
         return std::nullopt;
     }
-    if (!takeRow(row))
+    const std::optional<int> order = rowId(row);
+    if (!order || !takeRow(row, *order))
         return std::nullopt;
-    return row;
+    return OrderRow{row, *order};
 }
 
 void OrdersWindow::cmdEdit_Click()
 {
-    const std::optional<int> row = takeCurrentRow();
-    if (!row)
+    const std::optional<OrderRow> taken = takeCurrentRow();
+    if (!taken)
         return;
     const ListModel& list = m_window.list();
-    ModGlobal::setCurrentUserID(plainWholeNumber(list.cell(*row, 1).text).value_or(0));
+    const int row = taken->row;
+    ModGlobal::setCurrentUserID(plainWholeNumber(list.cell(row, 1).text).value_or(0));
     const QString view = m_window.getAction();
-    modGeneral::showOrderDetail(list.cell(*row, 2).text + QLatin1Char(' ') + list.cell(*row, 3).text,
-        list.cell(*row, 4).text, view);
+    modGeneral::showOrderDetail(taken->order, list.cell(row, 2).text + QLatin1Char(' ') + list.cell(row, 3).text,
+        list.cell(row, 4).text, view);
     ListWindow* detail = m_windows.find(OrderDetail::formName());
     if (!detail || !detail->isShown())
         return;
@@ -115,20 +117,21 @@ void OrdersWindow::cmdProcessPayment_Click()
 {
     ModGlobal::resetCurrentComputerID();
     ModGlobal::resetCurrentOrderDetailID();
-    const std::optional<int> row = takeCurrentRow();
-    if (!row)
+    const std::optional<OrderRow> taken = takeCurrentRow();
+    if (!taken)
         return;
     const ListModel& list = m_window.list();
-    ModGlobal::setCurrentUserID(plainWholeNumber(list.cell(*row, 1).text).value_or(0));
+    const int row = taken->row;
+    ModGlobal::setCurrentUserID(plainWholeNumber(list.cell(row, 1).text).value_or(0));
     double amount = 0;
     try {
-        amount = currencyAmountOf(list.cell(*row, 6).text);
+        amount = currencyAmountOf(list.cell(row, 6).text);
     } catch (const std::exception&) {
         tellNoEntrySelected(m_prompter);
         return;
     }
     // The row goes once the order is paid; a cancelled payment leaves it to be paid later.
-    const int id = ModGlobal::getCurrentOrderID();
+    const int id = taken->order;
     // A paid order (or one not yet in hand) is told before a payment dialog opens that could only refuse it.
     const std::optional<bool> payable = modDataAccess::dbIsOrderPayable(id);
     if (!payable)
@@ -137,16 +140,17 @@ void OrdersWindow::cmdProcessPayment_Click()
         m_prompter.tell(notPayableText(), modDataAccess::title(), Icon::Exclamation);
         return;
     }
-    if (payOrder(QStringLiteral("PayOrder"), amount) && m_window.list().cell(*row, 0).text == QString::number(id))
-        removeRows({*row});
+    if (payOrder(QStringLiteral("PayOrder"), id, amount) && m_window.list().cell(row, 0).text == QString::number(id))
+        removeRows({row});
 }
 
 void OrdersWindow::cmdPrintInvoice_Click()
 {
-    if (!takeCurrentRow())
+    const std::optional<OrderRow> taken = takeCurrentRow();
+    if (!taken)
         return;
     if (ReportOperations* reports = ReportOperations::installed())
-        reports->printOrderInvoiceByOrder();
+        reports->printOrderInvoiceByOrder(taken->order);
 }
 
 void OrdersWindow::CmdDelete_Click()

@@ -45,8 +45,13 @@ public:
     void removeRows(const QList<int>& rows);
 
 private:
-    // The current row with its order made current; nullopt after telling that none is selected.
-    std::optional<int> takeCurrentRow();
+    struct OrderRow {
+        int row;
+        int order;
+    };
+    // The current row and its order, made current; nullopt after telling that none is selected. The commands work on
+    // the order read here, not on whatever is picked later.
+    std::optional<OrderRow> takeCurrentRow();
 
     ListWindows& m_windows;
     Hooks m_hooks;

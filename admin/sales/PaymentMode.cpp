@@ -117,7 +117,7 @@ bool PaymentMode::book(double amount)
         by.accountID = ModGlobal::getCurrentAccountID();
         return modDataAccess::dbProcessPaymentForAccount(by, m_payment, amount, form, special, m_topUp);
     }
-    by.orderID = ModGlobal::getCurrentOrderID();
+    by.orderID = m_order;
     by.userID = ModGlobal::getCurrentUserID();
     return modDataAccess::dbProcessPaymentForOrder(by, m_payment, amount, form, special, getAction(), m_ordersChanged);
 }

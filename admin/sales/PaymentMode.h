@@ -23,6 +23,7 @@ public:
 
     void Form_Activate() override;
     void setTopUp(TopUpInPayment* topUp) override { m_topUp = topUp; }
+    void setPaidOrder(int order) override { m_order = order; }
     Q_INVOKABLE void cmdOK_Click();
     Q_INVOKABLE void cmdSetDefault_Click();
     Q_INVOKABLE void chkSpecialOffer_Click();
@@ -40,6 +41,8 @@ private:
     std::function<void()> m_ordersChanged;
     // The top-up this payment books, while its editor waits for it.
     TopUpInPayment* m_topUp = nullptr;
+    // The order an order's payment books, as its opener handed it in.
+    int m_order = 0;
 };
 
 } // namespace cafe::admin

@@ -86,8 +86,7 @@ void addCounterSalesShots(QList<Shot>& shots)
                   }});
     shots.append({QStringLiteral("counter_order_detail"), [](const DemoCafe& demo) -> QWidget* {
                       admin::CounterMain& counter = salesCounterOn(demo);
-                      admin::ModGlobal::setCurrentOrderID(3);
-                      admin::modGeneral::showOrderDetail(QStringLiteral("Lea Hofmann"), QStringLiteral("PC03"),
+                      admin::modGeneral::showOrderDetail(3, QStringLiteral("Lea Hofmann"), QStringLiteral("PC03"),
                           QStringLiteral("ViewAllOrders"));
                       return still(counter.window(), &counter);
                   }});

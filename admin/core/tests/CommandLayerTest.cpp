@@ -220,7 +220,7 @@ std::vector<CommandCase> commands()
             "ViewAllOrders"},
         {"showNotPayedOrders", M::showNotPayedOrders, upTo16, "renderOrders", "frmOrders",
             "Nicht bezahlte Bestellungen", "", "ViewNotPayedOrders"},
-        {"showOrderDetail", [] { M::showOrderDetail(QStringLiteral("Muster Max"), QStringLiteral("PC01")); },
+        {"showOrderDetail", [] { M::showOrderDetail(0, QStringLiteral("Muster Max"), QStringLiteral("PC01")); },
             upTo16, "renderOrderDetail", "frmOrderDetail", "", "", "ReadOrder"},
         {"showProgressiveRate", M::showProgressiveRate, upTo2, "renderProgressiveRate", "", "", "", ""},
         {"showSpecialOffers", M::showSpecialOffers, everyLevel, "fillSpecialOffer", "", "", "", ""},
@@ -465,7 +465,7 @@ TEST_F(CommandLayerTest, AListCommandWaitsForTheRunningOne)
 TEST_F(CommandLayerTest, OrderDetailsTakeTheOrderOnlyFromTheOpenOrders)
 {
     ModGlobal::setLoggedInSecurityLevel(0);
-    modGeneral::showOrderDetail(QStringLiteral("Muster Max"), QStringLiteral("PC01"),
+    modGeneral::showOrderDetail(0, QStringLiteral("Muster Max"), QStringLiteral("PC01"),
         QStringLiteral("ViewOpenOrders"));
     EXPECT_EQ(RecordingEngine::script().methods().count(QStringLiteral("getOrderDetailByOrderID")), 1);
     ASSERT_EQ(renderers.calls.size(), 1u);

@@ -83,6 +83,9 @@ public:
     // The payment dialog's top-up, while an editor waits for its payment.
     TopUpInPayment* topUp = nullptr;
     void setTopUp(TopUpInPayment* t) override { topUp = t; }
+    // The payment dialog's order, as its opener handed it in.
+    int paidOrder = 0;
+    void setPaidOrder(int order) override { paidOrder = order; }
 
 private:
     QString m_name;

@@ -425,6 +425,18 @@ TEST_F(OperationsTest, GuestNamesPasswordsTypesAndRates)
     EXPECT_EQ(account.at(5).toString(), "DYNAMIC");
 }
 
+// A guest account is a command as the others: before the counter's services are installed (or after they went) it
+// stores nothing, rather than a guest whose failure no window could tell.
+TEST_F(OperationsTest, WithoutTheServicesNoGuestAccountIsStored)
+{
+    asLevel(0);
+    modOperations::setServices(nullptr);
+    M::createTouristAccount(0, false);
+    M::createTouristAccount(0, true);
+    EXPECT_TRUE(callsOf("createGuestAccountAs").empty());
+    EXPECT_TRUE(prompter.asked.empty());
+}
+
 TEST_F(OperationsTest, PasswordsDrawBothKindsAndEveryCharacterOfTheAlphabet)
 {
     AdminSettings::writeRandomPWDLength(64);

@@ -64,7 +64,6 @@ TEST(OrderDetailView, OnlyTheOpenOrdersViewTakesTheOrderInHand)
         {order, stock});
     ModGlobal::setDataBasePath(path);
     ModGlobal::setLoggedInSecurityLevel(0);
-    ModGlobal::setCurrentOrderID(int(order));
 
     cafe::test::ManualClock clock;
     test::AnsweringPrompter prompter;
@@ -78,17 +77,17 @@ TEST(OrderDetailView, OnlyTheOpenOrdersViewTakesTheOrderInHand)
 
     for (const char* mode : {"ViewAllOrders", "ViewNotPayedOrders"}) {
         renderers.lines.clear();
-        modGeneral::showOrderDetail(QStringLiteral("Muster Max"), QStringLiteral("PC01"), QString::fromLatin1(mode));
+        modGeneral::showOrderDetail(int(order), QStringLiteral("Muster Max"), QStringLiteral("PC01"), QString::fromLatin1(mode));
         EXPECT_EQ(renderers.lines.size(), 1) << mode;
         EXPECT_FALSE(done()) << mode;
     }
     // The mode of the open order list decides when none is given.
     windows.window(QStringLiteral("frmOrders")).setAction(QStringLiteral("ViewAllOrders"));
-    modGeneral::showOrderDetail(QStringLiteral("Muster Max"), QStringLiteral("PC01"));
+    modGeneral::showOrderDetail(int(order), QStringLiteral("Muster Max"), QStringLiteral("PC01"));
     EXPECT_FALSE(done());
 
     windows.window(QStringLiteral("frmOrders")).setAction(QStringLiteral("ViewOpenOrders"));
-    modGeneral::showOrderDetail(QStringLiteral("Muster Max"), QStringLiteral("PC01"));
+    modGeneral::showOrderDetail(int(order), QStringLiteral("Muster Max"), QStringLiteral("PC01"));
     EXPECT_EQ(renderers.lines.size(), 1);
     EXPECT_TRUE(done());
     EXPECT_TRUE(prompter.asked.empty()) << prompter.texts().join(QLatin1Char('|')).toStdString();

@@ -64,7 +64,7 @@ public:
     void printSingleUserInformation() override { note("printSingleUserInformation", {}); }
     void printAllUsers() override { note("printAllUsers", {}); }
     void printOrderInvoiceByPayment() override { note("printOrderInvoiceByPayment", {}); }
-    void printOrderInvoiceByOrder() override { note("printOrderInvoiceByOrder", {}); }
+    void printOrderInvoiceByOrder(int order) override { note("printOrderInvoiceByOrder", {QString::number(order)}); }
     void printWareHouse() override { note("printWareHouse", {}); }
     void printAccountInvoice() override { note("printAccountInvoice", {}); }
 

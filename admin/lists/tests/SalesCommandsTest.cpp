@@ -104,8 +104,7 @@ TEST_P(SalesCommandsTest, OrdersAndTheirDetails)
     EXPECT_EQ(rowTexts(orders->list(), 1).mid(2, 3),
         (QStringList{QStringLiteral("N/A"), QStringLiteral("N/A"), QStringLiteral("N/A")}));
 
-    ModGlobal::setCurrentOrderID(int(order));
-    modGeneral::showOrderDetail(QStringLiteral("Max Muster"), QStringLiteral("PC01"));
+    modGeneral::showOrderDetail(int(order), QStringLiteral("Max Muster"), QStringLiteral("PC01"));
     ListWindow* detail = windows.find(QStringLiteral("frmOrderDetail"));
     ASSERT_NE(detail, nullptr);
     EXPECT_EQ(detail->caption(), QStringLiteral("Bestellungsdetail, Bestellung von Max Muster auf Computer PC01"));

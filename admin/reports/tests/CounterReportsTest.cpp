@@ -158,9 +158,8 @@ TEST_P(CounterReportsTest, AnUnpaidOrderHasNoInvoiceAndIsToldSo)
     const qint64 unpaid = insertRow("Tbl_Orders", {{"UserID", user}, {"ComputerID", computer},
                                                    {"EmployeeID", employee}, {"Done", true}, {"Payed", false}});
     insertRow("Tbl_OrderDetail", {{"OrderID", unpaid}, {"StockID", cola}, {"Quantity", 1}, {"Price", 1.8}});
-    ModGlobal::setCurrentOrderID(int(unpaid));
     prompter.answer(Answer::Ok);
-    reports.printOrderInvoiceByOrder();
+    reports.printOrderInvoiceByOrder(int(unpaid));
     EXPECT_TRUE(viewer.shown.isEmpty());
     ASSERT_EQ(prompter.questions().size(), 1);
     EXPECT_EQ(prompter.lastQuestion().text, CounterReports::unpaidOrderText());
@@ -259,10 +258,7 @@ TEST_P(CounterReportsTest, EveryOperationOpensItsOwnLayoutOnOnePage)
          },
          "RPT_OrderInvoice", "Rechnung", "Gesamt 5,50 €", false},
         {"printOrderInvoiceByOrder",
-         [this](CounterReports& r) {
-             ModGlobal::setCurrentOrderID(int(orderOfThree));
-             r.printOrderInvoiceByOrder();
-         },
+         [this](CounterReports& r) { r.printOrderInvoiceByOrder(int(orderOfThree)); },
          "RPT_OrderInvoice", "Rechnung", "Gesamt 5,50 €", false},
         {"printWareHouse", [](CounterReports& r) { r.printWareHouse(); }, "RPT_WareHouse", "Lagerbestand",
          "Anzahl: 2", false},

@@ -188,6 +188,62 @@ TEST_P(OrderProcessingTest, EachOpenedOrderIsWrittenUnderTheHandOfItsOwnOpening)
     EXPECT_EQ(prompter.questions().size(), before + 1);
 }
 
+// The details window works on the order it was opened for: another order picked meanwhile elsewhere is not the one
+// processed and offered for payment, given back, or deleted.
+TEST_P(OrderProcessingTest, TheDetailsWriteTheirOwnOrderWhateverIsPickedMeanwhile)
+{
+    struct Case {
+        const char* way;
+        QList<int> doneLines;
+        std::function<void()> press;
+        std::function<void(int)> check;
+    };
+    const QList<Case> cases{
+        {"OK with a line done", {0},
+            [&] {
+                prompter.answer(Answer::Yes);
+                detail().cmdOK_Click();
+            },
+            [&](int mine) {
+                EXPECT_EQ(lines(mine), 1);
+                EXPECT_EQ(orderValue(mine, "TotalPrice").toDouble(), 1.5);
+                ASSERT_NE(paymentDialog(), nullptr);
+                EXPECT_EQ(paymentDialog()->paidOrder, mine);
+            }},
+        {"Abbrechen", {}, [&] { detail().cmdCancel_Click(); }, [&](int mine) { EXPECT_FALSE(done(mine)); }},
+        {"OK with every line open", {},
+            [&] {
+                prompter.answer(Answer::Yes);
+                detail().cmdOK_Click();
+            },
+            [&](int mine) { EXPECT_FALSE(exists(mine)); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.way);
+        const int mine = placeOrder({{"Cola", 1}, {"Wasser", 1}});
+        const int other = placeOrder({{"Cornflakes", 1}});
+        modGeneral::showOpenOrders();
+        ASSERT_NE(ordersList(), nullptr);
+        const ListModel& list = ordersList()->list();
+        int row = 0;
+        while (row < list.writtenRows() && list.cell(row, 0).text != QString::number(mine))
+            ++row;
+        ASSERT_LT(row, list.writtenRows());
+        openDetails(row, c.doneLines);
+        ASSERT_TRUE(done(mine));
+
+        ModGlobal::setCurrentOrderID(other);
+        c.press();
+        c.check(mine);
+        EXPECT_EQ(detailWindow(), nullptr);
+        EXPECT_TRUE(exists(other));
+        EXPECT_FALSE(done(other));
+        EXPECT_EQ(lines(other), 1);
+        EXPECT_EQ(orderValue(other, "TotalPrice").toDouble(), 2.0);
+        prompter.expectEmpty();
+    }
+}
+
 TEST_P(OrderProcessingTest, AllLinesOpenAskBeforeTheWholeOrderGoes)
 {
     const int order = placeOrder({{"Cola", 1}, {"Wasser", 2}});
@@ -760,7 +816,7 @@ TEST_P(OrderProcessingTest, TheInvoiceIsTheRowsOrdersAndEveryRowCommandNeedsARow
     }
     ordersList()->list().setCurrentRow(0);
     orders().cmdPrintInvoice_Click();
-    EXPECT_EQ(reports.calls, QStringList{"printOrderInvoiceByOrder()"});
+    EXPECT_EQ(reports.calls, QStringList{QStringLiteral("printOrderInvoiceByOrder(%1)").arg(order)});
     EXPECT_EQ(ModGlobal::getCurrentOrderID(), order);
 }
 

@@ -75,6 +75,8 @@ protected:
     {
         auto p = std::make_unique<PaymentMode>(presenterServices(), std::function<void()>());
         p->setAction(mode);
+        // The order the test picked last, handed in as its opener does.
+        p->setPaidOrder(ModGlobal::getCurrentOrderID());
         p->setField(QStringLiteral("txtAmount"), Regional::currencyText(amount));
         p->Form_Activate();
         p->setField(QStringLiteral("txtPaymentMode"), paymentForm);
