@@ -357,6 +357,14 @@ inline TurnSpread turnSpread(const std::vector<ProcessFigure>& side, const std::
     return spread;
 }
 
+// A slice in which the last workstation's first booking ended after another's last one.
+struct NoCommonWindow : std::runtime_error {
+    NoCommonWindow()
+        : std::runtime_error("no moment in which every workstation booked: longer slices (--seconds) are needed")
+    {
+    }
+};
+
 // The figure of one slice from each workstation's bookings in it; `counted` false leaves a warm-up slice's figure
 // at its counts, since it may end before the last workstation has begun.
 inline ProcessFigure sliceFigure(const std::vector<WorkstationBookings>& bookings, double seconds, bool counted,
@@ -373,8 +381,7 @@ inline ProcessFigure sliceFigure(const std::vector<WorkstationBookings>& booking
             lastEnd = std::max(lastEnd, b.ends.back());
     const BookingWindow window = whileAllBook(bookings, seconds * 1000.0);
     if (window.toMs <= window.fromMs)
-        throw std::runtime_error(
-            "no moment in which every workstation booked: longer slices (--seconds) are needed");
+        throw NoCommonWindow();
     figure.wholeRunPerSecond = lastEnd > 0 ? booked * 1000.0 / lastEnd : 0;
     figure.perSecond = window.perSecond();
     figure.windowFromMs = window.fromMs;

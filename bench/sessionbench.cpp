@@ -605,10 +605,11 @@ public:
     // every workstation has), a bare one-row UPDATE and the engine's own statement sent bare, each side's processes
     // having checked the same password first. The sides take turns in slices, the order mirrored (first, second,
     // third, third, second, first) and that `processRounds` times, each turn opened by the next side, so that a load
-    // that grows or fades favours none; `first` names the side that opens the first turn. With one opener, the
-    // control's first side came out 1.07-1.10x its third in three runs. Where the server takes all three sides' connections at once, each side's
-    // processes are kept from slice to slice; else each slice starts its side anew on a new database. Before a side
-    // starts the server writes out what setting up its database dirtied, so that no slice meets that.
+    // that grows or fades favours none; `first` names the side that opens the first turn. At loads of 80-110 a
+    // side's rate moved by 20-30% from turn to turn, so each ratio comes with its turns' spread. Where the server
+    // takes all three sides' connections at once, each side's processes are kept from slice to slice; else each
+    // slice starts its side anew on a new database. Before a side starts the server writes out what setting up its
+    // database dirtied, so that no slice meets that.
     // `threads`: the workstations are threads of this one process instead, as the counter serves them, in the same
     // slices and counted over the same window.
     void slicedBookings(int n, int first, bool threads)
@@ -643,7 +644,7 @@ public:
             // A first slice not counted: new processes' first bookings prepare their statements and meet a server
             // whose new processes have not yet read the tables; the first counted slices began 0.6-1.2 s late and
             // ran slower than the later ones.
-            started->slice(1.0, false);
+            started->slice(std::max(1.0, processSeconds), false);
             return started;
         };
         long long connections = 0;
@@ -686,7 +687,20 @@ public:
                 side.slice(0.5, false);
             const QString load = loadNow();
             const long long walBefore = walAt();
-            runs[s].push_back(side.slice(processSeconds));
+            // A slice in which the workstations never all booked at once (200 new processes at load 80 began up
+            // to seconds apart) is booked again, twice at most, whichever side it fell to.
+            for (int tries = 1;; ++tries) {
+                try {
+                    runs[s].push_back(side.slice(processSeconds));
+                    break;
+                } catch (const cafe::bench::NoCommonWindow&) {
+                    if (tries == 3)
+                        throw;
+                    std::printf("%-10s N=%-4d %s  %-9s slice booked again: no moment in which every workstation "
+                                "booked\n",
+                        qPrintable(m_backend.name), n, shape, cafe::bench::sideName(sides[s]));
+                }
+            }
             const long long walAfter = walAt();
             started.reset();
             const ProcessFigure& f = runs[s].back();
