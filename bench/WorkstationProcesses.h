@@ -329,7 +329,8 @@ inline ProcessFigure pooled(const std::vector<ProcessFigure>& runs)
 struct TurnSpread {
     double least = 0;
     double most = 0;
-    double standardError = 0;
+    double standardError = 0; // 0 with fewer than two turns, which give none
+    int turns = 0;
 };
 
 inline TurnSpread turnSpread(const std::vector<ProcessFigure>& side, const std::vector<ProcessFigure>& anchor, int turns)
@@ -341,6 +342,7 @@ inline TurnSpread turnSpread(const std::vector<ProcessFigure>& side, const std::
             ratios.push_back(pooled({side[std::size_t(2 * t)], side[std::size_t(2 * t + 1)]}).perSecond / a);
     }
     TurnSpread spread;
+    spread.turns = int(ratios.size());
     if (ratios.empty())
         return spread;
     spread.least = *std::min_element(ratios.begin(), ratios.end());

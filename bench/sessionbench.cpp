@@ -743,12 +743,15 @@ public:
         for (const int anchor : {1, 2}) {
             const auto& bare = figures[anchor];
             const cafe::bench::TurnSpread spread = cafe::bench::turnSpread(runs[0], runs[anchor], processRounds);
+            const QString error = spread.turns < 2
+                ? QStringLiteral("no standard error from one turn")
+                : QStringLiteral("standard error %1").arg(spread.standardError, 0, 'f', 2);
             std::printf("%-10s N=%-4d %s  %s against the %s: bookings/s %.2f of it (goal >= 0.8; turn by turn "
-                        "%.2f-%.2f, standard error %.2f), p50 %.2f ms against %.2f ms, p99 %.2f ms against %.2f ms, "
+                        "%.2f-%.2f, %s), p50 %.2f ms against %.2f ms, p99 %.2f ms against %.2f ms, "
                         "%.2fx (goal <= 1.3x), CPU %.2fx, load %s\n",
                 qPrintable(m_backend.name), n, shape, cafe::bench::sideName(sides[0]),
                 cafe::bench::sideName(sides[anchor]), bare.perSecond > 0 ? engine.perSecond / bare.perSecond : 0.0,
-                spread.least, spread.most, spread.standardError, engine.p50, bare.p50, engine.p99, bare.p99,
+                spread.least, spread.most, qPrintable(error), engine.p50, bare.p50, engine.p99, bare.p99,
                 bare.p99 > 0 ? engine.p99 / bare.p99 : 0.0,
                 bare.cpuUsPerBooking > 0 ? engine.cpuUsPerBooking / bare.cpuUsPerBooking : 0.0, qPrintable(loadNow()));
         }
