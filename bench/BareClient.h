@@ -67,12 +67,22 @@ public:
     int columns() const { return m_columns; }
     sqlite3* handle() const { return m_db; }
 
-    // The rows of one statement, each value read by its type.
+    // With texts on, select() makes each value's text as a list shows it (a QString), rather than reading it by
+    // its type: a reader that shows every value does that much for each.
+    void makeTexts(bool on) { m_texts = on; }
+
+    // The rows of one statement, each value read by its type (or made into its text, see makeTexts).
     long long select(const BareQuery& q)
     {
         return select(q, [this](sqlite3_stmt* stmt) {
             const int columns = sqlite3_column_count(stmt);
             for (int c = 0; c < columns; ++c) {
+                if (m_texts) {
+                    const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt, c));
+                    if (text)
+                        m_sink += std::size_t(QString::fromUtf8(text, sqlite3_column_bytes(stmt, c)).size());
+                    continue;
+                }
                 switch (sqlite3_column_type(stmt, c)) {
                 case SQLITE_INTEGER:
                     m_sink += std::size_t(sqlite3_column_int64(stmt, c));
@@ -160,6 +170,7 @@ private:
     sqlite3* m_db = nullptr;
     std::map<std::string, sqlite3_stmt*> m_kept;
     std::size_t m_sink = 0;
+    bool m_texts = false;
     int m_columns = 0; // of the last select
 };
 
@@ -177,13 +188,16 @@ public:
     // The columns of the last select.
     int columns() const { return m_columns; }
 
+    // With texts on, the selects make each value's text as a list shows it (a QString), rather than touching it.
+    void makeTexts(bool on) { m_texts = on; }
+
     long long select(const BareQuery& q)
     {
         return select(q, [this](PGresult* r, int row) {
             const int columns = PQnfields(r);
             for (int c = 0; c < columns; ++c)
                 if (!PQgetisnull(r, row, c))
-                    m_sink += std::size_t(PQgetlength(r, row, c)) + std::size_t(*PQgetvalue(r, row, c));
+                    take(PQgetvalue(r, row, c), PQgetlength(r, row, c));
         });
     }
 
@@ -216,7 +230,7 @@ public:
                 m_columns = PQnfields(r);
                 for (int c = 0, columns = PQnfields(r); c < columns; ++c)
                     if (!PQgetisnull(r, 0, c))
-                        m_sink += std::size_t(PQgetlength(r, 0, c)) + std::size_t(*PQgetvalue(r, 0, c));
+                        take(PQgetvalue(r, 0, c), PQgetlength(r, 0, c));
             } else if (status != PGRES_TUPLES_OK && error.empty()) {
                 error = PQresultErrorMessage(r);
             }
@@ -261,11 +275,16 @@ public:
         int length = 0;
         while ((length = PQgetCopyData(m_conn, &line, 0)) > 0) {
             ++rows;
-            for (const char* p = line; p && p < line + length;) {
-                m_sink += std::size_t(*p);
-                p = static_cast<const char*>(std::memchr(p, '\t', std::size_t(line + length - p)));
-                if (p)
-                    ++p;
+            // The line ends in a newline; a value runs to the next tab. (The bench's values hold no escapes.)
+            const char* end = line + length - (line[length - 1] == '\n' ? 1 : 0);
+            for (const char* p = line; p && p <= end;) {
+                const char* tab = static_cast<const char*>(std::memchr(p, '\t', std::size_t(end - p)));
+                const char* valueEnd = tab ? tab : end;
+                if (!m_texts)
+                    m_sink += std::size_t(*p);
+                else if (!(valueEnd - p == 2 && p[0] == '\\' && p[1] == 'N'))
+                    take(p, int(valueEnd - p));
+                p = tab ? tab + 1 : nullptr;
             }
             PQfreemem(line);
         }
@@ -368,9 +387,19 @@ private:
         return r;
     }
 
+    // One value as the server sent it: touched, or made into its text.
+    void take(const char* value, int length)
+    {
+        if (m_texts)
+            m_sink += std::size_t(QString::fromUtf8(value, length).size());
+        else
+            m_sink += std::size_t(length) + std::size_t(*value);
+    }
+
     PGconn* m_conn;
     std::map<std::string, std::string> m_kept; // statement -> its prepared name
     std::size_t m_sink = 0;
+    bool m_texts = false;
     int m_columns = 0; // of the last select
 };
 
@@ -387,6 +416,8 @@ public:
     bool pg() const { return m_pg != nullptr; }
     // The columns of the last select.
     int columns() const { return m_pg ? m_pg->columns() : m_sqlite->columns(); }
+    // Every value of the selects without a row handler made into its text, as a list shows it.
+    void makeTexts(bool on) { m_pg ? m_pg->makeTexts(on) : m_sqlite->makeTexts(on); }
     long long select(const BareQuery& q) { return m_pg ? m_pg->select(q) : m_sqlite->select(q); }
     // Row by row as the server sends them: libpq's single-row mode; sqlite3 steps row by row anyway.
     long long selectSingleRow(const BareQuery& q) { return m_pg ? m_pg->selectSingleRow(q) : m_sqlite->select(q); }

@@ -29,6 +29,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <iostream>
 #include <limits>
@@ -88,117 +89,159 @@ inline double processCpuMs()
     return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
 }
 
-// One workstation's process: logs in (engine) or checks the same password (bare), waits for the start, books until
-// the stop.
-inline int runBookingProcess(const QStringList& args, double minutePrice)
-{
-    if (args.size() < 4)
-        return 2;
-    const QString progId = args[3];
-    const QString sideText = args[0];
-    const QString locator = args[1];
-    const int index = args[2].toInt();
-    const QString user = QStringLiteral("user%1").arg(index);
-    const QString pc = QStringLiteral("PC%1").arg(index);
-    std::unique_ptr<BarePg> bare;
-    int accountId = 0;
-    int computerId = 0;
-    int logId = 0;
-    if (sideText == QLatin1String("engine")) {
-        const QStringList login = RecordString::split(ObjectFactory::createWorkstationDataAccess(progId)->UserLogin(
-            locator, user, QStringLiteral("pw"), pc));
-        if (login.size() < 14)
-            return 3;
-        accountId = login[2].toInt();
-        computerId = login[9].toInt();
-        logId = login[13].toInt();
-    } else {
-        bare = std::make_unique<BarePg>(locator);
+// One workstation's part on one side: logs in (engine) or checks the same password (bare) on construction, then
+// books a minute per book(). The same in a process of its own and in a thread of the counter's one process.
+class WorkstationBooker {
+public:
+    WorkstationBooker(BookingSide side, const QString& locator, int index, const QString& progId, double minutePrice)
+        : m_side(side), m_locator(locator), m_progId(progId), m_minutePrice(minutePrice)
+    {
+        const QString user = QStringLiteral("user%1").arg(index);
+        const QString pc = QStringLiteral("PC%1").arg(index);
+        if (side == BookingSide::Engine) {
+            const QStringList login = RecordString::split(
+                ObjectFactory::createWorkstationDataAccess(progId)->UserLogin(locator, user, QStringLiteral("pw"), pc));
+            if (login.size() < 14)
+                throw std::runtime_error("the login was refused");
+            m_accountId = login[2].toInt();
+            m_computerId = login[9].toInt();
+            m_logId = login[13].toInt();
+            return;
+        }
+        m_bare = std::make_unique<BarePg>(locator);
         QString hash;
-        bare->select({"SELECT ID, PassWord FROM Tbl_Accounts WHERE UserName = ?", {user.toStdString()}},
+        m_bare->select({"SELECT ID, PassWord FROM Tbl_Accounts WHERE UserName = ?", {user.toStdString()}},
             [&](PGresult* r, int row) {
-                accountId = std::atoi(PQgetvalue(r, row, 0));
+                m_accountId = std::atoi(PQgetvalue(r, row, 0));
                 hash = QString::fromUtf8(PQgetvalue(r, row, 1));
             });
-        bare->select({"SELECT ID FROM Tbl_Computer WHERE ComputerName = ?", {pc.toStdString()}},
-            [&](PGresult* r, int row) { computerId = std::atoi(PQgetvalue(r, row, 0)); });
-        // The same check as the engine's login, so that each side's process has done the same before it books.
+        m_bare->select({"SELECT ID FROM Tbl_Computer WHERE ComputerName = ?", {pc.toStdString()}},
+            [&](PGresult* r, int row) { m_computerId = std::atoi(PQgetvalue(r, row, 0)); });
+        // The same check as the engine's login, so that each side has done the same before it books.
         if (!PasswordHash::verify(hash, QStringLiteral("pw")))
-            return 3;
+            throw std::runtime_error("the password did not verify");
+    }
+    WorkstationBooker(const WorkstationBooker&) = delete;
+    WorkstationBooker& operator=(const WorkstationBooker&) = delete;
+
+    // One minute under `key`; whether it landed. Throws where the call failed.
+    bool book(int key)
+    {
+        switch (m_side) {
+        case BookingSide::Engine: {
+            double left = 0;
+            return ObjectFactory::createWorkstationDataAccess(m_progId)->updateAccountFromClient(
+                m_locator, m_accountId, m_minutePrice, left, m_computerId, key);
+        }
+        case BookingSide::BareEngineStatement: {
+            // The values made as the engine makes them: the minute's time from the clock, the key, the price.
+            const std::string now =
+                QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")).toStdString();
+            return m_bare->select({kPgEngineBookingStatement,
+                       {now, (long long)key, m_minutePrice, m_minutePrice, now, std::string("true"),
+                           (long long)m_accountId, (long long)m_computerId, (long long)key}})
+                == 1;
+        }
+        case BookingSide::BareUpdate:
+            return m_bare->exec({Bare::bookingStatement, {m_minutePrice, (long long)m_accountId}}) == 1;
+        }
+        return false;
+    }
+
+    // The log-out recomputes the cafe's rate over all accounts: only once every workstation has booked.
+    void logOut(int key)
+    {
+        if (m_side != BookingSide::Engine)
+            return;
+        try {
+            ObjectFactory::createWorkstationDataAccess(m_progId)->bookAndLogout(
+                m_locator, m_accountId, m_computerId, m_logId, m_minutePrice, key);
+        } catch (const std::exception&) {
+        }
+    }
+
+private:
+    BookingSide m_side;
+    QString m_locator;
+    QString m_progId;
+    double m_minutePrice;
+    std::unique_ptr<BarePg> m_bare;
+    int m_accountId = 0;
+    int m_computerId = 0;
+    int m_logId = 0;
+};
+
+// What one workstation booked in one slice: each booking's begin and end in ms from the start.
+struct SliceBookings {
+    int booked = 0;
+    int failures = 0;
+    std::vector<std::pair<double, double>> times;
+};
+
+// Books from `startAt` until `stopAt`; a failed booking is counted apart, never as one made.
+inline SliceBookings bookSlice(WorkstationBooker& booker, int& key, std::chrono::steady_clock::time_point startAt,
+    std::chrono::steady_clock::time_point stopAt)
+{
+    using std::chrono::steady_clock;
+    std::this_thread::sleep_until(startAt);
+    SliceBookings slice;
+    slice.times.reserve(4096);
+    const auto fromStart = [&](steady_clock::time_point t) {
+        return std::chrono::duration<double, std::milli>(t - startAt).count();
+    };
+    for (auto t0 = steady_clock::now(); t0 < stopAt; t0 = steady_clock::now()) {
+        bool landed = false;
+        try {
+            landed = booker.book(++key);
+        } catch (const std::exception&) {
+        }
+        if (!landed) {
+            ++slice.failures;
+            continue;
+        }
+        ++slice.booked;
+        slice.times.emplace_back(fromStart(t0), fromStart(steady_clock::now()));
+    }
+    return slice;
+}
+
+// One workstation's process: logs in, prints "ready", books one slice per "go" line until "end", then logs out.
+inline int runBookingProcess(const QStringList& args, double minutePrice)
+{
+    BookingSide side = BookingSide::Engine;
+    if (args.size() < 4 || !sideNamed(args[0], side))
+        return 2;
+    std::unique_ptr<WorkstationBooker> booker;
+    try {
+        booker = std::make_unique<WorkstationBooker>(side, args[1], args[2].toInt(), args[3], minutePrice);
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "sessionbench workstation %s: %s\n", qPrintable(args[2]), e.what());
+        return 3;
     }
     std::printf("ready\n");
     std::fflush(stdout);
     using std::chrono::steady_clock;
     int key = 0;
-    // Each "go" a slice of bookings, until "end".
     for (std::string go; std::getline(std::cin, go) && go.rfind("go ", 0) == 0;) {
         const std::size_t gap = go.find(' ', 3);
         if (gap == std::string::npos)
             return 4;
         const auto startAt = steady_clock::time_point(std::chrono::nanoseconds(std::stoll(go.substr(3, gap - 3))));
         const auto stopAt = steady_clock::time_point(std::chrono::nanoseconds(std::stoll(go.substr(gap + 1))));
-        std::this_thread::sleep_until(startAt);
-
-        std::vector<std::pair<double, double>> times; // each booking's begin and end from the start
-        times.reserve(4096);
-        int booked = 0;
-        int failures = 0;
-        const auto fromStart = [&](steady_clock::time_point t) {
-            return std::chrono::duration<double, std::milli>(t - startAt).count();
-        };
         const double cpu0 = processCpuMs();
-        for (auto t0 = steady_clock::now(); t0 < stopAt; t0 = steady_clock::now()) {
-            ++key;
-            const int bookedBefore = booked;
-            try {
-                if (sideText == QLatin1String("engine")) {
-                    double left = 0;
-                    if (ObjectFactory::createWorkstationDataAccess(progId)->updateAccountFromClient(
-                            locator, accountId, minutePrice, left, computerId, key))
-                        ++booked;
-                    else
-                        ++failures;
-                } else if (sideText == QLatin1String("statement")) {
-                    // The values made as the engine makes them: the minute's time from the clock, the key, the price.
-                    const std::string now =
-                        QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")).toStdString();
-                    if (bare->select({kPgEngineBookingStatement, {now, (long long)key, minutePrice, minutePrice, now,
-                                                                      std::string("true"), (long long)accountId,
-                                                                      (long long)computerId, (long long)key}})
-                        == 1)
-                        ++booked;
-                    else
-                        ++failures;
-                } else {
-                    bare->exec({Bare::bookingStatement, {minutePrice, (long long)accountId}});
-                    ++booked;
-                }
-            } catch (const std::exception&) {
-                ++failures;
-            }
-            // A failed booking is counted apart, never as one made.
-            if (booked > bookedBefore)
-                times.emplace_back(fromStart(t0), fromStart(steady_clock::now()));
-        }
+        const SliceBookings slice = bookSlice(*booker, key, startAt, stopAt);
         const double cpu = processCpuMs() - cpu0;
-        std::string line = "booked " + std::to_string(booked) + " " + std::to_string(failures) + " "
+        std::string line = "booked " + std::to_string(slice.booked) + " " + std::to_string(slice.failures) + " "
             + std::to_string(cpu) + " ";
-        for (std::size_t i = 0; i < times.size(); ++i) {
+        for (std::size_t i = 0; i < slice.times.size(); ++i) {
             if (i)
                 line += ',';
-            line += std::to_string(times[i].first) + ':' + std::to_string(times[i].second);
+            line += std::to_string(slice.times[i].first) + ':' + std::to_string(slice.times[i].second);
         }
         std::printf("%s\n", line.c_str());
         std::fflush(stdout);
     }
-    // The log-out recomputes the cafe's rate over all accounts: only once every process has booked.
-    if (sideText == QLatin1String("engine")) {
-        try {
-            ObjectFactory::createWorkstationDataAccess(progId)->bookAndLogout(
-                locator, accountId, computerId, logId, minutePrice, key + 1);
-        } catch (const std::exception&) {
-        }
-    }
+    booker->logOut(key + 1);
     return 0;
 }
 
@@ -281,10 +324,90 @@ inline ProcessFigure pooled(const std::vector<ProcessFigure>& runs)
     return all;
 }
 
+// How far one side's rate against another's moved from turn to turn (each side books two counted slices a turn):
+// the least and most of the turns' ratios, and the standard error of their mean, which tells a ratio from 1.00.
+struct TurnSpread {
+    double least = 0;
+    double most = 0;
+    double standardError = 0; // 0 with fewer than two turns, which give none
+    int turns = 0;
+};
+
+inline TurnSpread turnSpread(const std::vector<ProcessFigure>& side, const std::vector<ProcessFigure>& anchor, int turns)
+{
+    std::vector<double> ratios;
+    for (int t = 0; t < turns && std::size_t(2 * t + 1) < std::min(side.size(), anchor.size()); ++t) {
+        const double a = pooled({anchor[std::size_t(2 * t)], anchor[std::size_t(2 * t + 1)]}).perSecond;
+        if (a > 0)
+            ratios.push_back(pooled({side[std::size_t(2 * t)], side[std::size_t(2 * t + 1)]}).perSecond / a);
+    }
+    TurnSpread spread;
+    spread.turns = int(ratios.size());
+    if (ratios.empty())
+        return spread;
+    spread.least = *std::min_element(ratios.begin(), ratios.end());
+    spread.most = *std::max_element(ratios.begin(), ratios.end());
+    if (ratios.size() < 2)
+        return spread;
+    double mean = 0;
+    for (double r : ratios)
+        mean += r / double(ratios.size());
+    double squares = 0;
+    for (double r : ratios)
+        squares += (r - mean) * (r - mean);
+    spread.standardError = std::sqrt(squares / double(ratios.size() - 1) / double(ratios.size()));
+    return spread;
+}
+
+// A slice in which the last workstation's first booking ended after another's last one.
+struct NoCommonWindow : std::runtime_error {
+    NoCommonWindow()
+        : std::runtime_error("no moment in which every workstation booked: longer slices (--seconds) are needed")
+    {
+    }
+};
+
+// The figure of one slice from each workstation's bookings in it; `counted` false leaves a warm-up slice's figure
+// at its counts, since it may end before the last workstation has begun.
+inline ProcessFigure sliceFigure(const std::vector<WorkstationBookings>& bookings, double seconds, bool counted,
+    int booked, int failures, double cpuMs)
+{
+    ProcessFigure figure;
+    figure.booked = booked;
+    figure.failures = failures;
+    if (!counted)
+        return figure;
+    double lastEnd = 0;
+    for (const WorkstationBookings& b : bookings)
+        if (!b.ends.empty())
+            lastEnd = std::max(lastEnd, b.ends.back());
+    const BookingWindow window = whileAllBook(bookings, seconds * 1000.0);
+    if (window.toMs <= window.fromMs)
+        throw NoCommonWindow();
+    figure.wholeRunPerSecond = lastEnd > 0 ? booked * 1000.0 / lastEnd : 0;
+    figure.perSecond = window.perSecond();
+    figure.windowFromMs = window.fromMs;
+    figure.windowToMs = window.toMs;
+    figure.ms = window.ms;
+    figure.p50 = percentileOf(figure.ms, 0.5);
+    figure.p99 = percentileOf(figure.ms, 0.99);
+    figure.cpuUsPerBooking = booked > 0 ? cpuMs * 1000.0 / booked : 0;
+    return figure;
+}
+
+// N workstations of one side that book together in slices, each from a start to a stop, kept between slices.
+class SliceSide {
+public:
+    virtual ~SliceSide() = default;
+    // One slice of `seconds`: what was booked while every workstation booked. A warm-up slice (`counted` false) may
+    // end before the last workstation has begun.
+    virtual ProcessFigure slice(double seconds, bool counted = true) = 0;
+};
+
 // N processes of `program` on one side, started and logged in at once; they book together in slices, each from a
 // start to a stop, and are kept between slices, so that the sides can take turns at short intervals: at load 110-160
 // the same side's rate changed by a third between runs half a minute apart.
-class ProcessSide {
+class ProcessSide : public SliceSide {
 public:
     ProcessSide(const QString& program, const QString& progId, const QString& locator, int n, BookingSide side)
     {
@@ -301,7 +424,7 @@ public:
             if (readLine(*p, deadline) != "ready")
                 throw std::runtime_error("a workstation process did not log in");
     }
-    ~ProcessSide()
+    ~ProcessSide() override
     {
         for (auto& p : m_processes) {
             p->write("end\n");
@@ -316,9 +439,7 @@ public:
     ProcessSide(const ProcessSide&) = delete;
     ProcessSide& operator=(const ProcessSide&) = delete;
 
-    // One slice of `seconds`: what was booked while every process booked. A warm-up slice (`counted` false) may
-    // end before the last process has begun.
-    ProcessFigure slice(double seconds, bool counted = true)
+    ProcessFigure slice(double seconds, bool counted = true) override
     {
         const int n = int(m_processes.size());
         // All start together a moment after the last has heard of it.
@@ -333,16 +454,16 @@ public:
             while (p->bytesToWrite() > 0 && !deadline.passed())
                 p->waitForBytesWritten(deadline.leftMs());
         }
-        ProcessFigure figure;
-        double lastEnd = 0;
+        int booked = 0;
+        int failures = 0;
         double cpuMs = 0;
         std::vector<WorkstationBookings> bookings;
         for (auto& p : m_processes) {
             const QList<QByteArray> parts = readLine(*p, deadline).split(' ');
             if (parts.size() < 4 || parts[0] != "booked")
                 throw std::runtime_error("a workstation process reported no bookings");
-            figure.booked += parts[1].toInt();
-            figure.failures += parts[2].toInt();
+            booked += parts[1].toInt();
+            failures += parts[2].toInt();
             cpuMs += parts[3].toDouble();
             WorkstationBookings b;
             if (parts.size() > 4)
@@ -352,25 +473,10 @@ public:
                         continue;
                     b.begins.push_back(beginAndEnd[0].toDouble());
                     b.ends.push_back(beginAndEnd[1].toDouble());
-                    lastEnd = std::max(lastEnd, b.ends.back());
                 }
             bookings.push_back(std::move(b));
         }
-        const BookingWindow window = whileAllBook(bookings, seconds * 1000.0);
-        if (!counted)
-            return figure;
-        if (window.toMs <= window.fromMs)
-            throw std::runtime_error(
-                "no moment in which every workstation process booked: longer slices (--seconds) are needed");
-        figure.wholeRunPerSecond = lastEnd > 0 ? figure.booked * 1000.0 / lastEnd : 0;
-        figure.perSecond = window.perSecond();
-        figure.windowFromMs = window.fromMs;
-        figure.windowToMs = window.toMs;
-        figure.ms = window.ms;
-        figure.p50 = percentileOf(figure.ms, 0.5);
-        figure.p99 = percentileOf(figure.ms, 0.99);
-        figure.cpuUsPerBooking = figure.booked > 0 ? cpuMs * 1000.0 / figure.booked : 0;
-        return figure;
+        return sliceFigure(bookings, seconds, counted, booked, failures, cpuMs);
     }
 
 private:

@@ -114,8 +114,9 @@ void observeStatement(const QString& sql, const QVariantList&)
     Phases::of().mark(sql.left(48).simplified().toStdString());
 }
 
-// What the last minute costs at the log-out.
+// What the last minute costs at the log-out, and what each account holds before it (speedbench's cafe).
 constexpr double lastMinute = 0.05;
+constexpr double startingBalance = 1000;
 
 std::string now()
 {
@@ -130,8 +131,12 @@ void engineSession(const QString& locator, int n)
     Phases::of().mark("between login and log-out");
     if (s.size() < 14)
         throw std::runtime_error("login refused");
-    // As the workstation logs out: the last minute booked under its key on the session's row, with its end.
-    engine()->bookAndLogout(locator, s.value(2).toInt(), s.value(9).toInt(), s.value(13).toInt(), lastMinute, 1);
+    // As the workstation logs out: the last minute booked under its key on the session's row, with its end. The
+    // account starts with 1000 (speedbench's cafe); a program whose minute did not land is a failure on either side.
+    const double balance =
+        engine()->bookAndLogout(locator, s.value(2).toInt(), s.value(9).toInt(), s.value(13).toInt(), lastMinute, 1);
+    if (!(balance < startingBalance))
+        throw std::runtime_error("nothing booked");
 }
 
 // The login's reads and writes and the log-out's writes, as a person writes them with sqlite3 alone: the same
@@ -226,7 +231,7 @@ void bareSession(const QString& locator, int n)
     phases.mark("log-out: COMMIT");
     db.commit();
     phases.mark("close");
-    if (balance < 0)
+    if (balance < 0 || !(balance < startingBalance))
         throw std::runtime_error("nothing booked");
 }
 

@@ -10,17 +10,18 @@
 // sessionbench [--backend sqlite|postgresql|both] [--n 1,50,200] [--pace 0,500]
 //              [--engine kolmdataengine|kolmseatstore] [--accounts 100000] [--bookings 60] [--rounds 1]
 //              [--history 100] [--arenas own|shared] [--shape threads|processes|both]
-//              [--sides engine,update,statement] [--seconds 3] [--slices 3] [--extras on|off]
-// --shape: PostgreSQL's bookings without pause also from N workstation processes, one engine each, each side (the
+//              [--sides engine,update,statement] [--seconds 1.5] [--slices 6] [--extras on|off]
+// --shape: PostgreSQL's bookings without pause from N workstation processes, one engine each, each side (the
 // engine, a bare one-row UPDATE, the engine's statement sent bare) in processes of this same program that check
-// the same password first; `threads` leaves them out, `processes` runs them alone. The sides take turns in slices of
+// the same password first (`processes`), and from N threads of this one process, as the counter serves its
+// workstations, each thread checking the same password first (`threads`). Both shapes take turns in slices of
 // --seconds, mirrored, --slices turns, each opened by the next side (each side 2 x --slices slices); only the
-// bookings made while every process of the side books count.
-// --sides: the process figure's three sides, the first held against the other two; `statement,update,statement`
+// bookings made while every workstation of the side books count.
+// --sides: the sliced figures' three sides, the first held against the other two; `statement,update,statement`
 // is the control, whose first ratio must come out 1.00 but for the machine's noise.
 // --extras off: the booking figures alone (no single booking's ratio, history, login scale or simultaneous rates).
-// --bookings: each workstation thread's bookings (processes book for --seconds instead); --rounds: each count that
-// many times, the bare side first every other round.
+// --bookings: each workstation thread's bookings where the threads are not sliced (SQLite, a pace, one
+// workstation); --rounds: each count that many times, the bare side first every other round.
 // --history: a regular's closed sessions at his computer in the figure of his booking against a newcomer's (0: none).
 // --arenas: `own` (the default) gives every thread a malloc arena of its own, as every workstation is a process of its
 // own with its own heap; `shared` leaves glibc's limit of 8 per core, where 200 threads in one process take turns at
@@ -33,6 +34,7 @@
 #include "bench/BareClient.h"
 #include "bench/BookingFigure.h"
 #include "bench/WorkstationProcesses.h"
+#include "bench/WorkstationThreads.h"
 #include "common/RecordString.h"
 #include "engine/Registration.h"
 #include "schema/Schema.h"
@@ -78,8 +80,8 @@ namespace {
 
 int bookingsPerSession = 60;
 // How long each workstation process books in one slice, and how many mirrored turns of the three sides run.
-double processSeconds = 3;
-int processRounds = 3;
+double processSeconds = 1.5;
+int processRounds = 6;
 // What the process figure holds against what: the first side against each of the other two. With the engine's
 // statement sent bare in the engine's place the figure is a control, whose ratio must come out 1.00 but for noise.
 std::array<cafe::bench::BookingSide, 3> processSides = {cafe::bench::BookingSide::Engine,
@@ -603,20 +605,29 @@ public:
     // every workstation has), a bare one-row UPDATE and the engine's own statement sent bare, each side's processes
     // having checked the same password first. The sides take turns in slices, the order mirrored (first, second,
     // third, third, second, first) and that `processRounds` times, each turn opened by the next side, so that a load
-    // that grows or fades favours none; `first` names the side that opens the first turn. With one opener, the
-    // control's first side came out 1.07-1.10x its third in three runs. Where the server takes all three sides' connections at once, each side's
-    // processes are kept from slice to slice; else each slice starts its side anew on a new database. Before a side
-    // starts the server writes out what setting up its database dirtied, so that no slice meets that.
-    void processBookings(int n, int first)
+    // that grows or fades favours none; `first` names the side that opens the first turn. At loads of 80-110 a
+    // side's rate moved by 20-30% from turn to turn, so each ratio comes with its turns' spread. Where the server
+    // takes all three sides' connections at once, each side's processes are kept from slice to slice; else each
+    // slice starts its side anew on a new database. Before a side starts the server writes out what setting up its
+    // database dirtied, so that no slice meets that.
+    // `threads`: the workstations are threads of this one process instead, as the counter serves them, in the same
+    // slices and counted over the same window.
+    void slicedBookings(int n, int first, bool threads)
     {
         using cafe::bench::BookingSide;
         using cafe::bench::ProcessFigure;
-        using cafe::bench::ProcessSide;
+        using cafe::bench::SliceSide;
         const auto& sides = processSides;
         const QString program = QCoreApplication::applicationFilePath();
-        const auto ready = [&](BookingSide side) {
-            const QString locator = freshDatabase();
+        const char* const shape = threads ? "threads  " : "processes";
+        QString locators[3];
+        const auto ready = [&](int s) {
+            const BookingSide side = sides[s];
+            const QString locator = locators[s] = freshDatabase();
             prepare(locator, n);
+            // The server's own vacuum of the accounts comes when its schedule says, which fell into one side's
+            // slices more than another's: the bench vacuums each side's accounts itself before each of its slices.
+            Bare(locator, true).exec({"ALTER TABLE Tbl_Accounts SET (autovacuum_enabled = off)", {}});
             if (side == BookingSide::BareEngineStatement)
                 openSessions(locator, n);
             Bare admin(locator, true);
@@ -625,67 +636,122 @@ public:
             } catch (const std::runtime_error&) {
                 // A server the bench may not checkpoint: the slices then meet its writes as they come.
             }
-            auto started = std::make_unique<ProcessSide>(program, progId, locator, n, side);
+            std::unique_ptr<SliceSide> started;
+            if (threads)
+                started = std::make_unique<cafe::bench::ThreadSide>(progId, locator, n, side, minutePrice);
+            else
+                started = std::make_unique<cafe::bench::ProcessSide>(program, progId, locator, n, side);
             // A first slice not counted: new processes' first bookings prepare their statements and meet a server
             // whose new processes have not yet read the tables; the first counted slices began 0.6-1.2 s late and
             // ran slower than the later ones.
-            started->slice(1.0, false);
+            started->slice(std::max(1.0, processSeconds), false);
             return started;
         };
         long long connections = 0;
-        {
-            Bare server(freshDatabase(), true);
-            server.select({"SELECT current_setting('max_connections')::int - count(*) FROM pg_stat_activity", {}},
-                [&](auto&&... row) { connections = accountId(row...); });
-        }
-        const bool kept = connections > 3LL * n + 4;
-        std::printf("%-10s N=%-4d processes  %s (the server takes %lld more connections)\n", qPrintable(m_backend.name),
-            n,
-            kept ? "each side's processes kept from slice to slice"
-                 : "each slice a side's processes started anew on a new database",
+        // Kept for the server's place in its log (WAL) before and after each counted slice.
+        cafe::bench::BarePg server(freshDatabase());
+        server.select({"SELECT current_setting('max_connections')::int - count(*) FROM pg_stat_activity", {}},
+            [&](PGresult* r, int row) { connections = std::atoll(PQgetvalue(r, row, 0)); });
+        const auto walAt = [&] {
+            long long at = 0;
+            server.select({"SELECT (pg_current_wal_insert_lsn() - '0/0')::bigint", {}},
+                [&](PGresult* r, int row) { at = std::atoll(PQgetvalue(r, row, 0)); });
+            return at;
+        };
+        const bool kept = connections > 3LL * n + 5;
+        std::printf("%-10s N=%-4d %s  %s (the server takes %lld more connections)\n", qPrintable(m_backend.name),
+            n, shape,
+            kept ? "each side's workstations kept from slice to slice"
+                 : "each slice a side's workstations started anew on a new database",
             connections);
-        std::unique_ptr<ProcessSide> alive[3];
-        if (kept)
+        std::unique_ptr<SliceSide> alive[3];
+        if (kept) {
             for (int s = 0; s < 3; ++s)
-                alive[s] = ready(sides[s]);
+                alive[s] = ready(s);
+            // A turn not counted, so that no side's counted slice is the first after the set-up: that one always
+            // fell to the first-listed side.
+            for (int s = 0; s < 3; ++s)
+                alive[(first + s) % 3]->slice(processSeconds, false);
+        }
         std::vector<ProcessFigure> runs[3];
         for (int k = 0; k < 6 * processRounds; ++k) {
             // Each turn opens with the next side: over three turns every side has stood once in every place of a turn.
             const int step = k % 6;
             const int s = (first + k / 6 + (step < 3 ? step : 5 - step)) % 3;
-            std::unique_ptr<ProcessSide> started = kept ? nullptr : ready(sides[s]);
-            ProcessSide& side = kept ? *alive[s] : *started;
+            std::unique_ptr<SliceSide> started = kept ? nullptr : ready(s);
+            SliceSide& side = kept ? *alive[s] : *started;
+            Bare(locators[s], true).exec({"VACUUM Tbl_Accounts", {}});
             // Every counted slice comes right after a short one of its own side: in the mirrored order the middle
             // side never followed itself, and two bare UPDATE sides, one in the middle, differed by 3-11%.
             if (kept)
                 side.slice(0.5, false);
             const QString load = loadNow();
-            runs[s].push_back(side.slice(processSeconds));
+            const long long walBefore = walAt();
+            // A slice in which the workstations never all booked at once (200 new processes at load 80 began up
+            // to seconds apart) is booked again, twice at most, whichever side it fell to.
+            for (int tries = 1;; ++tries) {
+                try {
+                    runs[s].push_back(side.slice(processSeconds));
+                    break;
+                } catch (const cafe::bench::NoCommonWindow&) {
+                    if (tries == 3)
+                        throw;
+                    std::printf("%-10s N=%-4d %s  %-9s slice booked again: no moment in which every workstation "
+                                "booked\n",
+                        qPrintable(m_backend.name), n, shape, cafe::bench::sideName(sides[s]));
+                }
+            }
+            const long long walAfter = walAt();
             started.reset();
             const ProcessFigure& f = runs[s].back();
-            std::printf("%-10s N=%-4d processes  %-9s bookings/s %8.1f (whole slice %8.1f)   median %7.2f ms  p99 %7.2f "
-                        "ms   failures %d   CPU %.1f us/booking   counted %.0f-%.0f ms of the start   load %s\n",
-                qPrintable(m_backend.name), n, cafe::bench::sideName(sides[s]), f.perSecond, f.wholeRunPerSecond, f.p50,
-                f.p99, f.failures, f.cpuUsPerBooking, f.windowFromMs, f.windowToMs, qPrintable(load));
+            constexpr long long walSegment = 16LL << 20;
+            std::printf("%-10s N=%-4d %s  %-9s bookings/s %8.1f (whole slice %8.1f)   median %7.2f ms  p99 %7.2f "
+                        "ms   failures %d   CPU %.1f us/booking   counted %.0f-%.0f ms of the start   WAL %lld kB%s   "
+                        "load %s\n",
+                qPrintable(m_backend.name), n, shape, cafe::bench::sideName(sides[s]), f.perSecond, f.wholeRunPerSecond, f.p50,
+                f.p99, f.failures, f.cpuUsPerBooking, f.windowFromMs, f.windowToMs, (walAfter - walBefore) / 1024,
+                walAfter / walSegment != walBefore / walSegment ? " (into a new segment)" : "", qPrintable(load));
             std::fflush(stdout);
         }
         for (auto& side : alive)
             side.reset();
+        // The server's own work on each side's accounts while the side booked: a vacuum that came in one side's
+        // slices and not the other's shows here.
+        if (kept)
+            for (int s = 0; s < 3; ++s) {
+                cafe::bench::BarePg db(locators[s]);
+                db.select({"SELECT n_tup_upd, n_tup_hot_upd, n_dead_tup, autovacuum_count, autoanalyze_count, "
+                           "pg_relation_size(relid) / 8192 FROM pg_stat_user_tables WHERE relname = 'tbl_accounts'",
+                              {}},
+                    [&](PGresult* r, int row) {
+                        std::printf("%-10s N=%-4d %s  %-9s the accounts' table: %s updates (%s in place), %s dead rows "
+                                    "left, %s autovacuums, %s autoanalyses, %s pages\n",
+                            qPrintable(m_backend.name), n, shape, cafe::bench::sideName(sides[s]), PQgetvalue(r, row, 0),
+                            PQgetvalue(r, row, 1), PQgetvalue(r, row, 2), PQgetvalue(r, row, 3), PQgetvalue(r, row, 4),
+                            PQgetvalue(r, row, 5));
+                    });
+            }
         ProcessFigure figures[3];
         for (int s = 0; s < 3; ++s) {
             figures[s] = cafe::bench::pooled(runs[s]);
-            std::printf("%-10s N=%-4d processes  %-9s all slices: bookings/s %8.1f   median %7.2f ms  p99 %7.2f ms   "
+            std::printf("%-10s N=%-4d %s  %-9s all slices: bookings/s %8.1f   median %7.2f ms  p99 %7.2f ms   "
                         "failures %d\n",
-                qPrintable(m_backend.name), n, cafe::bench::sideName(sides[s]), figures[s].perSecond, figures[s].p50,
+                qPrintable(m_backend.name), n, shape, cafe::bench::sideName(sides[s]), figures[s].perSecond, figures[s].p50,
                 figures[s].p99, figures[s].failures);
         }
         const auto& engine = figures[0];
         for (const int anchor : {1, 2}) {
             const auto& bare = figures[anchor];
-            std::printf("%-10s N=%-4d processes  %s against the %s: bookings/s %.2f of it (goal >= 0.8), "
-                        "p99 %.2f ms against %.2f ms, %.2fx (goal <= 1.3x), CPU %.2fx, load %s\n",
-                qPrintable(m_backend.name), n, cafe::bench::sideName(sides[0]), cafe::bench::sideName(sides[anchor]),
-                bare.perSecond > 0 ? engine.perSecond / bare.perSecond : 0.0, engine.p99, bare.p99,
+            const cafe::bench::TurnSpread spread = cafe::bench::turnSpread(runs[0], runs[anchor], processRounds);
+            const QString error = spread.turns < 2
+                ? QStringLiteral("no standard error from one turn")
+                : QStringLiteral("standard error %1").arg(spread.standardError, 0, 'f', 2);
+            std::printf("%-10s N=%-4d %s  %s against the %s: bookings/s %.2f of it (goal >= 0.8; turn by turn "
+                        "%.2f-%.2f, %s), p50 %.2f ms against %.2f ms, p99 %.2f ms against %.2f ms, "
+                        "%.2fx (goal <= 1.3x), CPU %.2fx, load %s\n",
+                qPrintable(m_backend.name), n, shape, cafe::bench::sideName(sides[0]),
+                cafe::bench::sideName(sides[anchor]), bare.perSecond > 0 ? engine.perSecond / bare.perSecond : 0.0,
+                spread.least, spread.most, qPrintable(error), engine.p50, bare.p50, engine.p99, bare.p99,
                 bare.p99 > 0 ? engine.p99 / bare.p99 : 0.0,
                 bare.cpuUsPerBooking > 0 ? engine.cpuUsPerBooking / bare.cpuUsPerBooking : 0.0, qPrintable(loadNow()));
         }
@@ -1005,9 +1071,38 @@ int main(int argc, char** argv)
     QString shape = QStringLiteral("both");
     bool extras = true;
     const QStringList args = app.arguments();
+    // A list of whole numbers from `least` up, or an error naming the option.
+    const auto numbers = [](const QString& option, const QString& text, int least, QList<int>& into) {
+        into.clear();
+        for (const QString& part : text.split(QLatin1Char(','))) {
+            bool number = false;
+            const int value = part.toInt(&number);
+            if (!number || value < least) {
+                std::fprintf(stderr, "sessionbench: %s takes whole numbers of %d or more, separated by commas, not "
+                                     "\"%s\"\n",
+                    qPrintable(option), least, qPrintable(text));
+                return false;
+            }
+            into << value;
+        }
+        return true;
+    };
+    const auto oneOf = [](const QString& option, const QString& text, const QStringList& known) {
+        if (known.contains(text))
+            return true;
+        std::fprintf(stderr, "sessionbench: %s takes one of %s, not \"%s\"\n", qPrintable(option),
+            qPrintable(known.join(QLatin1Char('|'))), qPrintable(text));
+        return false;
+    };
+    if (args.size() % 2 == 0) {
+        std::fprintf(stderr, "sessionbench: %s needs a value\n", qPrintable(args.last()));
+        return 2;
+    }
     for (int i = 1; i + 1 < args.size(); i += 2) {
         if (args[i] == QLatin1String("--backend")) {
             which = args[i + 1];
+            if (!oneOf(args[i], which, {QStringLiteral("sqlite"), QStringLiteral("postgresql"), QStringLiteral("both")}))
+                return 2;
         } else if (args[i] == QLatin1String("--engine")
             && args[i + 1].compare(QLatin1String("kolmseatstore"), Qt::CaseInsensitive) == 0) {
             progId = QStringLiteral("KolmSeatStore.clsDataAccess");
@@ -1015,9 +1110,8 @@ int main(int argc, char** argv)
         } else if (args[i] == QLatin1String("--engine")
             && args[i + 1].compare(QLatin1String("kolmdataengine"), Qt::CaseInsensitive) == 0) {
         } else if (args[i] == QLatin1String("--pace")) {
-            paces.clear();
-            for (const QString& s : args[i + 1].split(QLatin1Char(','), Qt::SkipEmptyParts))
-                paces << std::max(0, s.toInt());
+            if (!numbers(args[i], args[i + 1], 0, paces))
+                return 2;
         } else if (args[i] == QLatin1String("--pool")) {
             Database::setConnectionPooling(args[i + 1] != QLatin1String("off"));
         } else if (args[i] == QLatin1String("--bookings")) {
@@ -1026,6 +1120,9 @@ int main(int argc, char** argv)
             ownArenas = args[i + 1] != QLatin1String("shared");
         } else if (args[i] == QLatin1String("--shape")) {
             shape = args[i + 1];
+            if (!oneOf(args[i], shape,
+                    {QStringLiteral("threads"), QStringLiteral("processes"), QStringLiteral("both")}))
+                return 2;
         } else if (args[i] == QLatin1String("--seconds")) {
             bool number = false;
             processSeconds = args[i + 1].toDouble(&number);
@@ -1063,14 +1160,13 @@ int main(int argc, char** argv)
         } else if (args[i] == QLatin1String("--accounts")) {
             accounts = args[i + 1].toInt();
         } else if (args[i] == QLatin1String("--n")) {
-            counts.clear();
-            for (const QString& s : args[i + 1].split(QLatin1Char(','), Qt::SkipEmptyParts))
-                counts << s.toInt();
+            if (!numbers(args[i], args[i + 1], 1, counts))
+                return 2;
         } else {
             std::fprintf(stderr, "usage: sessionbench [--backend sqlite|postgresql|both] [--n 1,50,200] "
                                  "[--engine kolmdataengine|kolmseatstore] [--pace 0,500] [--pool on|off] [--accounts N] "
                                  "[--bookings 60] [--rounds 1] [--history 100] [--arenas own|shared] "
-                                 "[--shape threads|processes|both] [--sides engine,update,statement] [--seconds 3] [--slices 3] [--extras on|off]\n");
+                                 "[--shape threads|processes|both] [--sides engine,update,statement] [--seconds 1.5] [--slices 6] [--extras on|off]\n");
             return 2;
         }
     }
@@ -1096,10 +1192,16 @@ int main(int argc, char** argv)
                 for (int round = 0; round < rounds * int(counts.size()); ++round) {
                     const int n = counts[round % counts.size()];
                     // Each workstation a process with its engine, as in a cafe; PostgreSQL serves more than one.
-                    if (backend.postgres && n > 1 && paceMs == 0 && shape != QLatin1String("threads"))
-                        bench.processBookings(n, int(round / counts.size()) % 3);
+                    const bool sliced = backend.postgres && n > 1 && paceMs == 0;
+                    if (sliced && shape != QLatin1String("threads"))
+                        bench.slicedBookings(n, int(round / counts.size()) % 3, false);
                     if (shape == QLatin1String("processes"))
                         continue;
+                    // As threads of one process, in the same slices.
+                    if (sliced) {
+                        bench.slicedBookings(n, int(round / counts.size()) % 3, true);
+                        continue;
+                    }
                     // Over several rounds the bare bookings go first every other round, so that a load that grows or
                     // fades favours neither.
                     Bench::Throughput engine;

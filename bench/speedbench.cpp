@@ -4,11 +4,11 @@
 //    the same SELECT read bare plus the texts of the same shown cells through a plain table model and view; the two
 //    take turns, at least 5 rounds, with the load;
 //  - each list read by the engine, and through the counter's data access on its worker thread, against one SELECT
-//    of the same rows typed for the bare sqlite3 API / libpq on a kept connection, each value read by its type and
-//    discarded (on PostgreSQL also in libpq's single-row mode and by COPY's text form, each value's start found); the
-//    ways take turns, and the page faults and processor time per read of each are printed (the counter's against
-//    the bare whole result, and on PostgreSQL against the bare COPY; the engine's read also with every value made,
-//    against the bare whole result, which reads every value), with --busy N beside N busy loops per core; with
+//    of the same rows typed for the bare sqlite3 API / libpq on a kept connection (on PostgreSQL also in libpq's
+//    single-row mode and by COPY's text form), every way making the text of every value it read, as the list shows
+//    it; the ways take turns, and the page faults and processor time per read of each are printed (the counter's
+//    against the bare whole result, and on PostgreSQL against the bare COPY), with --busy N beside N busy loops per
+//    core; with
 //    LD_PRELOAD=build/bench/liballocationcount.so the heap allocations per cell; with the process's peak memory;
 //  - one booking (SQLite on disk and on tmpfs) against one bare UPDATE of the same row, prepared once, on a kept
 //    connection (libpq, autocommit; sqlite3: UPDATE+COMMIT, WAL, synchronous FULL), and on SQLite against the
@@ -33,6 +33,7 @@
 #include "admin/core/ModGlobal.h"
 #include "admin/core/modDataAccess.h"
 #include "platform/Database.h"
+#include "platform/PasswordHash.h"
 #include "platform/WorkstationDataAccess.h"
 
 #include <QFile>
@@ -45,7 +46,6 @@
 #include <time.h>
 #include <unistd.h>
 
-#include <sodium.h>
 
 using namespace cafe;
 using namespace cafe::bench;
@@ -205,18 +205,23 @@ void readFigures(const QString& locator, const QString& backend, QTextStream& ou
         std::function<int()> counter;                  // the same through the counter's worker; the rows read
         BareQuery anchor;
     };
-    // Set while the engine's read is timed with every value made, as the bare whole result reads every value by its
-    // type: a long PostgreSQL list keeps its rows as texts until shown, which alone stops before any value is made.
-    bool makeValues = false;
+    // Every way makes the text of every value it read, as the list shows it: a long PostgreSQL list keeps its rows
+    // as texts until shown, and a read timed until then stopped before any value was made while the bare one read
+    // every value, which compared unequal work.
     std::size_t madeSink = 0;
     auto table = [&](const std::function<void(ResultTable&)>& read) {
         ResultTable rs;
         read(rs);
-        if (makeValues)
-            for (const ResultRow& row : rs.rows())
-                for (const QVariant& value : row)
-                    madeSink += std::size_t(value.isNull());
+        for (const ResultRow& row : rs.rows())
+            for (const QVariant& value : row)
+                madeSink += std::size_t(value.toString().size());
         return rs.rowCount();
+    };
+    // The payments list comes as its records' texts already.
+    auto records = [&](const QStringList& list) {
+        for (const QString& record : list)
+            madeSink += std::size_t(record.size());
+        return int(list.size());
     };
     using admin::modDataAccess;
     const std::vector<Read> lists{
@@ -228,8 +233,8 @@ void readFigures(const QString& locator, const QString& backend, QTextStream& ou
             [&] { return table([](ResultTable& rs) { modDataAccess::dbGetComputerLog(rs, {}); }); }, anchors::computerLog()},
         {"orders", [&](DataAccessInterface& e) { return table([&](ResultTable& rs) { e.getAllOrders(locator, 0, rs); }); },
             [&] { return table([](ResultTable& rs) { modDataAccess::dbGetAllOrders(rs); }); }, anchors::orders()},
-        {"payments", [&](DataAccessInterface& e) { return int(e.getLastAccountPayments(locator, 0, payments).size()); },
-            [] { return int(modDataAccess::dbGetLastAccountPayments(payments).size()); },
+        {"payments", [&](DataAccessInterface& e) { return records(e.getLastAccountPayments(locator, 0, payments)); },
+            [&] { return records(modDataAccess::dbGetLastAccountPayments(payments)); },
             anchors::accountPayments(payments)},
     };
     // The counter's path: its data access layer, which runs each read on its one worker thread.
@@ -237,11 +242,12 @@ void readFigures(const QString& locator, const QString& backend, QTextStream& ou
     admin::ModGlobal::setLoggedInSecurityLevel(0);
     auto engine = ObjectFactory::createDataAccess(QStringLiteral("KolmDataEngine.clsDataAccess"));
     Bare bare(locator, pg);
+    bare.makeTexts(true);
     // The ways of reading a list, taking turns: a way's page faults show only when it runs after another way that
-    // left no memory for it to take up again.
-    enum Way { Worker, Direct, DirectValues, BareWhole, BareSingleRow, BareCopy, Ways };
-    const char* const wayNames[Ways]{"the counter's worker", "the engine called directly",
-        "the engine called directly, every value made", "bare whole result", "bare single-row", "bare COPY"};
+    // left no memory for it to take up again. Each makes every value's text.
+    enum Way { Worker, Direct, BareWhole, BareSingleRow, BareCopy, Ways };
+    const char* const wayNames[Ways]{"the counter's worker", "the engine called directly", "bare whole result",
+        "bare single-row", "bare COPY"};
     const BusyLoops busy(busyPerCore);
     if (busy.count() > 0)
         out << "  beside " << busy.count() << " busy loops (" << busyPerCore << " per core)\n";
@@ -264,11 +270,6 @@ void readFigures(const QString& locator, const QString& backend, QTextStream& ou
             }
             case Direct:
                 rows = read.call(*engine);
-                break;
-            case DirectValues:
-                makeValues = true;
-                read.call(*engine);
-                makeValues = false;
                 break;
             case BareWhole:
                 sayAnchor(read.anchor);
@@ -305,11 +306,10 @@ void readFigures(const QString& locator, const QString& backend, QTextStream& ou
         }
         const QString goal = pg ? QStringLiteral("<= 1.3x") : QStringLiteral("<= 1.5x");
         const QString name = QString::fromLatin1(read.name);
-        printRatio(out, backend + QStringLiteral(" read ") + name + QStringLiteral(", ms"), median(ms[Direct]),
-            median(ms[BareWhole]), goal);
-        printRatio(out, backend + QStringLiteral(" read ") + name + QStringLiteral(", every value made, ms"),
-            median(ms[DirectValues]), median(ms[BareWhole]), goal);
-        printRatio(out, backend + QStringLiteral(" counter's read ") + name + QStringLiteral(", ms"),
+        printRatio(out, backend + QStringLiteral(" read ") + name + QStringLiteral(", every value's text made, ms"),
+            median(ms[Direct]), median(ms[BareWhole]), goal);
+        printRatio(out,
+            backend + QStringLiteral(" counter's read ") + name + QStringLiteral(", every value's text made, ms"),
             median(ms[Worker]), median(ms[BareWhole]), goal);
         if (pg) {
             printRatio(out, backend + QStringLiteral(" bare single-row ") + name + QStringLiteral(", ms"),
@@ -508,11 +508,9 @@ double programs(int n, const QString& mode, const QString& locator, int& failure
 QString workstationCafe(const QString& locator, int n)
 {
     engine::Schema::createCafeDatabase(locator, 1, QStringLiteral("Benchcafe"));
-    char cheap[crypto_pwhash_STRBYTES];
-    if (sodium_init() < 0 || crypto_pwhash_str_alg(cheap, "pw", 2, crypto_pwhash_OPSLIMIT_MIN,
-                                 crypto_pwhash_MEMLIMIT_MIN, crypto_pwhash_ALG_ARGON2ID13)
-            != 0)
-        throw std::runtime_error("no password hash");
+    // As the counter stores a password, so that each program checks it as hard as a cafe's login does (about 20 ms
+    // here); libsodium's least parameters made the check free and left the login's own cost out of both sides.
+    static const QString hash = PasswordHash::hash(QStringLiteral("pw"));
     Database db = Database::open(locator);
     Transaction tx(db);
     db.exec(QStringLiteral("INSERT INTO Tbl_Rate (MinRate, MaxRate, CurrentRate, WaitForRecalcAfterLogin, DynamicMode, "
@@ -522,7 +520,7 @@ QString workstationCafe(const QString& locator, int n)
             {QStringLiteral("PC%1").arg(i), true});
         db.exec(QStringLiteral("INSERT INTO Tbl_Accounts (UserID, UserName, RootCafe, PassWord, AccountType, "
                                "AccountAmount, CurrentRate, Enabled) VALUES (0, ?, '1', ?, 'DYNAMIC', 1000, 0.03, ?)"),
-            {QStringLiteral("user%1").arg(i), QString::fromLatin1(cheap), true});
+            {QStringLiteral("user%1").arg(i), hash, true});
     }
     tx.commit();
     return locator;
@@ -587,10 +585,13 @@ void workstationsFigure(QTemporaryDir& dir, QTextStream& out)
                .arg(runs)
                .arg(f.bareFailures)
                .arg(f.firstError.isEmpty() ? QString() : QStringLiteral("; first: ") + f.firstError);
-    out << "anchor: benchworkstation bare-session, the login's statements (its four reads, its three writes: the "
+    out << "anchor: benchworkstation bare-session, the login's statements (its four reads, the password checked by "
+           "crypto_pwhash_str_verify on the hash the counter stored, argon2id with the engine's parameters, as the "
+           "engine checks it; its three writes: the "
            "account, the session's row, the account's marks of it) and the log-out as the workstation makes it "
            "(bookAndLogout: the last minute booked by difference under the account's key and the account logged out, "
-           "the row ended at the account's last booked minute, the account's marks given up: three writes) through the "
+           "the row ended at the account's last booked minute, the account's marks given up: three writes; on both "
+           "sides a program whose minute did not land fails) through the "
            "sqlite3 API "
            "(BEGIN IMMEDIATE, WAL, synchronous FULL, the engine's busy timeout of "
         << dbdetail::lockWaitMs() / 1000
