@@ -22,6 +22,7 @@
 #include "platform/report/ReportPageView.h"
 #include "platform/report/ReportPreview.h"
 
+#include <QTreeView>
 #include <QTreeWidget>
 
 #include <libpq-fe.h>
@@ -235,7 +236,7 @@ void run(const QString& locator, QTextStream& out, int reps)
         client::ThreadedEngineCalls calls;
         client::PhoneInfoWindow window;
         window.show();
-        auto* list = window.findChild<QTreeWidget*>(QStringLiteral("PrefixList"));
+        auto* list = window.findChild<QTreeView*>(QStringLiteral("PrefixList"));
         const BareQuery q{"SELECT Description, Prefix, PricePerMinute FROM Tbl_IPPhone ORDER BY Description ASC NULLS "
                           "FIRST", {}};
         Side engine, plain;
@@ -257,10 +258,10 @@ void run(const QString& locator, QTextStream& out, int reps)
                         window.renderPrefixList(*prefixes);
                         shown = true;
                     });
-                until([&] { return shown && window.prefixListWhole(); });
-                QCoreApplication::processEvents();
+                until([&] { return shown; });
+                untilPainted(*list);
                 engine.add(msSince(t), beat);
-                engine.rows = list->topLevelItemCount();
+                engine.rows = list->model()->rowCount();
             };
             const auto bareTurn = [&] {
                 bareList.clear();
@@ -366,7 +367,7 @@ int main(int argc, char* argv[])
     const int reps = intOption(args, QStringLiteral("--reps"), 3);
     return listBenchMain(argc, argv, QStringLiteral("%1 prefixes, customers and log rows").arg(rows), fill,
         [reps](const QString& locator, QTextStream& out) {
-            out << "ms = from the command to the rows shown (the price list whole, the search grid settled, the "
+            out << "ms = from the command to the rows shown (the price list painted, the search grid settled, the "
                    "preview's first page painted); stall = the longest gap of a 5 ms heartbeat on the window thread "
                    "meanwhile (goal <= 100 ms), its cpu = the window thread's processor time within that gap; bare = the same rows by one SELECT through the bare client library, "
                    "waited for on the window thread, their texts shown at once in a plain Qt widget (the report: the "
