@@ -172,6 +172,8 @@ public:
         preview.resize(1000, 700);
         preview.show();
         auto* pages = preview.findChild<report::ReportPageView*>();
+        // The pages come once the report is laid out, some lines a turn.
+        until([pages] { return pages->pageCount() > 0; });
         untilPainted(*pages, 60000);
         ++shown;
         lines = 0;

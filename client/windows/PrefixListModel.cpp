@@ -2,6 +2,7 @@
 
 #include "client/windows/ClientTexts.h"
 #include "client/windows/Guarded.h"
+#include "common/ReleaseElsewhere.h"
 
 namespace cafe::client {
 
@@ -15,7 +16,7 @@ constexpr int kPrice = 2;
 void PrefixListModel::setPrefixes(ResultTable prefixes)
 {
     beginResetModel();
-    m_prefixes = std::move(prefixes);
+    releaseElsewhere(std::exchange(m_prefixes, std::move(prefixes)));
     const char* names[kColumns] = {"Description", "Prefix", "PricePerMinute"};
     for (int c = 0; c < kColumns; ++c)
         m_fields[c] = m_prefixes.columnIndex(QLatin1String(names[c]));
