@@ -96,6 +96,21 @@ private:
     });
 };
 
+// Whether the watched widget was painted since `seen` was last cleared (and `when` held then).
+class PaintSeen final : public QObject {
+public:
+    explicit PaintSeen(std::function<bool()> when = {}) : m_when(std::move(when)) {}
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        seen = seen || (event->type() == QEvent::Paint && (!m_when || m_when()));
+        return false;
+    }
+    bool seen = false;
+
+private:
+    std::function<bool()> m_when;
+};
+
 // Turns the event loop until `done`, at most 60 s.
 void until(const std::function<bool()>& done)
 {
@@ -170,11 +185,12 @@ public:
     {
         report::ReportPreview preview(document);
         preview.resize(1000, 700);
-        preview.show();
         auto* pages = preview.findChild<report::ReportPageView*>();
-        // The pages come once the report is laid out, some lines a turn.
-        until([pages] { return pages->pageCount() > 0; });
-        untilPainted(*pages, 60000);
+        // The pages come once the report is laid out, some lines a turn; the first paint with them counts.
+        PaintSeen painted([pages] { return pages->pageCount() > 0; });
+        pages->viewport()->installEventFilter(&painted);
+        preview.show();
+        until([&] { return painted.seen; });
         ++shown;
         lines = 0;
         for (const report::ReportSection& s : document.sections)
@@ -239,6 +255,8 @@ void run(const QString& locator, QTextStream& out, int reps)
         client::PhoneInfoWindow window;
         window.show();
         auto* list = window.findChild<QTreeView*>(QStringLiteral("PrefixList"));
+        PaintSeen painted;
+        list->viewport()->installEventFilter(&painted);
         const BareQuery q{"SELECT Description, Prefix, PricePerMinute FROM Tbl_IPPhone ORDER BY Description ASC NULLS "
                           "FIRST", {}};
         Side engine, plain;
@@ -259,9 +277,10 @@ void run(const QString& locator, QTextStream& out, int reps)
                     [&, prefixes] {
                         window.renderPrefixList(*prefixes);
                         shown = true;
+                        painted.seen = false;
                     });
-                until([&] { return shown; });
-                untilPainted(*list);
+                // The paint may come in the same turn of the event loop as the rows.
+                until([&] { return shown && painted.seen; });
                 engine.add(msSince(t), beat);
                 engine.rows = list->model()->rowCount();
             };
