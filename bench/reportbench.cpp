@@ -19,6 +19,7 @@
 #include "platform/report/ReportPageView.h"
 #include "platform/report/ReportPreview.h"
 
+#include <QDeadlineTimer>
 #include <QPainter>
 #include <QPdfWriter>
 
@@ -192,7 +193,11 @@ double previewFirstPage(const report::ReportDocument& doc)
     t.start();
     report::ReportPreview preview(doc);
     preview.show();
-    preview.findChild<report::ReportPageView*>()->viewport()->grab();
+    auto* pages = preview.findChild<report::ReportPageView*>();
+    // A long report's pages come once it is laid out, some lines a turn.
+    for (const QDeadlineTimer deadline(60000); pages->pageCount() == 0 && !deadline.hasExpired();)
+        QCoreApplication::processEvents();
+    pages->viewport()->grab();
     return msSince(t);
 }
 

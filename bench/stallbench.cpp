@@ -22,6 +22,7 @@
 #include "platform/report/ReportPageView.h"
 #include "platform/report/ReportPreview.h"
 
+#include <QTreeView>
 #include <QTreeWidget>
 
 #include <libpq-fe.h>
@@ -93,6 +94,21 @@ private:
         }
         m_cpu = cpu;
     });
+};
+
+// Whether the watched widget was painted since `seen` was last cleared (and `when` held then).
+class PaintSeen final : public QObject {
+public:
+    explicit PaintSeen(std::function<bool()> when = {}) : m_when(std::move(when)) {}
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        seen = seen || (event->type() == QEvent::Paint && (!m_when || m_when()));
+        return false;
+    }
+    bool seen = false;
+
+private:
+    std::function<bool()> m_when;
 };
 
 // Turns the event loop until `done`, at most 60 s.
@@ -169,9 +185,12 @@ public:
     {
         report::ReportPreview preview(document);
         preview.resize(1000, 700);
-        preview.show();
         auto* pages = preview.findChild<report::ReportPageView*>();
-        untilPainted(*pages, 60000);
+        // The pages come once the report is laid out, some lines a turn; the first paint with them counts.
+        PaintSeen painted([pages] { return pages->pageCount() > 0; });
+        pages->viewport()->installEventFilter(&painted);
+        preview.show();
+        until([&] { return painted.seen; });
         ++shown;
         lines = 0;
         for (const report::ReportSection& s : document.sections)
@@ -235,7 +254,9 @@ void run(const QString& locator, QTextStream& out, int reps)
         client::ThreadedEngineCalls calls;
         client::PhoneInfoWindow window;
         window.show();
-        auto* list = window.findChild<QTreeWidget*>(QStringLiteral("PrefixList"));
+        auto* list = window.findChild<QTreeView*>(QStringLiteral("PrefixList"));
+        PaintSeen painted;
+        list->viewport()->installEventFilter(&painted);
         const BareQuery q{"SELECT Description, Prefix, PricePerMinute FROM Tbl_IPPhone ORDER BY Description ASC NULLS "
                           "FIRST", {}};
         Side engine, plain;
@@ -256,11 +277,12 @@ void run(const QString& locator, QTextStream& out, int reps)
                     [&, prefixes] {
                         window.renderPrefixList(*prefixes);
                         shown = true;
+                        painted.seen = false;
                     });
-                until([&] { return shown && window.prefixListWhole(); });
-                QCoreApplication::processEvents();
+                // The paint may come in the same turn of the event loop as the rows.
+                until([&] { return shown && painted.seen; });
                 engine.add(msSince(t), beat);
-                engine.rows = list->topLevelItemCount();
+                engine.rows = list->model()->rowCount();
             };
             const auto bareTurn = [&] {
                 bareList.clear();
@@ -366,7 +388,7 @@ int main(int argc, char* argv[])
     const int reps = intOption(args, QStringLiteral("--reps"), 3);
     return listBenchMain(argc, argv, QStringLiteral("%1 prefixes, customers and log rows").arg(rows), fill,
         [reps](const QString& locator, QTextStream& out) {
-            out << "ms = from the command to the rows shown (the price list whole, the search grid settled, the "
+            out << "ms = from the command to the rows shown (the price list painted, the search grid settled, the "
                    "preview's first page painted); stall = the longest gap of a 5 ms heartbeat on the window thread "
                    "meanwhile (goal <= 100 ms), its cpu = the window thread's processor time within that gap; bare = the same rows by one SELECT through the bare client library, "
                    "waited for on the window thread, their texts shown at once in a plain Qt widget (the report: the "

@@ -1,5 +1,6 @@
 #include "admin/core/ListModel.h"
 
+#include "common/ReleaseElsewhere.h"
 #include "common/TextBuilder.h"
 
 #include <algorithm>
@@ -37,6 +38,12 @@ void ListModel::setColumnWidths(const QList<int>& widthsTwips)
         Q_EMIT columnWidthsChanged();
 }
 
+void ListModel::releaseSources()
+{
+    // The sources hold the rows read; freeing a search of 100,000 customers held the window 45-85 ms.
+    releaseElsewhere(std::pair{std::exchange(m_source, nullptr), std::exchange(m_texts, nullptr)});
+}
+
 void ListModel::clear()
 {
     clear(m_columns);
@@ -46,8 +53,7 @@ void ListModel::clear(const QList<ListColumn>& columns)
 {
     beginResetModel();
     m_columns = columns;
-    m_source = nullptr;
-    m_texts = nullptr;
+    releaseSources();
     m_sourceRows.clear();
     m_written.clear();
     m_rows = 0;
@@ -59,6 +65,7 @@ void ListModel::clear(const QList<ListColumn>& columns)
 void ListModel::setSource(CellSource source, TextSource texts)
 {
     beginResetModel();
+    releaseSources();
     m_source = std::move(source);
     m_texts = m_source ? std::move(texts) : nullptr;
     m_sourceRows.clear();

@@ -97,6 +97,9 @@ Q_SIGNALS:
     void selectionChanged();
 
 private:
+    // Lets go of the sources on another thread.
+    void releaseSources();
+
     QList<ListColumn> m_columns;
     // The source row of each shown row once rows were taken out; empty while they are the same.
     int sourceRow(int row) const;

@@ -4,6 +4,7 @@
 #include "admin/core/ModGlobal.h"
 #include "admin/core/ReportDateText.h"
 #include "common/Prompter.h"
+#include "common/ReleaseElsewhere.h"
 #include "platform/report/ReportViewer.h"
 
 #include <QTextStream>
@@ -77,6 +78,7 @@ void CounterReports::run(const QString& report, const std::optional<Limits>& lim
             input = ReportInput();
         });
         m_viewer.show(document);
+        releaseElsewhere(std::move(document));
         return;
     } catch (const NothingToReport& e) {
         m_prompter.tell(QString::fromUtf8(e.what()), QStringLiteral("Zorvane"), Icon::Information);

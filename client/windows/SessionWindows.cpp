@@ -3,6 +3,7 @@
 #include "client/windows/Artwork.h"
 #include "client/windows/ClientTexts.h"
 #include "client/windows/Guarded.h"
+#include "client/windows/PrefixListModel.h"
 #include "common/Regional.h"
 #include "ui_OrderWindow.h"
 
@@ -23,7 +24,7 @@
 #include <QScreen>
 #include <QShortcut>
 #include <QTableWidget>
-#include <QTreeWidget>
+#include <QTreeView>
 #include <QVBoxLayout>
 
 namespace cafe::client {
@@ -519,13 +520,16 @@ PhoneInfoWindow::PhoneInfoWindow(QWidget* parent) : QWidget(parent, Qt::Window |
 {
     setObjectName(QStringLiteral("frmPhoneInfo"));
     setWindowTitle(versionTitle() + QStringLiteral(" Info"));
-    m_list = new QTreeWidget(this);
+    m_prefixes = new PrefixListModel(this);
+    m_list = new QTreeView(this);
     m_list->setObjectName(QStringLiteral("PrefixList"));
     m_list->setRootIsDecorated(false);
-    // Every row is one line: the view lays out a growing list without measuring each row.
+    m_list->setItemsExpandable(false);
+    // Every row is one line: the view lays out a long list without measuring each row.
     m_list->setUniformRowHeights(true);
     m_list->setTabKeyNavigation(false);
-    m_list->setHeaderLabels({QStringLiteral("Destination"), QStringLiteral("Prefix"), QStringLiteral("Price per Minute")});
+    m_list->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_list->setModel(m_prefixes);
     m_list->viewport()->installEventFilter(this);
     auto* info = label(this, QStringLiteral("lblInfo"), QString());
     auto* close = button(this, QStringLiteral("cmdClose"), QStringLiteral("&Close"));
@@ -543,29 +547,9 @@ PhoneInfoWindow::PhoneInfoWindow(QWidget* parent) : QWidget(parent, Qt::Window |
 
 void PhoneInfoWindow::renderPrefixList(const ResultTable& prefixes)
 {
-    m_fill.stop();
+    m_prefixes->setPrefixes(prefixes);
+    // The reset gave the header its default widths.
     shareColumnWidths();
-    m_list->clear();
-    m_list->headerItem()->setText(2, pricePerMinuteHeader());
-    const int description = prefixes.columnIndex(QStringLiteral("Description"));
-    const int prefix = prefixes.columnIndex(QStringLiteral("Prefix"));
-    const int price = prefixes.columnIndex(QStringLiteral("PricePerMinute"));
-    m_fill.start(prefixes.rowCount(), [this, prefixes, description, prefix, price](int from, int to) {
-        QList<QTreeWidgetItem*> items;
-        items.reserve(to - from);
-        for (int r = from; r < to; ++r) {
-            passOver([&] {
-                auto item = std::make_unique<QTreeWidgetItem>();
-                item->setFlags(item->flags() | Qt::ItemNeverHasChildren);
-                item->setText(0, prefixes.value(r, description).toString());
-                item->setText(1, prefixes.value(r, prefix).toString());
-                item->setText(2, pricePerMinuteText(prefixes.value(r, price).toDouble()));
-                items.append(item.release());
-            });
-        }
-        // One insertion for the piece: each row put in alone had the view take it in alone.
-        m_list->addTopLevelItems(items);
-    });
 }
 
 void PhoneInfoWindow::shareColumnWidths()

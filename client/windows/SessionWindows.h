@@ -2,7 +2,6 @@
 
 #include "client/windows/OrderPresenter.h"
 #include "client/windows/PasswordPresenter.h"
-#include "common/PieceFill.h"
 #include "common/Prompter.h"
 #include "platform/ResultTable.h"
 
@@ -18,13 +17,15 @@ class QMenu;
 class QPushButton;
 class QGroupBox;
 class QTableWidget;
-class QTreeWidget;
+class QTreeView;
 
 namespace Ui {
 class OrderWindow;
 }
 
 namespace cafe::client {
+
+class PrefixListModel;
 
 // frmUser: the customer's small window in the top-right corner.
 class UserWindow : public QWidget {
@@ -124,12 +125,9 @@ class PhoneInfoWindow : public QWidget {
     Q_OBJECT
 public:
     explicit PhoneInfoWindow(QWidget* parent = nullptr);
-    // The first rows at once, the rest a piece per turn of the event loop: a list of 100,000 prefixes made at once
-    // held the window half a second.
+    // One model reset, the rows' texts made as they come on screen: a list of 100,000 prefixes made as items held
+    // the window half a second.
     void renderPrefixList(const ResultTable& prefixes);
-    static constexpr int prefixPieceRows = 1000;
-    // Whether every row of the last list is in.
-    bool prefixListWhole() const { return m_fill.phase() != PieceFill::Phase::Filling; }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -137,8 +135,8 @@ protected:
 private:
     void shareColumnWidths();
 
-    QTreeWidget* m_list;
-    PieceFill m_fill{prefixPieceRows};
+    PrefixListModel* m_prefixes;
+    QTreeView* m_list;
 };
 
 } // namespace cafe::client

@@ -1,12 +1,14 @@
 #include "platform/report/ReportLayout.h"
 
 #include "common/FreedMemory.h"
+#include "common/ReleaseElsewhere.h"
 
 #include <QPaintDevice>
 #include <QPagedPaintDevice>
 #include <QPainter>
 
 #include <algorithm>
+#include <limits>
 
 namespace cafe::report {
 
@@ -249,28 +251,6 @@ double leadOf(const ReportSection& section, qsizetype column, double gap)
     return column > 0 && columns.at(column - 1).alignRight && !columns.at(column).alignRight ? gap : 0.0;
 }
 
-QList<double> naturalWidths(const ReportSection& section, TextWidths& body, TextWidths& bold, double gap)
-{
-    const qsizetype n = section.columns.size();
-    QList<double> natural(n, 0.0);
-    for (qsizetype i = 0; i < n; ++i)
-        natural[i] = bold.advance(section.columns.at(i).caption);
-    int measured = 0;
-    for (const ReportLine& line : section.lines) {
-        if (line.kind == ReportLine::Kind::Group || line.kind == ReportLine::Kind::Text)
-            continue;
-        const bool row = line.kind == ReportLine::Kind::Row;
-        if (row && ++measured > kMeasuredRows)
-            continue;
-        TextWidths& font = row ? body : bold;
-        for (qsizetype i = 0; i < n && i < line.cells.size(); ++i)
-            natural[i] = std::max(natural[i], font.advance(line.cells.at(i)));
-    }
-    for (qsizetype i = 0; i < n; ++i)
-        natural[i] += gap + leadOf(section, i, gap);
-    return natural;
-}
-
 // Each column gets the width its widest text needs; room left over goes to the columns by their shares, and too
 // little room is taken from the columns wider than their share.
 QList<double> columnEdges(const ReportSection& section, const QList<double>& natural, double width)
@@ -305,10 +285,51 @@ QList<double> columnEdges(const ReportSection& section, const QList<double>& nat
     return edges;
 }
 
+// Lines passed over for each line measured, in the cost of a step.
+constexpr int kPassedPerMeasured = 64;
+
 } // namespace
 
-ReportLayout::ReportLayout(ReportDocument document, const QPaintDevice& device)
+// The width each column's widest text needs, with the gap after it (headings, totals and the first lines
+// measured), from where the section stood; false where `budget` ran out first.
+bool ReportLayout::measureSome(const ReportSection& section, SectionWidths& w, int& budget)
+{
+    TextWidths& body = *m_body;
+    TextWidths& bold = *m_bold;
+    const qsizetype n = section.columns.size();
+    if (w.next < 0) {
+        w.natural = QList<double>(n, 0.0);
+        for (qsizetype i = 0; i < n; ++i)
+            w.natural[i] = bold.advance(section.columns.at(i).caption);
+        w.next = 0;
+    }
+    int passed = 0;
+    for (; w.next < section.lines.size(); ++w.next) {
+        if (budget <= 0)
+            return false;
+        const ReportLine& line = section.lines.at(w.next);
+        const bool row = line.kind == ReportLine::Kind::Row;
+        if (line.kind == ReportLine::Kind::Group || line.kind == ReportLine::Kind::Text
+            || (row && w.measured >= kMeasuredRows)) {
+            if (++passed % kPassedPerMeasured == 0)
+                --budget;
+            continue;
+        }
+        if (row)
+            ++w.measured;
+        TextWidths& font = row ? body : bold;
+        for (qsizetype i = 0; i < n && i < line.cells.size(); ++i)
+            w.natural[i] = std::max(w.natural[i], font.advance(line.cells.at(i)));
+        --budget;
+    }
+    for (qsizetype i = 0; i < n; ++i)
+        w.natural[i] += m_measureGap + leadOf(section, i, m_measureGap);
+    return true;
+}
+
+ReportLayout::ReportLayout(ReportDocument document, const QPaintDevice& device, Steps steps)
     : m_doc(std::move(document)),
+      m_device(&device),
       m_dpiX(device.logicalDpiX()),
       m_dpiY(device.logicalDpiY()),
       m_width(device.width()),
@@ -318,29 +339,68 @@ ReportLayout::ReportLayout(ReportDocument document, const QPaintDevice& device)
       m_body(std::make_unique<TextWidths>(makeFont(kBodyPoints, false, device))),
       m_bold(std::make_unique<TextWidths>(makeFont(kBodyPoints, true, device)))
 {
-    // The body size at which the widest section's texts fit the page's width, between the smallest and the usual
-    // size.
-    double widest = 0;
-    const double usualGap = m_body->metrics().horizontalAdvance(QStringLiteral("  "));
-    for (const ReportSection& section : m_doc.sections) {
-        double needed = 0;
-        for (double w : naturalWidths(section, *m_body, *m_bold, usualGap))
-            needed += w;
-        widest = std::max(widest, needed);
-    }
-    if (widest > m_width) {
-        const double points = std::max(kSmallestPoints, kBodyPoints * m_width / widest);
-        m_body = std::make_unique<TextWidths>(makeFont(points, false, device));
-        m_bold = std::make_unique<TextWidths>(makeFont(points, true, device));
-    }
-    m_lineHeight = m_body->metrics().height() * 1.2;
-    m_gap = m_body->metrics().horizontalAdvance(QStringLiteral("  "));
-    for (const ReportSection& section : m_doc.sections)
-        m_columns.append(columnEdges(section, naturalWidths(section, *m_body, *m_bold, m_gap), m_width));
-    Builder(*this).run();
+    startMeasuring();
+    if (steps == Steps::AtOnce)
+        step(std::numeric_limits<int>::max());
 }
 
-ReportLayout::~ReportLayout() = default;
+void ReportLayout::startMeasuring()
+{
+    m_widths = QList<SectionWidths>(m_doc.sections.size());
+    m_measuring = 0;
+    m_measureGap = m_body->metrics().horizontalAdvance(QStringLiteral("  "));
+}
+
+bool ReportLayout::step(int lines)
+{
+    int budget = std::max(1, lines);
+    while (m_phase != Phase::Whole && budget > 0) {
+        if (m_measuring < m_doc.sections.size()) {
+            if (!measureSome(m_doc.sections.at(m_measuring), m_widths[m_measuring], budget))
+                return false;
+            ++m_measuring;
+        } else {
+            measured();
+        }
+    }
+    return whole();
+}
+
+void ReportLayout::measured()
+{
+    if (m_phase == Phase::Measuring) {
+        // The body size at which the widest section's texts fit the page's width, between the smallest and the
+        // usual size.
+        double widest = 0;
+        for (const SectionWidths& section : std::as_const(m_widths)) {
+            double needed = 0;
+            for (double w : section.natural)
+                needed += w;
+            widest = std::max(widest, needed);
+        }
+        if (widest > m_width) {
+            const double points = std::max(kSmallestPoints, kBodyPoints * m_width / widest);
+            m_body = std::make_unique<TextWidths>(makeFont(points, false, *m_device));
+            m_bold = std::make_unique<TextWidths>(makeFont(points, true, *m_device));
+            m_phase = Phase::MeasuringSmall;
+            startMeasuring();
+            return;
+        }
+    }
+    m_lineHeight = m_body->metrics().height() * 1.2;
+    m_gap = m_measureGap;
+    for (qsizetype s = 0; s < m_doc.sections.size(); ++s)
+        m_columns.append(columnEdges(m_doc.sections.at(s), m_widths.at(s).natural, m_width));
+    m_widths.clear();
+    Builder(*this).run();
+    m_phase = Phase::Whole;
+    m_device = nullptr;
+}
+
+ReportLayout::~ReportLayout()
+{
+    releaseElsewhere(std::move(m_doc));
+}
 
 bool ReportLayout::fits(const QPaintDevice& device) const
 {
@@ -433,6 +493,7 @@ void ReportLayout::paintPage(int index, QPainter& painter)
 
 int ReportLayout::paint(QPaintDevice& device)
 {
+    step(std::numeric_limits<int>::max());
     auto* paged = dynamic_cast<QPagedPaintDevice*>(&device);
     // Qt's PDF engine takes two buffers of 10 MB to compress each page; glibc gave them back after every page and
     // faulted them in anew for the next, which took longer than painting the page.

@@ -47,27 +47,35 @@ constexpr double kZoomStep = 1.25;
 } // namespace
 
 ReportPageView::ReportPageView(ReportLayout& layout, const QPageLayout& page, int resolution, QWidget* parent)
-    : QGraphicsView(parent)
+    : QGraphicsView(parent), m_layout(layout)
 {
     const QRectF paper = page.fullRectPixels(resolution);
-    const QRectF printable = page.paintRectPixels(resolution);
+    m_printable = page.paintRectPixels(resolution);
     m_paper = paper.size();
-    const double gap = m_paper.width() / 40;
-    m_step = m_paper.height() + gap;
-    m_pages = layout.pageCount();
-    auto* scene = new QGraphicsScene(this);
-    for (int i = 0; i < layout.pageCount(); ++i) {
-        auto* item = new PageItem(layout, i, QRectF(QPointF(0, 0), m_paper), printable);
-        item->setPos(0, i * m_step);
-        scene->addItem(item);
-    }
-    scene->setSceneRect(-gap, -gap, m_paper.width() + 2 * gap, layout.pageCount() * m_step + gap);
-    setScene(scene);
+    m_step = m_paper.height() + m_paper.width() / 40;
+    setScene(new QGraphicsScene(this));
+    placePages();
     setBackgroundBrush(Qt::gray);
     setAlignment(Qt::AlignHCenter | Qt::AlignTop);
     setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing | QPainter::SmoothPixmapTransform);
     setViewportUpdateMode(QGraphicsView::SmartViewportUpdate);
     connect(verticalScrollBar(), &QScrollBar::valueChanged, this, &ReportPageView::followScroll);
+}
+
+void ReportPageView::placePages()
+{
+    if (m_pages > 0 || !m_layout.whole())
+        return;
+    const double gap = m_paper.width() / 40;
+    m_pages = m_layout.pageCount();
+    for (int i = 0; i < m_pages; ++i) {
+        auto* item = new PageItem(m_layout, i, QRectF(QPointF(0, 0), m_paper), m_printable);
+        item->setPos(0, i * m_step);
+        scene()->addItem(item);
+    }
+    scene()->setSceneRect(-gap, -gap, m_paper.width() + 2 * gap, m_pages * m_step + gap);
+    if (isVisible())
+        fit();
 }
 
 int ReportPageView::pageCount() const

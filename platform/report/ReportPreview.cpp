@@ -1,5 +1,6 @@
 #include "platform/report/ReportPreview.h"
 
+#include "common/ReleaseElsewhere.h"
 #include "platform/keptwindow/KeptWindow.h"
 #include "platform/report/ReportLayout.h"
 #include "platform/report/ReportPageView.h"
@@ -17,6 +18,9 @@ namespace {
 
 // The resolution the PDF is written at, so that the preview's layout serves the PDF and the printer alike.
 constexpr int kResolution = 300;
+// Lines measured at once, and again at each turn of the event loop until the layout is whole: a report of a few
+// pages opens laid out; measuring a long one's first 2,000 rows at once held the window 15-35 ms.
+constexpr int kLinesPerTurn = 250;
 
 } // namespace
 
@@ -29,7 +33,7 @@ ReportPreview::ReportPreview(ReportDocument document, QWidget* parent)
     m_printer.setResolution(kResolution);
     m_printer.setPageLayout(ReportPainter::pageLayout(m_document));
     m_printer.setDocName(m_document.title);
-    m_layout = std::make_unique<ReportLayout>(m_document, m_printer);
+    m_layout = std::make_unique<ReportLayout>(m_document, m_printer, ReportLayout::Steps::Later);
     m_pages = new ReportPageView(*m_layout, m_printer.pageLayout(), m_printer.resolution(), this);
     delete m_ui->layoutMain->replaceWidget(m_ui->pages, m_pages);
     delete m_ui->pages;
@@ -54,11 +58,24 @@ ReportPreview::ReportPreview(ReportDocument document, QWidget* parent)
     connect(m_ui->actionZoomIn, &QAction::triggered, m_pages, &ReportPageView::zoomIn);
     connect(m_ui->actionZoomOut, &QAction::triggered, m_pages, &ReportPageView::zoomOut);
     connect(m_pages, &ReportPageView::currentPageChanged, this, &ReportPreview::showPage);
-    showPage(1);
+    layOutSome();
     m_pages->setFocus();
 }
 
-ReportPreview::~ReportPreview() = default;
+void ReportPreview::layOutSome()
+{
+    if (!m_layout->step(kLinesPerTurn)) {
+        QMetaObject::invokeMethod(this, &ReportPreview::layOutSome, Qt::QueuedConnection);
+        return;
+    }
+    m_pages->placePages();
+    showPage(m_pages->currentPage());
+}
+
+ReportPreview::~ReportPreview()
+{
+    releaseElsewhere(std::move(m_document));
+}
 
 void ReportPreview::showPage(int page)
 {

@@ -19,7 +19,8 @@ namespace cafe::report {
 class ReportLayout;
 class ReportPageView;
 
-// The print preview of one report: laid out once, each page painted when it is first shown. Its print button leads
+// The print preview of one report: laid out once, a few lines a turn of the event loop, each page painted when it is
+// first shown. Its print button leads
 // to the print dialog (any printer, or a PDF file) and prints from the same layout.
 class ReportPreview final : public QDialog {
     Q_OBJECT
@@ -39,6 +40,8 @@ protected:
 private:
     void print();
     void showPage(int page);
+    // Measures some lines, and once the layout is whole shows its pages.
+    void layOutSome();
 
     std::unique_ptr<Ui::ReportPreview> m_ui;
     ReportDocument m_document;

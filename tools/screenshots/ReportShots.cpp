@@ -6,7 +6,11 @@
 #include "admin/reports/CounterReports.h"
 #include "platform/Database.h"
 #include "platform/report/FakeReportViewer.h"
+#include "platform/report/ReportPageView.h"
 #include "platform/report/ReportPreview.h"
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
 
 #include <functional>
 
@@ -55,6 +59,10 @@ QWidget* preview(const DemoCafe& demo, const std::function<void(admin::ReportOpe
         return nullptr;
     auto* window = new report::ReportPreview(kept.shown.last());
     window->resize(1100, 860);
+    // A long report's pages come once it is laid out, some lines a turn.
+    auto* pages = window->findChild<report::ReportPageView*>();
+    for (const QDeadlineTimer deadline(30000); pages->pageCount() == 0 && !deadline.hasExpired();)
+        QCoreApplication::processEvents();
     return window;
 }
 

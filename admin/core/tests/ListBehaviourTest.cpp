@@ -11,9 +11,13 @@
 #include "testsupport/ScriptedPrompter.h"
 
 #include <QMap>
+#include <QThreadPool>
 #include <QSignalSpy>
 
 #include <gtest/gtest.h>
+
+#include <atomic>
+#include <thread>
 
 namespace cafe::admin {
 namespace {
@@ -236,6 +240,39 @@ TEST(ListModelTexts, EachCellsTextIsTheOneItsCellShows)
         model.appendText(model.writtenRows(), 0, outside);
         model.appendText(0, model.columnCount(), outside);
         EXPECT_EQ(outside.size(), 0) << c.what;
+    }
+}
+
+// The rows a source holds go on another thread when the list lets the source go: freeing a search of 100,000
+// customers held the window.
+TEST(ListModelSources, TheRowsASourceHeldGoOnAnotherThread)
+{
+    struct Rows {
+        std::atomic<bool>* released;
+        std::thread::id* where;
+        ~Rows()
+        {
+            *where = std::this_thread::get_id();
+            *released = true;
+        }
+    };
+    const QList<std::pair<const char*, std::function<void(ListModel&)>>> cases{
+        {"cleared", [](ListModel& m) { m.clear(); }},
+        {"another source", [](ListModel& m) { m.setSource([](int, int) { return Cell{}; }); }},
+    };
+    for (const auto& [what, letGo] : cases) {
+        std::atomic<bool> released = false;
+        std::thread::id where;
+        ListModel model;
+        model.setColumns({{QStringLiteral("ID"), 500}});
+        auto rows = std::make_shared<Rows>(Rows{&released, &where});
+        model.setSource([rows](int, int) { return Cell{}; },
+            [rows](int, int, TextBuilder&) {});
+        rows.reset();
+        letGo(model);
+        ASSERT_TRUE(QThreadPool::globalInstance()->waitForDone(10000)) << what;
+        ASSERT_TRUE(released) << what;
+        EXPECT_NE(where, std::this_thread::get_id()) << what;
     }
 }
 

@@ -19,7 +19,7 @@
 #include <QSoundEffect>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QTreeWidget>
+#include <QTreeView>
 
 #include <gtest/gtest.h>
 
@@ -182,13 +182,15 @@ TEST_P(PhoneWindowTest, PriceInfoOpensThePriceListWithItsCaptionAndRows)
     ASSERT_TRUE(list);
     EXPECT_TRUE(list->isVisible());
     EXPECT_EQ(list->windowTitle(), versionTitle() + QStringLiteral(" Info"));
-    auto* view = list->findChild<QTreeWidget*>(QStringLiteral("PrefixList"));
+    auto* view = list->findChild<QTreeView*>(QStringLiteral("PrefixList"));
     ASSERT_TRUE(view);
-    ASSERT_EQ(view->topLevelItemCount(), 2);
-    const QStringList first{view->topLevelItem(0)->text(0), view->topLevelItem(0)->text(1), view->topLevelItem(0)->text(2)};
+    const QAbstractItemModel* rows = view->model();
+    ASSERT_EQ(rows->rowCount(), 2);
+    const QStringList first{rows->index(0, 0).data().toString(), rows->index(0, 1).data().toString(),
+        rows->index(0, 2).data().toString()};
     EXPECT_EQ(first, (QStringList{"Deutschland", "0049", "0,12"}));
-    EXPECT_EQ(view->topLevelItem(1)->text(2), QStringLiteral("0,13"));
-    EXPECT_EQ(view->headerItem()->text(2), QStringLiteral(" €/ Min."));
+    EXPECT_EQ(rows->index(1, 2).data().toString(), QStringLiteral("0,13"));
+    EXPECT_EQ(rows->headerData(2, Qt::Horizontal).toString(), QStringLiteral(" €/ Min."));
     // The three columns share the view's width (the last one takes the pixel left over).
     QApplication::processEvents();
     const int third = view->viewport()->width() / 3;
@@ -205,7 +207,7 @@ TEST_P(PhoneWindowTest, PriceInfoOpensThePriceListWithItsCaptionAndRows)
     ASSERT_TRUE(widgets->phoneInfoWindow());
     EXPECT_TRUE(widgets->phoneInfoWindow()->isVisible());
     EXPECT_EQ(widgets->phoneInfoWindow()->windowTitle(), versionTitle() + QStringLiteral(" Info"));
-    EXPECT_EQ(widgets->phoneInfoWindow()->findChild<QTreeWidget*>(QStringLiteral("PrefixList"))->topLevelItemCount(), 2);
+    EXPECT_EQ(widgets->phoneInfoWindow()->findChild<QTreeView*>(QStringLiteral("PrefixList"))->model()->rowCount(), 2);
 }
 
 // By keyboard alone: the number box has the keys, Return presses the focused button, Esc closes the window as its

@@ -30,7 +30,7 @@
 #include <QScopeGuard>
 #include <QTest>
 #include <QTimer>
-#include <QTreeWidget>
+#include <QTreeView>
 
 #include <functional>
 #include <optional>
@@ -376,16 +376,16 @@ TEST_P(ClientWidgetsTest, PriceListRoundsHalfToEvenUnderTheCurrencyHeader)
     ResultTable prices({QStringLiteral("Description"), QStringLiteral("Prefix"), QStringLiteral("PricePerMinute")},
         {{QStringLiteral("Festnetz"), QStringLiteral("0049"), 0.125}, {QStringLiteral("Mobil"), QStringLiteral("01"), 0.126}});
     window.renderPrefixList(prices);
-    auto* list = window.findChild<QTreeWidget*>(QStringLiteral("PrefixList"));
-    ASSERT_EQ(list->topLevelItemCount(), 2);
-    EXPECT_EQ(list->topLevelItem(0)->text(2), QStringLiteral("0,12"));
-    EXPECT_EQ(list->topLevelItem(1)->text(2), QStringLiteral("0,13"));
-    EXPECT_EQ(list->headerItem()->text(2), QStringLiteral(" €/ Min."));
+    auto* list = window.findChild<QTreeView*>(QStringLiteral("PrefixList"));
+    ASSERT_EQ(list->model()->rowCount(), 2);
+    EXPECT_EQ(list->model()->index(0, 2).data().toString(), QStringLiteral("0,12"));
+    EXPECT_EQ(list->model()->index(1, 2).data().toString(), QStringLiteral("0,13"));
+    EXPECT_EQ(list->model()->headerData(2, Qt::Horizontal).toString(), QStringLiteral(" €/ Min."));
 }
 
-// A long price list shows its first rows at once and takes keys while the rest comes; in the end every row stands
-// once, in the order read, and a list given while another still fills replaces it whole.
-TEST_P(ClientWidgetsTest, ALongPriceListTakesKeysWhileItFillsAndEndsWithEveryRowInOrder)
+// A long price list takes keys at once, Home and the arrows and typing ahead, and holds every row once, in the order
+// read; a list given after another replaces it whole.
+TEST_P(ClientWidgetsTest, ALongPriceListTakesKeysAtOnceAndHoldsEveryRowInOrder)
 {
     cafe::test::LocaleGuard locale("de_DE");
     const auto prices = [](int count, const QString& name) {
@@ -395,45 +395,39 @@ TEST_P(ClientWidgetsTest, ALongPriceListTakesKeysWhileItFillsAndEndsWithEveryRow
         return ResultTable({QStringLiteral("Description"), QStringLiteral("Prefix"), QStringLiteral("PricePerMinute")},
             rows);
     };
-    const int count = 2 * PhoneInfoWindow::prefixPieceRows + 7;
+    const int count = 20007;
     PhoneInfoWindow window;
     window.show();
-    auto* list = window.findChild<QTreeWidget*>(QStringLiteral("PrefixList"));
+    auto* list = window.findChild<QTreeView*>(QStringLiteral("PrefixList"));
     ASSERT_TRUE(list);
-    const auto untilWhole = [&] {
-        for (QDeadlineTimer guard(30000); !window.prefixListWhole() && !guard.hasExpired();)
-            QApplication::processEvents();
-        ASSERT_TRUE(window.prefixListWhole());
-    };
+    const auto text = [&](int r, int c) { return list->model()->index(r, c).data().toString(); };
 
     window.renderPrefixList(prices(count, QStringLiteral("Ziel ")));
-    // The keys come to the list before its last rows are in.
     list->setFocus();
     QTest::keyClick(list, Qt::Key_Home);
     QTest::keyClick(list, Qt::Key_Down);
     QTest::keyClick(list, Qt::Key_Down);
-    EXPECT_LT(list->topLevelItemCount(), count);
-    untilWhole();
-    ASSERT_EQ(list->topLevelItemCount(), count);
-    EXPECT_EQ(list->indexOfTopLevelItem(list->currentItem()), 2);
-    for (const int r : {0, 1, PhoneInfoWindow::prefixPieceRows - 1, PhoneInfoWindow::prefixPieceRows, count - 1}) {
-        const QTreeWidgetItem* item = list->topLevelItem(r);
-        EXPECT_EQ(item->text(0), QStringLiteral("Ziel %1").arg(r));
-        EXPECT_EQ(item->text(1), QStringLiteral("00%1").arg(r));
-        EXPECT_EQ(item->text(2), pricePerMinuteText(0.01 * (r % 50 + 1))) << r;
+    EXPECT_EQ(list->currentIndex().row(), 2);
+    QTest::keyClicks(list, QStringLiteral("Ziel 1234"));
+    EXPECT_EQ(list->currentIndex().row(), 1234);
+    QTest::keyClick(list, Qt::Key_End);
+    EXPECT_EQ(list->currentIndex().row(), count - 1);
+    ASSERT_EQ(list->model()->rowCount(), count);
+    for (const int r : {0, 1, 999, 1000, count - 1}) {
+        EXPECT_EQ(text(r, 0), QStringLiteral("Ziel %1").arg(r));
+        EXPECT_EQ(text(r, 1), QStringLiteral("00%1").arg(r));
+        EXPECT_EQ(text(r, 2), pricePerMinuteText(0.01 * (r % 50 + 1))) << r;
     }
     for (int r = 0; r < count; ++r)
-        if (list->topLevelItem(r)->text(0) != QStringLiteral("Ziel %1").arg(r))
-            FAIL() << "row " << r << " is " << list->topLevelItem(r)->text(0).toStdString();
+        if (text(r, 0) != QStringLiteral("Ziel %1").arg(r))
+            FAIL() << "row " << r << " is " << text(r, 0).toStdString();
 
-    // A list given while a long one fills takes its place, none of the first one's rows after it.
+    // A list given after a long one takes its place, none of the first one's rows after it.
     window.renderPrefixList(prices(count, QStringLiteral("Alt ")));
     window.renderPrefixList(prices(3, QStringLiteral("Neu ")));
-    untilWhole();
-    for (int turn = 0; turn < 5; ++turn)
-        QApplication::processEvents();
-    ASSERT_EQ(list->topLevelItemCount(), 3);
-    EXPECT_EQ(list->topLevelItem(2)->text(0), QStringLiteral("Neu 2"));
+    QApplication::processEvents();
+    ASSERT_EQ(list->model()->rowCount(), 3);
+    EXPECT_EQ(text(2, 0), QStringLiteral("Neu 2"));
 }
 
 TEST_P(ClientWidgetsTest, OrderStoresItsExactArgumentsAndAFailureAtAnyStatementCompletesTheSameOrderOnOK)

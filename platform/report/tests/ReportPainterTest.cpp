@@ -9,7 +9,9 @@
 
 #include <QApplication>
 #include <QDialog>
+#include <QDeadlineTimer>
 #include <QImage>
+#include <QLabel>
 #include <QPainter>
 #include <QPdfWriter>
 #include <QPrintDialog>
@@ -162,6 +164,72 @@ TEST_F(ReportPainterTest, APageOnTheScreenShowsItsTextsAtTheirSizeTheFirstTimeAn
     };
     const QImage first = paintOnScreen();
     EXPECT_TRUE(first == paintOnScreen()) << "the page looks the same painted again";
+}
+
+// Laid out a few lines at a time, a report comes out as laid out at once: the same pages with the same widths, also
+// where the usual size is too wide and the texts are measured again smaller.
+TEST_F(ReportPainterTest, ALayoutMadeInStepsPaintsThePagesOfOneMadeAtOnce)
+{
+    ReportDocument wide = longReport(2600);
+    wide.sections[0].lines[2100].cells[1] = QStringLiteral("Breit ").repeated(80); // past the measured rows: no part
+    wide.sections[0].lines[7].cells[1] = QStringLiteral("Name ").repeated(40);
+    wide.sections.append(longReport(30).sections.first());
+    for (const auto& [doc, smaller] : {std::pair{longReport(2600), false}, std::pair{wide, true}}) {
+        QPdfWriter writer(dir.filePath(QStringLiteral("steps.pdf")));
+        writer.setResolution(300);
+        writer.setPageLayout(ReportPainter::pageLayout(doc));
+        ReportLayout atOnce(doc, writer);
+        ReportLayout inSteps(doc, writer, ReportLayout::Steps::Later);
+        EXPECT_EQ(inSteps.pageCount(), 0);
+        bool wentSmaller = false;
+        int steps = 0;
+        while (!inSteps.step(100) && steps < 1000) {
+            wentSmaller = wentSmaller || inSteps.phase() == ReportLayout::Phase::MeasuringSmall;
+            ++steps;
+        }
+        ASSERT_TRUE(inSteps.whole());
+        EXPECT_GT(steps, 10) << "the first 2,000 rows a hundred at a time";
+        EXPECT_EQ(wentSmaller, smaller);
+        ASSERT_EQ(inSteps.pageCount(), atOnce.pageCount());
+        const auto page = [&](ReportLayout& layout, int index) {
+            QImage image(writer.width() / 4, writer.height() / 4, QImage::Format_RGB32);
+            image.fill(Qt::white);
+            QPainter painter(&image);
+            painter.scale(0.25, 0.25);
+            layout.paintPage(index, painter);
+            return image;
+        };
+        for (const int index : {0, 1, atOnce.pageCount() - 1})
+            EXPECT_TRUE(page(inSteps, index) == page(atOnce, index)) << index << (smaller ? " smaller" : "");
+    }
+}
+
+// A long report's preview opens before its layout is whole, the window thread free between the steps, and shows
+// its pages once it is; a short one opens laid out.
+TEST_F(ReportPainterTest, ALongReportsPreviewOpensAtOnceAndShowsItsPagesWhenLaidOut)
+{
+    ReportPreview shortOne(longReport(150));
+    EXPECT_GE(shortOne.findChild<ReportPageView*>()->pageCount(), 3);
+
+    ReportPreview preview(longReport(5000));
+    preview.show();
+    auto* pages = preview.findChild<ReportPageView*>();
+    ASSERT_NE(pages, nullptr);
+    EXPECT_EQ(pages->pageCount(), 0);
+    int turns = 0;
+    QTimer beat;
+    QObject::connect(&beat, &QTimer::timeout, [&] { ++turns; });
+    beat.start(0);
+    for (QDeadlineTimer guard(30000); pages->pageCount() == 0 && !guard.hasExpired();)
+        QApplication::processEvents();
+    beat.stop();
+    ASSERT_GT(pages->pageCount(), 50);
+    EXPECT_GT(turns, 1) << "timers ran between the steps";
+    EXPECT_EQ(pages->currentPage(), 1);
+    EXPECT_EQ(preview.findChild<QLabel*>(QStringLiteral("pageNumber"))->text(),
+              QStringLiteral(" 1 / %1 ").arg(pages->pageCount()));
+    pages->setCurrentPage(pages->pageCount());
+    EXPECT_EQ(pages->currentPage(), pages->pageCount());
 }
 
 TEST_F(ReportPainterTest, TheFakeViewerKeepsTheReportAndFailsWhenTold)
