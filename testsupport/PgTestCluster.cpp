@@ -202,8 +202,12 @@ struct PgTestCluster::Impl {
         QString version;
         QString kept;
         if (run(QStringLiteral("initdb"), {QStringLiteral("--version")}, &version) == 0) {
-            const QByteArray key = QCryptographicHash::hash((version + options.join(QLatin1Char(' '))).toUtf8(),
-                QCryptographicHash::Sha256).toHex().left(16);
+            // initdb writes the process's time zone into the folder, and some tests set TZ of their own.
+            const QByteArray zone = qEnvironmentVariableIsSet("TZ") ? "TZ=" + qgetenv("TZ") : QByteArray("no TZ");
+            const QByteArray key = QCryptographicHash::hash(
+                (version + options.join(QLatin1Char(' '))).toUtf8() + '\n' + zone, QCryptographicHash::Sha256)
+                                       .toHex()
+                                       .left(16);
             kept = QDir::tempPath() + QStringLiteral("/cafe-pg-initdb-%1-%2").arg(::geteuid()).arg(QString::fromLatin1(key));
         }
         const QStringList copy{QStringLiteral("-a"), kept, dataDir};
