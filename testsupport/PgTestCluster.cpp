@@ -246,6 +246,17 @@ struct PgTestCluster::Impl {
     }
 
     // Every new database copies template1, so the extension is there from the start.
+    void writeOutLog() const
+    {
+        try {
+            Database db = Database::open(
+                QStringLiteral("host=127.0.0.1 port=%1 user=postgres dbname=postgres connect_timeout=5").arg(port));
+            db.exec(QStringLiteral("CHECKPOINT"));
+        } catch (const std::exception&) {
+            // A server that does not answer has nothing more to write out.
+        }
+    }
+
     void installCitext()
     {
         const QString locator = QStringLiteral("host=127.0.0.1 port=%1 user=postgres dbname=template1").arg(port);
@@ -344,6 +355,10 @@ void PgTestCluster::stopImmediately()
 {
     if (d->external)
         fail(QStringLiteral("a server named by CAFE_TEST_PG is not stopped by the tests"));
+    // The throw-away cluster commits without waiting for its log, so a stop like a crash lost the last commits (a
+    // test's tables made a moment before) where a cafe's server would keep them.
+    if (!d->durable)
+        d->writeOutLog();
     QString output;
     if (d->run(QStringLiteral("pg_ctl"),
                {QStringLiteral("-D"), d->dataDir, QStringLiteral("-m"), QStringLiteral("immediate"), QStringLiteral("-w"),

@@ -64,3 +64,27 @@ TEST(LostCommitAnswer, TheWriteIsThereOnceAndItsFailureLeavesTheOutcomeOpen)
 }
 
 } // namespace
+
+namespace {
+
+// The tests' throw-away server commits without waiting for its log; a stop like a crash right after a commit must
+// still find what was committed, as a cafe's server does, or a test's tables made a moment before are gone.
+TEST(TestServerStop, WhatWasCommittedJustBeforeAStopLikeACrashIsThereAfterTheRestart)
+{
+    auto& cluster = cafe::test::PgTestCluster::instance();
+    const QString locator = cluster.createDatabase();
+    for (int round = 0; round < 3; ++round) {
+        SCOPED_TRACE(round);
+        const QString table = QStringLiteral("Made%1").arg(round);
+        {
+            Database db = Database::open(locator);
+            db.exec(QStringLiteral("CREATE TABLE %1 (N integer)").arg(table));
+            db.exec(QStringLiteral("INSERT INTO %1 (N) VALUES (1)").arg(table));
+        }
+        cluster.stopImmediately();
+        cluster.start();
+        EXPECT_EQ(Database::open(locator).scalar(QStringLiteral("SELECT COUNT(*) FROM %1").arg(table)).toLongLong(), 1);
+    }
+}
+
+} // namespace
