@@ -650,8 +650,8 @@ public:
                 return started;
             }
             // Threads: the engine's workstations share the process's connections, which grow to one a workstation
-            // a few starts at a time (8, each 0.2-1.3 s against the loaded server), while each bare thread connected
-            // before its first slice. At 200 that took 5-6 s, into the counted slice, whose window opened 0.8-1.3 s
+            // a few starts at a time (8, each 0.1-1.6 s against the loaded server), while each bare thread connected
+            // before its first slice. At 200 that took 5-13 s, into the counted slice, whose window opened 0.8-1.3 s
             // late. Warm slices go on until every workstation books within the first fifth of one, four at most.
             for (int warm = 1;; ++warm) {
                 double opened = warmSeconds * 1000.0;
