@@ -36,6 +36,31 @@ struct BareQuery {
     std::vector<BareValue> values;
 };
 
+// A row's values' texts as one record: the values' bytes put together with the record separator between them and
+// made into one text (one decoding and one allocation a row, as the engine writes a record from a row's cells).
+class RowText {
+public:
+    void add(const char* value, int length)
+    {
+        if (m_values++ > 0)
+            m_bytes += '\x02';
+        if (value)
+            m_bytes.append(value, std::size_t(length));
+    }
+    // The row's record made; the length of its text.
+    std::size_t made()
+    {
+        const std::size_t length = std::size_t(QString::fromUtf8(m_bytes.data(), qsizetype(m_bytes.size())).size());
+        m_bytes.clear();
+        m_values = 0;
+        return length;
+    }
+
+private:
+    std::string m_bytes;
+    int m_values = 0;
+};
+
 class BareSqlite {
 public:
     explicit BareSqlite(const QString& path)
@@ -70,6 +95,9 @@ public:
     // With texts on, select() makes each value's text as a list shows it (a QString), rather than reading it by
     // its type: a reader that shows every value does that much for each.
     void makeTexts(bool on) { m_texts = on; }
+    // With records on as well, one text a row instead: its values' texts split by the record separator, as a list
+    // that comes as its records (the payments) has them.
+    void makeRecords(bool on) { m_records = on; }
 
     // The rows of one statement, each value read by its type (or made into its text, see makeTexts).
     long long select(const BareQuery& q)
@@ -79,7 +107,9 @@ public:
             for (int c = 0; c < columns; ++c) {
                 if (m_texts) {
                     const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt, c));
-                    if (text)
+                    if (m_records)
+                        m_rowText.add(text, text ? sqlite3_column_bytes(stmt, c) : 0);
+                    else if (text)
                         m_sink += std::size_t(QString::fromUtf8(text, sqlite3_column_bytes(stmt, c)).size());
                     continue;
                 }
@@ -97,6 +127,8 @@ public:
                     break;
                 }
             }
+            if (m_texts && m_records)
+                m_sink += m_rowText.made();
         });
     }
 
@@ -171,6 +203,8 @@ private:
     std::map<std::string, sqlite3_stmt*> m_kept;
     std::size_t m_sink = 0;
     bool m_texts = false;
+    bool m_records = false;
+    RowText m_rowText;
     int m_columns = 0; // of the last select
 };
 
@@ -190,14 +224,17 @@ public:
 
     // With texts on, the selects make each value's text as a list shows it (a QString), rather than touching it.
     void makeTexts(bool on) { m_texts = on; }
+    // With records on as well, one text a row instead: its values' texts split by the record separator, as a list
+    // that comes as its records (the payments) has them.
+    void makeRecords(bool on) { m_records = on; }
 
     long long select(const BareQuery& q)
     {
         return select(q, [this](PGresult* r, int row) {
             const int columns = PQnfields(r);
             for (int c = 0; c < columns; ++c)
-                if (!PQgetisnull(r, row, c))
-                    take(PQgetvalue(r, row, c), PQgetlength(r, row, c));
+                take(PQgetisnull(r, row, c) ? nullptr : PQgetvalue(r, row, c), PQgetlength(r, row, c));
+            rowEnded();
         });
     }
 
@@ -229,8 +266,8 @@ public:
                 ++rows;
                 m_columns = PQnfields(r);
                 for (int c = 0, columns = PQnfields(r); c < columns; ++c)
-                    if (!PQgetisnull(r, 0, c))
-                        take(PQgetvalue(r, 0, c), PQgetlength(r, 0, c));
+                    take(PQgetisnull(r, 0, c) ? nullptr : PQgetvalue(r, 0, c), PQgetlength(r, 0, c));
+                rowEnded();
             } else if (status != PGRES_TUPLES_OK && error.empty()) {
                 error = PQresultErrorMessage(r);
             }
@@ -282,10 +319,11 @@ public:
                 const char* valueEnd = tab ? tab : end;
                 if (!m_texts)
                     m_sink += std::size_t(*p);
-                else if (!(valueEnd - p == 2 && p[0] == '\\' && p[1] == 'N'))
-                    take(p, int(valueEnd - p));
+                else
+                    take(valueEnd - p == 2 && p[0] == '\\' && p[1] == 'N' ? nullptr : p, int(valueEnd - p));
                 p = tab ? tab + 1 : nullptr;
             }
+            rowEnded();
             PQfreemem(line);
         }
         PGresult* end = PQgetResult(m_conn);
@@ -387,19 +425,30 @@ private:
         return r;
     }
 
-    // One value as the server sent it: touched, or made into its text.
+    // One value as the server sent it (null for NULL): touched, made into its text, or added to its row's.
     void take(const char* value, int length)
     {
-        if (m_texts)
+        if (m_texts && m_records)
+            m_rowText.add(value, value ? length : 0);
+        else if (!value)
+            return;
+        else if (m_texts)
             m_sink += std::size_t(QString::fromUtf8(value, length).size());
         else
             m_sink += std::size_t(length) + std::size_t(*value);
+    }
+    void rowEnded()
+    {
+        if (m_texts && m_records)
+            m_sink += m_rowText.made();
     }
 
     PGconn* m_conn;
     std::map<std::string, std::string> m_kept; // statement -> its prepared name
     std::size_t m_sink = 0;
     bool m_texts = false;
+    bool m_records = false;
+    RowText m_rowText;
     int m_columns = 0; // of the last select
 };
 
@@ -418,6 +467,8 @@ public:
     int columns() const { return m_pg ? m_pg->columns() : m_sqlite->columns(); }
     // Every value of the selects without a row handler made into its text, as a list shows it.
     void makeTexts(bool on) { m_pg ? m_pg->makeTexts(on) : m_sqlite->makeTexts(on); }
+    // With texts on, one text a row of its values split by the record separator, as a list of records has them.
+    void makeRecords(bool on) { m_pg ? m_pg->makeRecords(on) : m_sqlite->makeRecords(on); }
     long long select(const BareQuery& q) { return m_pg ? m_pg->select(q) : m_sqlite->select(q); }
     // Row by row as the server sends them: libpq's single-row mode; sqlite3 steps row by row anyway.
     long long selectSingleRow(const BareQuery& q) { return m_pg ? m_pg->selectSingleRow(q) : m_sqlite->select(q); }

@@ -644,7 +644,27 @@ public:
             // A first slice not counted: new processes' first bookings prepare their statements and meet a server
             // whose new processes have not yet read the tables; the first counted slices began 0.6-1.2 s late and
             // ran slower than the later ones.
-            started->slice(std::max(1.0, processSeconds), false);
+            const double warmSeconds = std::max(1.0, processSeconds);
+            if (!threads) {
+                started->slice(warmSeconds, false);
+                return started;
+            }
+            // Threads: the engine's workstations share the process's connections, which grow to one a workstation
+            // a few starts at a time (8, each 0.1-1.6 s against the loaded server), while each bare thread connected
+            // before its first slice. At 200 that took 5-13 s, into the counted slice, whose window opened 0.8-1.3 s
+            // late. Warm slices go on until every workstation books within the first fifth of one, four at most.
+            for (int warm = 1;; ++warm) {
+                double opened = warmSeconds * 1000.0;
+                try {
+                    opened = started->slice(warmSeconds).windowFromMs;
+                } catch (const cafe::bench::NoCommonWindow&) {
+                }
+                if (opened <= warmSeconds * 200.0 || warm == 4)
+                    break;
+                std::printf("%-10s N=%-4d %s  %-9s warmed for another slice: every workstation booked only from %.0f "
+                            "ms\n",
+                    qPrintable(m_backend.name), n, shape, cafe::bench::sideName(side), opened);
+            }
             return started;
         };
         long long connections = 0;

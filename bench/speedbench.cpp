@@ -6,7 +6,8 @@
 //  - each list read by the engine, and through the counter's data access on its worker thread, against one SELECT
 //    of the same rows typed for the bare sqlite3 API / libpq on a kept connection (on PostgreSQL also in libpq's
 //    single-row mode and by COPY's text form), every way making the text of every value it read, as the list shows
-//    it; the ways take turns, and the page faults and processor time per read of each are printed (the counter's
+//    it (the payments, which come as records, one text a row), the goal held against the fastest bare way; the ways
+//    take turns, and the page faults and processor time per read of each are printed (the counter's
 //    against the bare whole result, and on PostgreSQL against the bare COPY), with --busy N beside N busy loops per
 //    core; with
 //    LD_PRELOAD=build/bench/liballocationcount.so the heap allocations per cell; with the process's peak memory;
@@ -204,6 +205,7 @@ void readFigures(const QString& locator, const QString& backend, QTextStream& ou
         std::function<int(DataAccessInterface&)> call; // the rows read
         std::function<int()> counter;                  // the same through the counter's worker; the rows read
         BareQuery anchor;
+        bool records = false; // the list comes as its records' texts: the bare ways make one text a row as well
     };
     // Every way makes the text of every value it read, as the list shows it: a long PostgreSQL list keeps its rows
     // as texts until shown, and a read timed until then stopped before any value was made while the bare one read
@@ -217,7 +219,9 @@ void readFigures(const QString& locator, const QString& backend, QTextStream& ou
                 madeSink += std::size_t(value.toString().size());
         return rs.rowCount();
     };
-    // The payments list comes as its records' texts already.
+    // The payments list comes as its records' texts, one a row made from the row's cells: the bare ways make the
+    // same (`records`). Before, they made eleven texts a row, 550,000 allocations where the engine made 50,000, and
+    // the bare read came out slower than the engine's.
     auto records = [&](const QStringList& list) {
         for (const QString& record : list)
             madeSink += std::size_t(record.size());
@@ -235,7 +239,7 @@ void readFigures(const QString& locator, const QString& backend, QTextStream& ou
             [&] { return table([](ResultTable& rs) { modDataAccess::dbGetAllOrders(rs); }); }, anchors::orders()},
         {"payments", [&](DataAccessInterface& e) { return records(e.getLastAccountPayments(locator, 0, payments)); },
             [&] { return records(modDataAccess::dbGetLastAccountPayments(payments)); },
-            anchors::accountPayments(payments)},
+            anchors::accountPayments(payments), true},
     };
     // The counter's path: its data access layer, which runs each read on its one worker thread.
     admin::ModGlobal::setDataBasePath(locator);
@@ -254,6 +258,7 @@ void readFigures(const QString& locator, const QString& backend, QTextStream& ou
     for (const Read& read : lists) {
         if (!readLists.isEmpty() && !readLists.contains(QString::fromLatin1(read.name)))
             continue;
+        bare.makeRecords(read.records);
         std::vector<double> ms[Ways];
         std::vector<double> faults[Ways];
         std::vector<double> cpu[Ways];
@@ -306,11 +311,22 @@ void readFigures(const QString& locator, const QString& backend, QTextStream& ou
         }
         const QString goal = pg ? QStringLiteral("<= 1.3x") : QStringLiteral("<= 1.5x");
         const QString name = QString::fromLatin1(read.name);
-        printRatio(out, backend + QStringLiteral(" read ") + name + QStringLiteral(", every value's text made, ms"),
-            median(ms[Direct]), median(ms[BareWhole]), goal);
+        // The goal is held against the fastest bare way of this run: the engine reads a long list by COPY, which
+        // the bare whole result does not.
+        Way fastest = BareWhole;
+        if (pg)
+            for (const Way way : {BareSingleRow, BareCopy})
+                if (median(ms[way]) < median(ms[fastest]))
+                    fastest = way;
+        const QString against = QStringLiteral(" (anchor: ") + QString::fromLatin1(wayNames[fastest])
+            + QStringLiteral(")");
         printRatio(out,
-            backend + QStringLiteral(" counter's read ") + name + QStringLiteral(", every value's text made, ms"),
-            median(ms[Worker]), median(ms[BareWhole]), goal);
+            backend + QStringLiteral(" read ") + name + QStringLiteral(", every value's text made, ms") + against,
+            median(ms[Direct]), median(ms[fastest]), goal);
+        printRatio(out,
+            backend + QStringLiteral(" counter's read ") + name + QStringLiteral(", every value's text made, ms")
+                + against,
+            median(ms[Worker]), median(ms[fastest]), goal);
         if (pg) {
             printRatio(out, backend + QStringLiteral(" bare single-row ") + name + QStringLiteral(", ms"),
                 median(ms[BareSingleRow]), median(ms[BareWhole]), QString());

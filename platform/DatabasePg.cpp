@@ -188,7 +188,7 @@ QString connectPostgreSQL(Database::State& state, PgParams pg, Database::OpenMod
     if (readOnly)
         poolKey = readOnlyPoolKey(poolKey);
     QString errorText;
-    state.pg = PgIdleConnections::instance().acquire(poolKey, reusable,
+    state.pg = PgIdleConnections::instance().acquire(poolKey, state.locator, reusable,
                                                       [&] { return PgConnection::connect(pg, errorText); });
     if (!state.pg) {
         // A server that does not answer is told as such; where it is, the locator says.

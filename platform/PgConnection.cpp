@@ -778,12 +778,14 @@ struct PgIdleConnections::Impl {
         return std::max(kIdleKept, busiest);
     }
 
-    // A caller that finds no idle connection for its locator has moved on from the others: those kept beyond the
-    // few are of no more use and hold server processes.
-    void dropSurplusOfOthersLocked(const QString& locator, std::vector<std::unique_ptr<PgConnection>>& dropped)
+    // A caller that finds no idle connection for its locator has moved on from the other databases: their
+    // connections kept beyond the few are of no more use and hold server processes. Those of its own database under
+    // another key stay: a counter that opens its first read-only connection for a report still books from its
+    // workstations' threads, which found a wave's connections gone and waited for them to start anew, a few at once.
+    void dropSurplusOfOthersLocked(const QString& database, std::vector<std::unique_ptr<PgConnection>>& dropped)
     {
         for (auto it = idle.begin(); it != idle.end() && idle.size() > kIdleKept;) {
-            if (it->locator == locator) {
+            if (it->connection->database == database) {
                 ++it;
                 continue;
             }
@@ -848,8 +850,8 @@ PgIdleConnections::Impl& PgIdleConnections::impl()
 // given back and raced for it, the caller that had just given one back took it again at once: under 200 callers
 // those without a connection waited through many starts, and the slowest hundredth of the bookings took ten times
 // their median.
-std::unique_ptr<PgConnection> PgIdleConnections::acquire(const QString& locator, bool reuse,
-    const std::function<std::unique_ptr<PgConnection>()>& start)
+std::unique_ptr<PgConnection> PgIdleConnections::acquire(const QString& locator, const QString& database,
+    bool reuse, const std::function<std::unique_ptr<PgConnection>()>& start)
 {
     Impl& d = impl();
     const auto arrived = std::chrono::steady_clock::now();
@@ -892,7 +894,7 @@ std::unique_ptr<PgConnection> PgIdleConnections::acquire(const QString& locator,
         lock.lock();
         served = true;
     }
-    d.dropSurplusOfOthersLocked(locator, dropped);
+    d.dropSurplusOfOthersLocked(database, dropped);
     lock.unlock();
     dropped.clear();
     struct StartDone {
@@ -903,7 +905,10 @@ std::unique_ptr<PgConnection> PgIdleConnections::acquire(const QString& locator,
             d.startEndedLocked();
         }
     } done{d};
-    return start();
+    std::unique_ptr<PgConnection> started = start();
+    if (started)
+        started->database = database;
+    return started;
 }
 
 std::size_t PgIdleConnections::waitingCallers()

@@ -89,6 +89,8 @@ public:
     bool usable() const;
 
     std::chrono::steady_clock::time_point idleSince;
+    // The database it serves (its locator), whichever key of the idle connections it waits under.
+    QString database;
     // The statements prepared on this connection (the server keeps them while it lasts), by text, and their names.
     QHash<QString, QByteArray> prepared;
 
@@ -107,7 +109,9 @@ public:
     // An idle connection for the locator when `reuse` is set, else (or when none is idle) one `start` makes. At
     // most `kStartsAtOnce` starts run at once; callers beyond wait in the order they came, each for a connection
     // given back meanwhile or the next start's turn, and start anyway once no start has ended for a while.
-    std::unique_ptr<PgConnection> acquire(const QString& locator, bool reuse,
+    // `database` is the database the locator's connections serve: a locator may be one of several keys of it (its
+    // read-only connections, those with settings of their own).
+    std::unique_ptr<PgConnection> acquire(const QString& locator, const QString& database, bool reuse,
         const std::function<std::unique_ptr<PgConnection>()>& start);
     void giveBack(const QString& locator, std::unique_ptr<PgConnection> connection);
     // Callers waiting in acquire now.

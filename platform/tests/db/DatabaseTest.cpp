@@ -1388,6 +1388,25 @@ TEST(KeptPostgreSQLConnection, WavesOfCallersFindTheirConnectionsAgain)
     EXPECT_LE(kept(), 16);
 }
 
+// A counter books from its workstations' threads while it reads a report read-only, or with settings of its own, on
+// the same database: the first such open keeps the threads' connections, so that their next wave finds them all.
+TEST(KeptPostgreSQLConnection, AnotherKeyOfTheSameDatabaseKeepsItsConnections)
+{
+    const QString locator = cafe::test::PgTestCluster::instance().createDatabase();
+    constexpr int callers = 40;
+    const std::vector<qint64> wave = serverProcessesHeldAtOnce(locator, callers);
+    ASSERT_GT(wave.front(), 0);
+    const std::vector<std::function<Database()>> opens{
+        [&] { return Database::open(locator, Database::OpenMode::ReadOnly); },
+        [&] { return Database::open(locator, Database::OpenMode::Reusable, {QStringLiteral("work_mem=8MB")}); },
+    };
+    for (std::size_t i = 0; i < opens.size(); ++i) {
+        Database report = opens[i]();
+        report.scalar(QStringLiteral("SELECT 1"));
+        EXPECT_EQ(serverProcessesHeldAtOnce(locator, callers), wave) << "open " << i;
+    }
+}
+
 // While every start's turn is taken, a connection given back goes to the caller that waited longest, not to the one
 // that gave it back and asks again at once; the latter waits for its own turn. Each round is a race on the old
 // behaviour, which the waiting caller could win.
@@ -1421,14 +1440,14 @@ TEST(KeptPostgreSQLConnection, AConnectionGivenBackGoesToTheCallerThatWaited)
         std::vector<std::thread> starters;
         for (int i = 0; i < PgIdleConnections::kStartsAtOnce; ++i)
             starters.emplace_back([&] {
-                pool.acquire(key, true, [&] {
+                pool.acquire(key, locator, true, [&] {
                     startsEntered.count_down();
                     return failedStart();
                 });
             });
         startsEntered.wait();
         std::unique_ptr<PgConnection> waiterGot;
-        std::thread waiter([&] { waiterGot = pool.acquire(key, true, failedStart); });
+        std::thread waiter([&] { waiterGot = pool.acquire(key, locator, true, failedStart); });
         const bool waiting = waitUntil([&] { return pool.waitingCallers() == waitingBefore + 1; });
 
         std::atomic<bool> givenBack{false};
@@ -1442,7 +1461,7 @@ TEST(KeptPostgreSQLConnection, AConnectionGivenBackGoesToTheCallerThatWaited)
         const PgConnection* given = held.get();
         pool.giveBack(key, std::move(held));
         givenBack = true;
-        held = pool.acquire(key, true, failedStart);
+        held = pool.acquire(key, locator, true, failedStart);
         askedAgain = true;
         release.join();
         waiter.join();
