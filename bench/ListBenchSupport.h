@@ -25,6 +25,7 @@
 #include "schema/Schema.h"
 #include "testsupport/PgTestCluster.h"
 
+#include <cstdio>
 #include <QAbstractScrollArea>
 #include <QAbstractTableModel>
 #include <QApplication>
@@ -90,6 +91,19 @@ inline double threadCpuMs()
     timespec ts{};
     clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
     return double(ts.tv_sec) * 1e3 + double(ts.tv_nsec) / 1e6;
+}
+
+// The calling thread's time spent runnable but waiting for a processor (the scheduler's own count; 0 where the
+// system keeps none): of a window's gap, what it waited for a processor rather than for anything of its own.
+inline double threadRunWaitMs()
+{
+    std::FILE* f = std::fopen("/proc/thread-self/schedstat", "re");
+    if (!f)
+        return 0;
+    unsigned long long running = 0, waiting = 0;
+    const int read = std::fscanf(f, "%llu %llu", &running, &waiting);
+    std::fclose(f);
+    return read == 2 ? double(waiting) / 1e6 : 0;
 }
 
 // The process's minor page faults so far: memory the system maps in on its first touch.

@@ -73,11 +73,14 @@ public:
         QCoreApplication::processEvents();
         m_worst = 0;
         m_worstCpu = 0;
+        m_worstWait = 0;
         m_since.restart();
         m_cpu = threadCpuMs();
+        m_wait = threadRunWaitMs();
     }
     qint64 worst() const { return std::max(m_worst, m_since.elapsed()); }
     double worstCpu() const { return m_since.elapsed() > m_worst ? threadCpuMs() - m_cpu : m_worstCpu; }
+    double worstWait() const { return m_since.elapsed() > m_worst ? threadRunWaitMs() - m_wait : m_worstWait; }
 
 private:
     SystemClock m_clock;
@@ -85,14 +88,19 @@ private:
     qint64 m_worst = 0;
     double m_worstCpu = 0;
     double m_cpu = 0;
+    double m_worstWait = 0;
+    double m_wait = 0;
     std::unique_ptr<Timer> m_beat = m_clock.every(std::chrono::milliseconds(5), [this] {
         const qint64 gap = m_since.restart();
         const double cpu = threadCpuMs();
+        const double wait = threadRunWaitMs();
         if (gap > m_worst) {
             m_worst = gap;
             m_worstCpu = cpu - m_cpu;
+            m_worstWait = wait - m_wait;
         }
         m_cpu = cpu;
+        m_wait = wait;
     });
 };
 
@@ -130,12 +138,14 @@ struct Side {
     std::vector<double> ms;
     std::vector<double> stall;
     std::vector<double> stallCpu;
+    std::vector<double> stallWait;
     int rows = 0;
     void add(double m, const Heartbeat& beat)
     {
         ms.push_back(m);
         stall.push_back(double(beat.worst()));
         stallCpu.push_back(beat.worstCpu());
+        stallWait.push_back(beat.worstWait());
     }
     double worst() const { return stall.empty() ? 0 : *std::max_element(stall.begin(), stall.end()); }
 };
@@ -201,7 +211,7 @@ public:
     int lines = 0;
 };
 
-const QList<int> widths{16, 7, 8, 7, 8, 7, 8, 10, 10, 6};
+const QList<int> widths{16, 7, 8, 7, 8, 9, 7, 8, 10, 10, 6};
 
 QString ms(const std::vector<double>& v)
 {
@@ -224,6 +234,7 @@ void takeTurns(int r, const Engine& engineTurn, const Plain& bareTurn)
 void line(QTextStream& out, const QString& what, const Side& engine, const Side& bare)
 {
     out << tableLine({what, QString::number(engine.rows), ms(engine.ms), ms(engine.stall), ms(engine.stallCpu),
+                         ms(engine.stallWait),
                          QString::number(engine.worst(), 'f', 0), ms(bare.ms), ms(bare.stall),
                          QString::number(bare.worst(), 'f', 0),
                          QString::number(median(engine.ms) / std::max(1.0, median(bare.ms)), 'f', 2)},
@@ -246,7 +257,7 @@ void run(const QString& locator, QTextStream& out, int reps)
     Heartbeat beat;
 
     out << "load " << loadNow() << "\n";
-    out << tableLine({"window", "rows", "ms", "stall", "its cpu", "worst", "bare ms", "bare stall", "bare worst", "ratio"},
+    out << tableLine({"window", "rows", "ms", "stall", "its cpu", "its wait", "worst", "bare ms", "bare stall", "bare worst", "ratio"},
         widths);
 
     // The workstation's price list: the read on its worker, the list in its window.
@@ -390,7 +401,8 @@ int main(int argc, char* argv[])
         [reps](const QString& locator, QTextStream& out) {
             out << "ms = from the command to the rows shown (the price list painted, the search grid settled, the "
                    "preview's first page painted); stall = the longest gap of a 5 ms heartbeat on the window thread "
-                   "meanwhile (goal <= 100 ms), its cpu = the window thread's processor time within that gap; bare = the same rows by one SELECT through the bare client library, "
+                   "meanwhile (goal <= 100 ms), its cpu = the window thread's processor time within that gap, its wait = the time within it the thread was "
+                   "ready but waited for a processor; bare = the same rows by one SELECT through the bare client library, "
                    "waited for on the window thread, their texts shown at once in a plain Qt widget (the report: the "
                    "raw rows only); ratio = ms against bare ms; medians of " << reps << ", worst = the longest stall of all\n";
             run(locator, out, reps);

@@ -476,12 +476,22 @@ void ReportLayout::paintLine(QPainter& painter, const Placed& placed)
 
 void ReportLayout::paintPage(int index, QPainter& painter)
 {
+    constexpr double kEndless = 1e12;
+    paintPage(index, painter, QRectF(-kEndless, -kEndless, 2 * kEndless, 2 * kEndless));
+}
+
+void ReportLayout::paintPage(int index, QPainter& painter, const QRectF& within)
+{
     if (index < 0 || index >= pageCount())
         return;
     const qsizetype end = index + 1 < pageCount() ? m_pageStarts.at(index + 1) : m_placed.size();
+    // A line is placed by its top; the title's is the tallest, and a rule sits a little above its line.
+    const double reach = 2 * std::max(m_lineHeight, m_title->metrics().height());
     m_painterFont = nullptr;
     for (qsizetype i = m_pageStarts.at(index); i < end; ++i) {
         const Placed& placed = m_placed.at(i);
+        if (placed.y + reach < within.top() || placed.y - reach > within.bottom())
+            continue;
         if (placed.what == Placed::What::Foot)
             text(painter, *m_body, placed.y, 0, m_width,
                  QStringLiteral("Seite %1 von %2").arg(index + 1).arg(pageCount()), true);

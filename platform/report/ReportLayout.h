@@ -14,6 +14,7 @@
 
 class QPaintDevice;
 class QPainter;
+class QRectF;
 
 namespace cafe::report {
 
@@ -94,6 +95,8 @@ public:
     bool fits(const QPaintDevice& device) const;
     // Paints page `index` (from 0) with the painter's origin at the printable area's top left, in device units.
     void paintPage(int index, QPainter& painter);
+    // The same, only the lines that reach into `within` (same units): a view shows a part of a page.
+    void paintPage(int index, QPainter& painter, const QRectF& within);
     // Paints every page on the device, laid out whole first; the number of pages, 0 when the device cannot be
     // painted on.
     int paint(QPaintDevice& device);

@@ -20,9 +20,11 @@ public:
     PageItem(ReportLayout& layout, int index, const QRectF& paper, const QRectF& printable)
         : m_layout(layout), m_index(index), m_paper(paper), m_printable(printable)
     {
+        // The exposed part, so that a page that shows only in part costs only that part.
+        setFlag(QGraphicsItem::ItemUsesExtendedStyleOption);
     }
     QRectF boundingRect() const override { return m_paper; }
-    void paint(QPainter* painter, const QStyleOptionGraphicsItem*, QWidget*) override
+    void paint(QPainter* painter, const QStyleOptionGraphicsItem* option, QWidget*) override
     {
         painter->fillRect(m_paper, Qt::white);
         painter->setPen(QPen(Qt::darkGray, 0));
@@ -32,7 +34,7 @@ public:
         painter->translate(m_printable.topLeft());
         painter->setRenderHint(QPainter::TextAntialiasing);
         painter->setPen(Qt::black);
-        m_layout.paintPage(m_index, *painter);
+        m_layout.paintPage(m_index, *painter, option->exposedRect.translated(-m_printable.topLeft()));
         painter->restore();
     }
 

@@ -204,6 +204,40 @@ TEST_F(ReportPainterTest, ALayoutMadeInStepsPaintsThePagesOfOneMadeAtOnce)
     }
 }
 
+// A view that shows a band of a page paints that band as the whole page would, and nothing far from it.
+TEST_F(ReportPainterTest, ABandOfAPageIsPaintedAsTheWholePageAndNothingFarFromIt)
+{
+    const ReportDocument doc = longReport(300);
+    QPdfWriter writer(dir.filePath(QStringLiteral("band.pdf")));
+    writer.setResolution(300);
+    writer.setPageLayout(ReportPainter::pageLayout(doc));
+    ReportLayout layout(doc, writer);
+    ASSERT_GE(layout.pageCount(), 2);
+    const QRectF band(0, writer.height() * 0.4, writer.width(), writer.height() * 0.1);
+    const auto paint = [&](bool onlyBand, bool clipped) {
+        QImage image(writer.width() / 4, writer.height() / 4, QImage::Format_RGB32);
+        image.fill(Qt::white);
+        QPainter painter(&image);
+        painter.scale(0.25, 0.25);
+        if (clipped)
+            painter.setClipRect(band);
+        if (onlyBand)
+            layout.paintPage(1, painter, band);
+        else
+            layout.paintPage(1, painter);
+        return image;
+    };
+    EXPECT_TRUE(paint(true, true) == paint(false, true));
+    // The page's title block, far above the band.
+    const QRect top(0, 0, writer.width() / 4, writer.height() / 4 / 10);
+    const QImage whole = paint(false, false).copy(top);
+    const QImage onlyBand = paint(true, false).copy(top);
+    QImage white(top.size(), QImage::Format_RGB32);
+    white.fill(Qt::white);
+    EXPECT_FALSE(whole == white);
+    EXPECT_TRUE(onlyBand == white);
+}
+
 // A long report's preview opens before its layout is whole, the window thread free between the steps, and shows
 // its pages once it is; a short one opens laid out.
 TEST_F(ReportPainterTest, ALongReportsPreviewOpensAtOnceAndShowsItsPagesWhenLaidOut)
