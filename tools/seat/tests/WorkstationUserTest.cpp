@@ -2288,7 +2288,8 @@ TEST_F(WorkstationUser, AGateKilledTwiceRefusesTheCustomerUntilTheDisplayManager
     };
     const auto killedByTheCustomer = [&](QProcess& gate) {
         const qint64 pid = gate.processId();
-        return asUser(desk, [pid] { return ::kill(pid_t(pid), SIGKILL) == 0 ? 0 : 1; }) == 0
+        // Just after an ENDALL, whose rounds may end the customer's child too before or after its kill.
+        return checkAsUser(desk, [pid] { return ::kill(pid_t(pid), SIGKILL) == 0 || errno == ESRCH ? 0 : 1; }) == 0
             && gate.waitForFinished(cafe::test::ProgramWaitMs);
     };
     QProcess first, second, third;
@@ -2408,10 +2409,16 @@ TEST_F(WorkstationUser, ASpoiledXauthorityKeepsNoCustomerFromHisDesktop)
     const QByteArray cookiePath = QFile::encodeName(deskCookie);
     const std::pair<const char*, std::function<int()>> spoils[] = {
         {"emptied", [&] { return ::truncate(given.constData(), 0) == 0 || errno == ENOENT ? 0 : 1; }},
-        {"a folder", [&] { return ::unlink(cookiePath.constData()) == 0 || errno == ENOENT ? (::mkdir(cookiePath.constData(), 0700) == 0 ? 0 : 1) : 1; }},
+        {"a folder", [&] {
+            if (::unlink(cookiePath.constData()) != 0 && errno != ENOENT && errno != EISDIR)
+                return 1;
+            return ::mkdir(cookiePath.constData(), 0700) == 0 || errno == EEXIST ? 0 : 1;
+        }},
     };
     for (const auto& [what, spoil] : spoils) {
-        ASSERT_EQ(asUser(desk, spoil), 0) << what;
+        // After the first round the helper may still be ending the customer's programs from its ENDALL: a spoil
+        // it ends is made again, so each spoil may meet its own earlier part done.
+        ASSERT_EQ(checkAsUser(desk, spoil), 0) << what;
         ASSERT_EQ(beginOnceWaiting(), QByteArray("OK\n")) << what;
         EXPECT_TRUE(cafe::test::waitFor(desktopRuns, cafe::test::ProgramWaitMs)) << what;
         EXPECT_EQ(ask("ENDALL"), QByteArray("OK\n")) << what;
