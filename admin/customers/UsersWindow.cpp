@@ -37,7 +37,8 @@ bool readOrTell(const QString& whatFailed, Body&& body)
         BackgroundCall::run(body);
         return true;
     } catch (const std::exception& error) {
-        modDataAccess::tellFailure(error, whatFailed);
+        if (OperationServices* operations = modOperations::services())
+            operations->data.tellFailure(error, whatFailed);
         return false;
     }
 }

@@ -6,6 +6,8 @@
 
 namespace cafe::admin {
 
+class modDataAccess;
+
 class ListWindows;
 
 // frmOrders in its three views: Details opens the order's lines (read-only outside the open orders), "Zahlung
@@ -22,7 +24,8 @@ public:
         std::function<void()> ordersChanged;
     };
 
-    OrdersWindow(ListWindow& window, Prompter& prompter, StatusPanel& status, ListWindows& windows, Hooks hooks);
+    OrdersWindow(ListWindow& window, Prompter& prompter, StatusPanel& status, ListWindows& windows, modDataAccess& data,
+        Hooks hooks);
     ~OrdersWindow() override;
 
     static QString formName() { return QStringLiteral("frmOrders"); }
@@ -54,6 +57,7 @@ private:
     std::optional<OrderRow> takeCurrentRow();
 
     ListWindows& m_windows;
+    modDataAccess& m_data;
     Hooks m_hooks;
     // The customer whose unpaid orders were read (0: all).
     int m_viewCustomer = 0;

@@ -29,7 +29,7 @@ class frmProgress;
 class CounterMain : public QObject {
     Q_OBJECT
 public:
-    CounterMain(Prompter& prompter, Clock& clock, QObject* parent = nullptr);
+    CounterMain(Prompter& prompter, modDataAccess& data, Clock& clock, QObject* parent = nullptr);
     ~CounterMain() override;
 
     // Runs the main window's load and shows it.

@@ -1,7 +1,6 @@
 #include "admin/windows/RunZorvane.h"
 
 #include "admin/core/ReportOperations.h"
-#include "admin/core/modDataAccess.h"
 #include "admin/reports/CounterReports.h"
 #include "admin/windows/CounterMain.h"
 #include "admin/windows/ZorvaneFlow.h"
@@ -27,7 +26,6 @@ int runZorvane(QApplication& app)
 
     WidgetPrompter prompter;
     SystemClock clock;
-    modDataAccess::setPrompter(&prompter);
 
     report::PreviewReportViewer reportViewer([] { return QApplication::activeWindow(); });
     reports::CounterReports reports(reportViewer, prompter);
@@ -43,7 +41,6 @@ int runZorvane(QApplication& app)
     endWhenRequested(flow);
     flow.start();
     const int rc = app.exec();
-    modDataAccess::setPrompter(nullptr);
     ReportOperations::install(nullptr);
     return rc;
 }

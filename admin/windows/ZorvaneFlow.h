@@ -1,5 +1,7 @@
 #pragma once
 
+#include "admin/core/modDataAccess.h"
+
 #include <QObject>
 
 #include <memory>
@@ -51,6 +53,8 @@ private:
 
     Prompter& m_prompter;
     Clock& m_clock;
+    // The session's data access: the login reads through it, then the counter and every window it opens.
+    modDataAccess m_data;
     std::unique_ptr<SplashPresenter> m_splashPresenter;
     std::unique_ptr<LoginPresenter> m_loginPresenter;
     std::unique_ptr<FirstRunPresenter> m_firstRunPresenter;

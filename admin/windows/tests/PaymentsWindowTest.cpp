@@ -51,7 +51,7 @@ protected:
 
 TEST_F(PaymentsWindowTest, TheInvoiceButtonPrintsTheSelectedPaymentsInvoiceByItsKindAndEscCloses)
 {
-    CounterMain counter(prompter, clock);
+    CounterMain counter(prompter, data, clock);
     CounterOperations operations(counter, prompter);
     counter.start();
     test::RecordingReports reports;
@@ -110,7 +110,7 @@ TEST_F(PaymentsWindowTest, TheInvoiceButtonPrintsTheSelectedPaymentsInvoiceByIts
 // the work area follows the same rows.
 TEST_F(PaymentsWindowTest, TheLastPaymentsShowInTheirDialogAloneWithEveryRow)
 {
-    CounterMain counter(prompter, clock);
+    CounterMain counter(prompter, data, clock);
     CounterOperations operations(counter, prompter);
     counter.start();
     int shown = 0;
@@ -134,7 +134,7 @@ TEST_F(PaymentsWindowTest, TheLastPaymentsShowInTheirDialogAloneWithEveryRow)
 
 TEST_F(PaymentsWindowTest, AnOrderPaymentNamesItsCustomerAndPrintsTheOrderInvoice)
 {
-    CounterMain counter(prompter, clock);
+    CounterMain counter(prompter, data, clock);
     CounterOperations operations(counter, prompter);
     counter.start();
     test::RecordingReports reports;

@@ -111,7 +111,7 @@ protected:
 
 TEST_F(ReportWindowsTest, TheLoadReportRunsFromTheDateDialogWhichRestsTheMainTimers)
 {
-    CounterMain counter(prompter, clock);
+    CounterMain counter(prompter, data, clock);
     CounterOperations operations(counter, prompter);
     counter.start();
     MainWindow& main = counter.presenter();
@@ -158,7 +158,7 @@ TEST_F(ReportWindowsTest, TheLoadReportRunsFromTheDateDialogWhichRestsTheMainTim
 // "Jetzt" writing over the date typed.
 TEST_F(ReportWindowsTest, TabGoesFromDateToDateAndReturnOnJetztKeepsTheTypedDate)
 {
-    CounterMain counter(prompter, clock);
+    CounterMain counter(prompter, data, clock);
     CounterOperations operations(counter, prompter);
     counter.start();
     bool seen = false;
@@ -190,7 +190,7 @@ TEST_F(ReportWindowsTest, TabGoesFromDateToDateAndReturnOnJetztKeepsTheTypedDate
 
 TEST_F(ReportWindowsTest, TheCallReportOpensFromTheMenuAndFromTheCallLogAndLeavesTheTimersRunning)
 {
-    CounterMain counter(prompter, clock);
+    CounterMain counter(prompter, data, clock);
     CounterOperations operations(counter, prompter);
     counter.start();
     MainWindow& main = counter.presenter();
@@ -228,7 +228,7 @@ TEST_F(ReportWindowsTest, TheCallReportOpensFromTheMenuAndFromTheCallLogAndLeave
 TEST_F(ReportWindowsTest, TheCallLogsIdColumnHoldsThePictureAndTheWholeNumber)
 {
     Database::open(path).exec(QStringLiteral("UPDATE Tbl_IpCallLog SET ID = ID + 123455"));
-    CounterMain counter(prompter, clock);
+    CounterMain counter(prompter, data, clock);
     CounterOperations operations(counter, prompter);
     counter.start();
     counter.window().show();
@@ -259,7 +259,7 @@ TEST_F(ReportWindowsTest, ReportProgramsAreAddedSavedByEscAndStartedFromTheirFol
     SettingsStore::saveSetting(QStringLiteral("Zorvane"), QStringLiteral("Reports"),
                                QStringLiteral("ReportProgramFolders"), programs.path());
 
-    CounterMain counter(prompter, clock);
+    CounterMain counter(prompter, data, clock);
     CounterOperations operations(counter, prompter);
     FakeProcessControl processes;
     operations.findChild<ReportDialogsSetup*>()->setProcessControl(processes);
@@ -292,7 +292,7 @@ TEST_F(ReportWindowsTest, ARefusedSaveKeepsTheProgramsWindowOpenAndTheCloseBoxDo
 {
     Database::open(path).exec(
         QStringLiteral("INSERT INTO Tbl_ReportingPackages (PackageName, PackageExeFile) VALUES ('Umsatz', 'Umsatz')"));
-    CounterMain counter(prompter, clock);
+    CounterMain counter(prompter, data, clock);
     CounterOperations operations(counter, prompter);
     counter.start();
 
