@@ -45,8 +45,8 @@ bool readOrTell(const QString& whatFailed, Body&& body)
 
 } // namespace
 
-UsersWindow::UsersWindow(ListWindow& window, Prompter& prompter, StatusPanel& status)
-    : ListBehaviour(window, prompter, status, {})
+UsersWindow::UsersWindow(ListWindow& window, Prompter& prompter, StatusPanel& status, ReportOperations* reports)
+    : ListBehaviour(window, prompter, status, {}), m_reports(reports)
 {
     m_commands.hint = hintText();
     m_commands.takeId = &ModGlobal::setCurrentUserID;
@@ -121,16 +121,16 @@ void UsersWindow::viewPayments()
 
 void UsersWindow::PrintUserInformation()
 {
-    onSelectedRow([] {
-        if (ReportOperations* reports = ReportOperations::installed())
-            reports->printSingleUserInformation();
+    onSelectedRow([this] {
+        if (m_reports)
+            m_reports->printSingleUserInformation();
     }, noEntrySelectedText());
 }
 
 void UsersWindow::printAllUsers()
 {
-    if (ReportOperations* reports = ReportOperations::installed())
-        reports->printAllUsers();
+    if (m_reports)
+        m_reports->printAllUsers();
 }
 
 int UsersWindow::selectedCustomersAccount(bool tellNone)

@@ -150,8 +150,8 @@ void OrdersWindow::cmdPrintInvoice_Click()
     const std::optional<OrderRow> taken = takeCurrentRow();
     if (!taken)
         return;
-    if (ReportOperations* reports = ReportOperations::installed())
-        reports->printOrderInvoiceByOrder(taken->order);
+    if (m_hooks.reports)
+        m_hooks.reports->printOrderInvoiceByOrder(taken->order);
 }
 
 void OrdersWindow::CmdDelete_Click()

@@ -6,6 +6,7 @@
 
 namespace cafe::admin {
 
+class ReportOperations;
 class modDataAccess;
 
 class ListWindows;
@@ -22,6 +23,8 @@ public:
         std::function<void(bool on)> hourglass;
         // Told after the orders were deleted.
         std::function<void()> ordersChanged;
+        // Prints the order's invoice; none prints nothing.
+        ReportOperations* reports = nullptr;
     };
 
     OrdersWindow(ListWindow& window, Prompter& prompter, StatusPanel& status, ListWindows& windows, modDataAccess& data,

@@ -17,10 +17,12 @@
 
 namespace cafe::admin {
 
-CounterMain::CounterMain(Prompter& prompter, modDataAccess& data, Clock& clock, QObject* parent)
+CounterMain::CounterMain(
+    Prompter& prompter, modDataAccess& data, Clock& clock, ReportOperations* reports, QObject* parent)
     : QObject(parent),
       m_prompter(prompter),
       m_clock(clock),
+      m_reports(reports),
       m_presenter(clock, prompter, data),
       m_progress(clock, m_presenter),
       // Keys typed while a list is read again in place wait for it: it has no rows meanwhile, and a command typed

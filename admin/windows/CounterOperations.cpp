@@ -125,8 +125,8 @@ CounterOperations::CounterOperations(CounterMain& counter, Prompter& prompter, Q
     m_dispatch.setHook(QStringLiteral("closeMainWindow"), [&counter] { counter.window().close(); });
     m_dispatch.setHook(QStringLiteral("hourglassOn"), [] { QGuiApplication::setOverrideCursor(Qt::WaitCursor); });
     m_dispatch.setHook(QStringLiteral("hourglassOff"), [] { QGuiApplication::restoreOverrideCursor(); });
-    m_dispatch.setHook(QStringLiteral("printWareHouse"), [] {
-        if (ReportOperations* reports = ReportOperations::installed())
+    m_dispatch.setHook(QStringLiteral("printWareHouse"), [&counter] {
+        if (ReportOperations* reports = counter.reports())
             reports->printWareHouse();
     });
     installMainMenus(counter.window(), m_menus, counter.windows(), m_dialogs);

@@ -32,7 +32,7 @@ OrderDialogsSetup::OrderDialogsSetup(CounterMain& counter, CounterOperations& op
 
     ListWindows& windows = counter.windows();
     OrdersWindow::Hooks hooks{[&counter](bool on) { counter.presenter().setOrderTimerEnabled(on); },
-        [&counter](bool on) { counter.salesScreen().setHourglass(on); }, counter.ordersChanged()};
+        [&counter](bool on) { counter.salesScreen().setHourglass(on); }, counter.ordersChanged(), counter.reports()};
     installList({OrdersWindow::formName(),
                     [&windows, &data = counter.presenter().dataAccess(), hooks](
                         ListWindow& w, Prompter& p, StatusPanel& s) {

@@ -1,6 +1,5 @@
 #include "admin/windows/RunZorvane.h"
 
-#include "admin/core/ReportOperations.h"
 #include "admin/reports/CounterReports.h"
 #include "admin/windows/CounterMain.h"
 #include "admin/windows/ZorvaneFlow.h"
@@ -29,8 +28,7 @@ int runZorvane(QApplication& app)
 
     report::PreviewReportViewer reportViewer([] { return QApplication::activeWindow(); });
     reports::CounterReports reports(reportViewer, prompter);
-    ReportOperations::install(&reports);
-    ZorvaneFlow flow(prompter, clock);
+    ZorvaneFlow flow(prompter, clock, &reports);
     // A closed preview waits in the counter for the keys typed right behind its close.
     reportViewer.setKeepClosed([&flow](QWidget& closed) {
         if (CounterMain* counter = flow.counter())
@@ -40,9 +38,7 @@ int runZorvane(QApplication& app)
     });
     endWhenRequested(flow);
     flow.start();
-    const int rc = app.exec();
-    ReportOperations::install(nullptr);
-    return rc;
+    return app.exec();
 }
 
 void endWhenRequested(ZorvaneFlow& flow)

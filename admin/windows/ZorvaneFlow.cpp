@@ -42,8 +42,8 @@ void retire(std::unique_ptr<W>& window)
 
 } // namespace
 
-ZorvaneFlow::ZorvaneFlow(Prompter& prompter, Clock& clock, QObject* parent)
-    : QObject(parent), m_prompter(prompter), m_clock(clock), m_data(prompter)
+ZorvaneFlow::ZorvaneFlow(Prompter& prompter, Clock& clock, ReportOperations* reports, QObject* parent)
+    : QObject(parent), m_prompter(prompter), m_clock(clock), m_reports(reports), m_data(prompter)
 {
     connect(new bond::TerminationSignal(this), &bond::TerminationSignal::received, this, &ZorvaneFlow::terminate);
 }
@@ -121,7 +121,7 @@ void ZorvaneFlow::showFirstRun()
 
 void ZorvaneFlow::showMain()
 {
-    m_main = std::make_unique<CounterMain>(m_prompter, m_data, m_clock);
+    m_main = std::make_unique<CounterMain>(m_prompter, m_data, m_clock, m_reports);
     connect(m_main.get(), &CounterMain::quitRequested, this, &ZorvaneFlow::quitRequested);
     m_operations = std::make_unique<CounterOperations>(*m_main, m_prompter);
     m_main->start();

@@ -41,7 +41,8 @@ protected:
         QObject::connect(&windows, &ListWindows::loaded, [this](ListWindow* w) {
             if (w->formName() == OrdersWindow::formName())
                 new OrdersWindow(*w, prompter, panels, windows, data,
-                    {[this](bool on) { poll << on; }, [this](bool on) { pointer << on; }, [this] { ++ordersTold; }});
+                    {[this](bool on) { poll << on; }, [this](bool on) { pointer << on; }, [this] { ++ordersTold; },
+                        &reports});
             else if (w->formName() == OrderDetail::formName())
                 new OrderDetail(*w, prompter, panels, windows, data, commands.orderOpenings, [this] { ++ordersTold; });
         });
@@ -106,6 +107,7 @@ protected:
     QList<bool> poll;
     QList<bool> pointer;
     int ordersTold = 0; // the main window's notice after each write to the orders
+    test::RecordingReports reports;
 };
 
 TEST_P(OrderProcessingTest, TwoOfThreeLinesDoneAreBookedChargedAndOfferedForPayment)
@@ -805,7 +807,6 @@ TEST_P(OrderProcessingTest, AnOrderInHandElsewhereIsPaidOnlyOnceProcessed)
 
 TEST_P(OrderProcessingTest, TheInvoiceIsTheRowsOrdersAndEveryRowCommandNeedsARow)
 {
-    test::RecordingReports reports;
     const int order = placeOrder({{"Cola", 1}});
     modGeneral::showAllOrders();
     ordersList()->list().setCurrentRow(-1);

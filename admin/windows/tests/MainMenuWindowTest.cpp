@@ -167,12 +167,10 @@ TEST_F(MainMenuWindowTest, TheStockReportEntriesOpenTheWarehouseReport)
 {
     report::FakeReportViewer viewer;
     reports::CounterReports reports(viewer, prompter);
-    ReportOperations::install(&reports);
-    CounterMain counter(prompter, data, clock);
+    CounterMain counter(prompter, data, clock, &reports);
     CounterOperations operations(counter, prompter);
     for (const char* entry : {"mnuReportWareHouseInformation", "mnuRptWareHouseQuantities"})
         counter.window().findChild<QAction*>(QString::fromLatin1(entry))->trigger();
-    ReportOperations::install(nullptr);
     ASSERT_EQ(viewer.shown.size(), 2);
     EXPECT_EQ(viewer.shown.first().name, "RPT_WareHouse");
     prompter.expectEmpty();

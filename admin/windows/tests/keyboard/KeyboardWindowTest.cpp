@@ -82,7 +82,7 @@ protected:
         db.exec(QStringLiteral("INSERT INTO Tbl_ScreenSaverSites (URL, DisplayTime, UserTimeOut, Enable) VALUES "
                                "('http://cafe.example/', 30, 60, 1)"));
         db.exec(QStringLiteral("INSERT INTO Tbl_Stocks (StockName, SinglePrice) VALUES ('Cola', 1.5)"));
-        counter = std::make_unique<CounterMain>(prompter, data, clock);
+        counter = std::make_unique<CounterMain>(prompter, data, clock, &reports);
         operations = std::make_unique<CounterOperations>(*counter, prompter);
         counter->start();
         counter->window().show();
@@ -165,6 +165,7 @@ protected:
         return visited;
     }
 
+    test::RecordingReports reports;
     std::unique_ptr<CounterMain> counter;
     std::unique_ptr<CounterOperations> operations;
 };
@@ -685,7 +686,6 @@ TEST_F(KeyboardWindowTest, ThePaymentsWindowOpensInItsGridSoTheArrowsChooseThePa
     };
     pay(9);
     const qint64 older = pay(8);
-    test::RecordingReports reports;
     QString opened;
     QStringList walk;
     bool open = false;
