@@ -5,6 +5,7 @@
 namespace cafe::admin {
 
 class ReportOperations;
+class modDataAccess;
 
 // frmUsers: the customers list's actions on one customer, on his account, on the payments and reports, and
 // its batches (log out, delete) over the selected customers.
@@ -12,7 +13,8 @@ class UsersWindow final : public ListBehaviour {
     Q_OBJECT
 public:
     // `reports` prints the customer reports; none prints nothing.
-    UsersWindow(ListWindow& window, Prompter& prompter, StatusPanel& status, ReportOperations* reports);
+    UsersWindow(
+        ListWindow& window, Prompter& prompter, StatusPanel& status, modDataAccess& data, ReportOperations* reports);
 
     static QString formNameText() { return QStringLiteral("frmUsers"); }
     static QString hintText();
@@ -56,6 +58,7 @@ private:
     // The IDs of the selected customers, walked with the progress window.
     QVariantList collectCustomers(const QString& waitText, QList<int>* rows = nullptr);
 
+    modDataAccess& m_data;
     ReportOperations* m_reports;
 };
 

@@ -27,9 +27,8 @@ ListSetup users(CounterMain& counter)
     using W = UsersWindow;
     ListSetup setup;
     setup.formName = W::formNameText();
-    setup.make = [reports = counter.reports()](ListWindow& w, Prompter& p, StatusPanel& s) {
-        return new W(w, p, s, reports);
-    };
+    setup.make = [&data = counter.presenter().dataAccess(), reports = counter.reports()](
+                     ListWindow& w, Prompter& p, StatusPanel& s) { return new W(w, p, s, data, reports); };
     const QString edit = QStringLiteral("&Bearbeiten");
     const QString accounts = QStringLiteral("&Accounts");
     const QString orders = QStringLiteral("Bestellungen && &Zahlungen");
