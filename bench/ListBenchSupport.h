@@ -5,6 +5,7 @@
 // and the anchors: a SELECT of the same rows through the bare sqlite3 API / libpq on a kept connection.
 
 #include "admin/core/ListWindow.h"
+#include "admin/core/modDataAccess.h"
 #include "admin/core/modOperations.h"
 #include "admin/core/tests/OperationsSupport.h"
 #include "admin/core/ProgressWindow.h"
@@ -164,6 +165,8 @@ public:
     admin::ListWindows& windows() { return m_windows; }
     admin::ProgressWindow& progress() { return m_progress; }
     Prompter& prompter() { return m_prompter; }
+    // Its failures are told to the silent prompter.
+    admin::modDataAccess& data() { return m_data; }
     admin::StatusPanel& panels() { return m_panels; }
     // Its processEvents counts the progress steps.
     admin::RenderServices& services() { return m_services; }
@@ -182,6 +185,7 @@ public:
 private:
     SystemClock m_clock;
     SilentPrompter m_prompter;
+    admin::modDataAccess m_data{m_prompter};
     Panels m_panels;
     admin::ListWindows m_windows;
     admin::ProgressWindow m_progress{m_clock, m_panels};
@@ -761,7 +765,7 @@ inline double bareRereadMs(Bare& bare, const BareQuery& select, std::vector<QStr
 class InstalledOperations {
 public:
     explicit InstalledOperations(ListBench& bench)
-        : m_services{bench.prompter(), m_dialogs, m_fillers, bench.progress(), bench.panels(), m_printer,
+        : m_services{bench.prompter(), bench.data(), m_dialogs, m_fillers, bench.progress(), bench.panels(), m_printer,
               [] { QCoreApplication::processEvents(); }}
     {
         admin::modOperations::setServices(&m_services);

@@ -96,7 +96,7 @@ void runStaff(const QString& locator, QTextStream& out)
     admin::ModGlobal::setLoggedInSecurityLevel(0);
     ListBench bench;
     SilentPrompter silent;
-    admin::modDataAccess::setPrompter(&silent);
+    admin::modDataAccess data(silent);
     Database db = Database::open(locator);
     Bare bare(locator, db.backend() == Database::Backend::PostgreSQL);
     auto bareSelect = [&](const std::string& sql, std::vector<BareValue> values = {}) {
@@ -117,7 +117,7 @@ void runStaff(const QString& locator, QTextStream& out)
         bench.startMeasure();
         QElapsedTimer t;
         t.start();
-        const QStringList found = admin::modDataAccess::dbSearchUsers(prefix, QString()).value_or(QStringList());
+        const QStringList found = data.dbSearchUsers(prefix, QString()).value_or(QStringList());
         const double readMs = t.nsecsElapsed() / 1e6;
         admin::renderUserSearch(found, bench.services());
         QCoreApplication::processEvents();
@@ -139,7 +139,7 @@ void runStaff(const QString& locator, QTextStream& out)
     QTemporaryDir dir;
     AnsweringPrompter answering(dir.filePath(QStringLiteral("log.txt")));
     SystemClock clock;
-    admin::GeneralLogWindow window(log, {answering, bench.services().status, bench.services().progress, clock,
+    admin::GeneralLogWindow window(log, {answering, data, bench.services().status, bench.services().progress, clock,
                                             bench.services().processEvents});
     const QList<int> batchWidths{22, 8, 10, 10, 8, 9};
     {
@@ -262,7 +262,6 @@ void runStaff(const QString& locator, QTextStream& out)
         sum.cmdSum_Click();
         line(QStringLiteral("sum of work time"), work.list().writtenRows(), t.nsecsElapsed() / 1e6, select);
     }
-    admin::modDataAccess::setPrompter(nullptr);
 }
 
 void run(const QString& locator, QTextStream& out)

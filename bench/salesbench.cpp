@@ -121,12 +121,10 @@ public:
         admin::ModGlobal::setDataBasePath(locator);
         admin::ModGlobal::setLoggedInUserName(QStringLiteral("Anna.Kasse"));
         admin::ModGlobal::setLoggedInSecurityLevel(0);
-        admin::modDataAccess::setPrompter(&m_prompter);
         m_main.start();
     }
     ~Counter()
     {
-        admin::modDataAccess::setPrompter(nullptr);
         SettingsStore::setRootFolder(QString());
     }
 
@@ -136,8 +134,9 @@ public:
 private:
     QTemporaryDir m_settings;
     SilentPrompter m_prompter;
+    admin::modDataAccess m_data{m_prompter};
     SystemClock m_clock;
-    admin::CounterMain m_main{m_prompter, m_clock};
+    admin::CounterMain m_main{m_prompter, m_data, m_clock};
     admin::CounterOperations m_operations{m_main, m_prompter};
 };
 
@@ -266,7 +265,8 @@ BareQuery setDelete(bool pg, const char* head, int first, SetForm form)
     return inSet(pg, head, ids, {}, form);
 }
 
-DeleteFigures deleteFigures(const QString& locator, Bare& bare, StallMeter& stall, QTextStream& out)
+DeleteFigures deleteFigures(
+    admin::modDataAccess& data, const QString& locator, Bare& bare, StallMeter& stall, QTextStream& out)
 {
     DeleteFigures f;
     const int deleteReps = std::max(reps, 5);
@@ -294,7 +294,7 @@ DeleteFigures deleteFigures(const QString& locator, Bare& bare, StallMeter& stal
             if (way == 0) {
                 stall.start();
                 t.start();
-                if (!admin::modDataAccess::dbDeleteOrderBatch(orderIds(first, deleted), {}))
+                if (!data.dbDeleteOrderBatch(orderIds(first, deleted), {}))
                     out << "  (the counter's delete failed)\n";
                 counterMs.push_back(msSince(t));
                 const double stallMs = double(stall.worst());
@@ -353,7 +353,7 @@ void orderPollFigure(Counter& counter, StallMeter& stall, QTextStream& out, cons
         stall.start();
         QElapsedTimer t;
         t.start();
-        admin::modDataAccess::checkOpenOrders(queue);
+        counter.main().presenter().dataAccess().checkOpenOrders(queue);
         QCoreApplication::processEvents();
         inPlace.ms.push_back(msSince(t));
         inPlace.stallMs.push_back(double(stall.worst()));
@@ -418,7 +418,7 @@ void run(const QString& locator, QTextStream& out)
                 .print(out, backend + QStringLiteral(" payments render, ms"), QString(), int(lastPayments.size()));
             orderPollFigure(counter, stall, out, backend);
         }
-        const DeleteFigures deletes = deleteFigures(locator, bare, stall, out);
+        const DeleteFigures deletes = deleteFigures(counter.main().presenter().dataAccess(), locator, bare, stall, out);
         deletes.againstRange.print(out, backend + QStringLiteral(" delete %1 selected orders, ms").arg(deleted),
             QStringLiteral("<= 2x"), -1);
         deletes.againstSet.print(out, backend + QStringLiteral(" the same against a set, ms"), QStringLiteral("<= 2x"),

@@ -144,7 +144,7 @@ void renderFigure(const QString& locator, const QString& backend, QTextStream& o
         double paintedMs = -1;
         screen.onPainted = [&] { paintedMs = msSince(t); };
         t.start();
-        const QStringList list = admin::modDataAccess::dbGetLastAccountPayments(payments);
+        const QStringList list = bench.data().dbGetLastAccountPayments(payments);
         rows = int(list.size());
         admin::renderPayments(list, bench.services(), screen);
         screen.onPainted = nullptr;
@@ -227,18 +227,20 @@ void readFigures(const QString& locator, const QString& backend, QTextStream& ou
             madeSink += std::size_t(record.size());
         return int(list.size());
     };
-    using admin::modDataAccess;
+    // Its failures are told to no one, as a bench wants.
+    SilentPrompter silent;
+    admin::modDataAccess data(silent);
     const std::vector<Read> lists{
         {"all accounts", [&](DataAccessInterface& e) { return table([&](ResultTable& rs) { e.getAccounts(locator, 0, rs, 0, false); }); },
-            [&] { return table([](ResultTable& rs) { modDataAccess::dbGetAllAccounts(rs, {}); }); }, anchors::accounts()},
+            [&] { return table([&](ResultTable& rs) { data.dbGetAllAccounts(rs, {}); }); }, anchors::accounts()},
         {"customers", [&](DataAccessInterface& e) { return table([&](ResultTable& rs) { e.getUsers(locator, 0, rs); }); },
-            [&] { return table([](ResultTable& rs) { modDataAccess::dbGetUsers(rs); }); }, anchors::customers()},
+            [&] { return table([&](ResultTable& rs) { data.dbGetUsers(rs); }); }, anchors::customers()},
         {"computer log", [&](DataAccessInterface& e) { return table([&](ResultTable& rs) { e.getComputerLog(locator, 0, rs); }); },
-            [&] { return table([](ResultTable& rs) { modDataAccess::dbGetComputerLog(rs, {}); }); }, anchors::computerLog()},
+            [&] { return table([&](ResultTable& rs) { data.dbGetComputerLog(rs, {}); }); }, anchors::computerLog()},
         {"orders", [&](DataAccessInterface& e) { return table([&](ResultTable& rs) { e.getAllOrders(locator, 0, rs); }); },
-            [&] { return table([](ResultTable& rs) { modDataAccess::dbGetAllOrders(rs); }); }, anchors::orders()},
+            [&] { return table([&](ResultTable& rs) { data.dbGetAllOrders(rs); }); }, anchors::orders()},
         {"payments", [&](DataAccessInterface& e) { return records(e.getLastAccountPayments(locator, 0, payments)); },
-            [&] { return records(modDataAccess::dbGetLastAccountPayments(payments)); },
+            [&] { return records(data.dbGetLastAccountPayments(payments)); },
             anchors::accountPayments(payments), true},
     };
     // The counter's path: its data access layer, which runs each read on its one worker thread.
@@ -385,7 +387,8 @@ long heldKilobytes()
 // more after a second read of each, which replaces the list it shows. Run first in its process, on one backend.
 void memoryFigure(const QString& locator, const QString& backend, QTextStream& out)
 {
-    using admin::modDataAccess;
+    SilentPrompter silent;
+    admin::modDataAccess data(silent);
     admin::ModGlobal::setDataBasePath(locator);
     admin::ModGlobal::setLoggedInSecurityLevel(0);
     const long residentBefore = residentKilobytes();
@@ -393,11 +396,11 @@ void memoryFigure(const QString& locator, const QString& backend, QTextStream& o
     std::vector<ResultTable> shown(4);
     QStringList shownPayments;
     auto readAll = [&] {
-        modDataAccess::dbGetAllAccounts(shown[0], {});
-        modDataAccess::dbGetUsers(shown[1]);
-        modDataAccess::dbGetComputerLog(shown[2], {});
-        modDataAccess::dbGetAllOrders(shown[3]);
-        shownPayments = modDataAccess::dbGetLastAccountPayments(payments);
+        data.dbGetAllAccounts(shown[0], {});
+        data.dbGetUsers(shown[1]);
+        data.dbGetComputerLog(shown[2], {});
+        data.dbGetAllOrders(shown[3]);
+        shownPayments = data.dbGetLastAccountPayments(payments);
         QCoreApplication::processEvents();
     };
     auto say = [&](const QString& when) {

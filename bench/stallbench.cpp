@@ -252,7 +252,7 @@ void run(const QString& locator, QTextStream& out, int reps)
     admin::ModGlobal::setLoggedInSecurityLevel(0);
     admin::ModGlobal::setCurrentComputerID(1);
     SilentPrompter prompter;
-    admin::modDataAccess::setPrompter(&prompter);
+    admin::modDataAccess data(prompter);
     Bare bare(locator, Database::open(locator).backend() == Database::Backend::PostgreSQL);
     Heartbeat beat;
 
@@ -332,7 +332,7 @@ void run(const QString& locator, QTextStream& out, int reps)
                 QElapsedTimer t;
                 t.start();
                 const QStringList found =
-                    admin::modDataAccess::dbSearchUsers(QStringLiteral("Muster"), QString()).value_or(QStringList());
+                    data.dbSearchUsers(QStringLiteral("Muster"), QString()).value_or(QStringList());
                 admin::renderUserSearch(found, bench.services());
                 settle();
                 // The settling's own quiet turns are no part of the work.
@@ -388,7 +388,6 @@ void run(const QString& locator, QTextStream& out, int reps)
         line(out, QStringLiteral("log preview"), engine, plain);
     }
     out << "load " << loadNow() << "\n";
-    admin::modDataAccess::setPrompter(nullptr);
 }
 
 } // namespace

@@ -129,11 +129,11 @@ void run(const QString& locator, QTextStream& out)
     admin::ModGlobal::setLoggedInSecurityLevel(0);
     BenchPrompter prompter;
     prompter.exportFile = settings.filePath(QStringLiteral("computer.txt"));
-    admin::modDataAccess::setPrompter(&prompter);
+    admin::modDataAccess data(prompter);
     SystemClock clock;
     StallMeter stall;
     {
-        admin::CounterMain counter(prompter, clock);
+        admin::CounterMain counter(prompter, data, clock);
         admin::CounterOperations operations(counter, prompter);
         counter.start();
         Bare kept(locator, Database::open(locator).backend() == Database::Backend::PostgreSQL);
@@ -199,7 +199,7 @@ void run(const QString& locator, QTextStream& out)
             settle();
             const std::vector<std::function<double()>> ways{
                 [&] { return onThisThread(loadCpuMs, [&] { return measure(&admin::modGeneral::showPhoneNumbers, "frmPhoneNumbers"); }); },
-                [&] { return timedMs([] { admin::modDataAccess::dbGetPhoneNumbers(); }); },
+                [&] { return timedMs([&] { data.dbGetPhoneNumbers(); }); },
                 [&] { return timedMs([&] { engine->getPhoneNumbers(locator, 0); }); },
                 [&] { return onThisThread(bareCpuMs, [&] { return anchorMs(kept, select, 1); }); },
                 [&] { return onThisThread(plainCpuMs, [&] { return bareShowMs(shownTexts); }); }};
@@ -268,7 +268,6 @@ void run(const QString& locator, QTextStream& out)
         line("delete 1,000 prefixes", rows("frmPhoneNumbers"), bareMs, median(deleteMs));
         out << "  (the set anchor: " << bareForm << ")\n";
     }
-    admin::modDataAccess::setPrompter(nullptr);
     admin::ModGlobal::clear();
     SettingsStore::setRootFolder(QString());
 }

@@ -220,7 +220,7 @@ void AppConfig::deleteBalanceDeleteNext()
     if (answer == Answer::No)
         return;
     try {
-        modDataAccess::dbDeleteBalanceDeleteNext();
+        m_services.data.dbDeleteBalanceDeleteNext();
     } catch (const std::exception& error) {
         prompter().tell(modDataAccess::shownText(error), appConfigTitle, Icon::Critical);
     }

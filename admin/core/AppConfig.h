@@ -15,6 +15,7 @@ class Prompter;
 
 namespace cafe::admin {
 
+class modDataAccess;
 class StatusPanel;
 
 // The logic of the settings dialog frmAppConfig. It reads and writes the dialog's controls through the form by
@@ -26,6 +27,7 @@ class AppConfig final : public QObject {
 public:
     struct Services {
         Prompter& prompter;
+        modDataAccess& data;
         StatusPanel& status;
         // The main window's current background colour, 0xRRGGBB.
         std::function<quint32()> mainBackColor;

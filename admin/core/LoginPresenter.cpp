@@ -12,8 +12,11 @@
 
 namespace cafe::admin {
 
-LoginPresenter::LoginPresenter(Prompter& prompter, Clock& clock, QObject* parent)
-    : QObject(parent), m_prompter(prompter), m_door(clock, DoorDelay::Memory {AdminSettings::applicationName(), QStringLiteral("Door")})
+LoginPresenter::LoginPresenter(Prompter& prompter, modDataAccess& data, Clock& clock, QObject* parent)
+    : QObject(parent),
+      m_prompter(prompter),
+      m_data(data),
+      m_door(clock, DoorDelay::Memory {AdminSettings::applicationName(), QStringLiteral("Door")})
 {
 }
 
@@ -37,7 +40,7 @@ bool LoginPresenter::load()
 bool LoginPresenter::administratorMayExist()
 {
     try {
-        return modDataAccess::dbHasAdministrator();
+        return m_data.dbHasAdministrator();
     } catch (const std::exception&) {
         // A database that cannot be reached is the login's to report.
         return true;
@@ -52,7 +55,7 @@ void LoginPresenter::submit(const QString& userName, const QString& password)
         return;
     }
     try {
-        if (!modDataAccess::dbComparePassWord(userName, password)) {
+        if (!m_data.dbComparePassWord(userName, password)) {
             m_door.failed();
             m_prompter.tell(refusedText(), modDataAccess::title(), Icon::Exclamation);
             Q_EMIT focusUserName();
@@ -61,14 +64,14 @@ void LoginPresenter::submit(const QString& userName, const QString& password)
         m_door.opened();
         QString cafeID;
         QString cafeLongName;
-        modDataAccess::dbGetCafeNetworkInfo(cafeID, cafeLongName);
+        m_data.dbGetCafeNetworkInfo(cafeID, cafeLongName);
         ModGlobal::setCafeID(cafeID);
         ModGlobal::setCafeLongName(cafeLongName);
-        ModGlobal::setLoggedInEmployeeID(modDataAccess::dbGetEmployeeID(userName, password));
-        ModGlobal::setLoggedInSecurityLevel(modDataAccess::dbGetSecurityLevel(ModGlobal::getLoggedInEmployeeID()));
+        ModGlobal::setLoggedInEmployeeID(m_data.dbGetEmployeeID(userName, password));
+        ModGlobal::setLoggedInSecurityLevel(m_data.dbGetSecurityLevel(ModGlobal::getLoggedInEmployeeID()));
         ModGlobal::setLoggedInUserName(userName);
         ModGlobal::setLoginTime(Regional::dateText(Clock::current().now()));
-        modDataAccess::dbSetEmployeeLogDateStart(ModGlobal::getLoggedInEmployeeID(), ModGlobal::getLoginTime());
+        m_data.dbSetEmployeeLogDateStart(ModGlobal::getLoggedInEmployeeID(), ModGlobal::getLoginTime());
     } catch (const std::exception& e) {
         m_prompter.tell(modDataAccess::shownText(e), modDataAccess::title(), Icon::Critical);
         Q_EMIT firstRunRequested(true);

@@ -12,12 +12,13 @@ class Prompter;
 
 namespace cafe::admin {
 
+class modDataAccess;
 // The employee login: reads the connection settings, checks name and password through the engine, fills the
 // held state, opens the work-time entry. Missing settings or any failure lead to the first-run configuration.
 class LoginPresenter : public QObject {
     Q_OBJECT
 public:
-    explicit LoginPresenter(Prompter& prompter, Clock& clock = Clock::current(), QObject* parent = nullptr);
+    LoginPresenter(Prompter& prompter, modDataAccess& data, Clock& clock = Clock::current(), QObject* parent = nullptr);
 
     static QString caption() { return QStringLiteral("Zorvane Administrations Kit Login"); }
     static QString refusedText()
@@ -48,9 +49,10 @@ Q_SIGNALS:
     void quitRequested();
 
 private:
-    static bool administratorMayExist();
+    bool administratorMayExist();
 
     Prompter& m_prompter;
+    modDataAccess& m_data;
     DoorDelay m_door;
 };
 

@@ -9,7 +9,10 @@
 
 namespace cafe::admin {
 
-MainPresenter::MainPresenter(Prompter& prompter, QObject* parent) : QObject(parent), m_prompter(prompter) {}
+MainPresenter::MainPresenter(Prompter& prompter, modDataAccess& data, QObject* parent)
+    : QObject(parent), m_prompter(prompter), m_data(data)
+{
+}
 
 void MainPresenter::close()
 {
@@ -17,7 +20,7 @@ void MainPresenter::close()
         return;
     m_closed = true;
     try {
-        modDataAccess::dbSetEmployeeLogDateEnd(ModGlobal::getLoggedInEmployeeID(), ModGlobal::getLoginTime(),
+        m_data.dbSetEmployeeLogDateEnd(ModGlobal::getLoggedInEmployeeID(), ModGlobal::getLoginTime(),
             Regional::dateText(Clock::current().now()));
     } catch (const EngineError& e) {
         m_prompter.tell(modDataAccess::shownText(e), modDataAccess::title(), Icon::Critical);

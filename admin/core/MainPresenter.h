@@ -9,11 +9,12 @@ class Prompter;
 
 namespace cafe::admin {
 
+class modDataAccess;
 // The main window as far as it stands: its caption, and closing the employee's work-time entry at the end.
 class MainPresenter : public QObject {
     Q_OBJECT
 public:
-    explicit MainPresenter(Prompter& prompter, QObject* parent = nullptr);
+    MainPresenter(Prompter& prompter, modDataAccess& data, QObject* parent = nullptr);
 
     static QString caption() { return QStringLiteral("Zorvane Administrations Kit"); }
 
@@ -22,6 +23,7 @@ public:
 
 private:
     Prompter& m_prompter;
+    modDataAccess& m_data;
     bool m_closed = false;
 };
 

@@ -71,8 +71,8 @@ quint32 colorFromBackColorSetting(const QString& text)
     return ((bgr & 0xFF) << 16) | (bgr & 0xFF00) | ((bgr >> 16) & 0xFF);
 }
 
-MainWindow::MainWindow(Clock& clock, Prompter& prompter, QObject* parent)
-    : QObject(parent), m_clock(clock), m_prompter(prompter)
+MainWindow::MainWindow(Clock& clock, Prompter& prompter, modDataAccess& data, QObject* parent)
+    : QObject(parent), m_clock(clock), m_prompter(prompter), m_data(data)
 {
     // Interval 0 in the design: the poll and the load refresh fire once the start-up has set them.
     m_timerOrders = clock.every(0ms, [this] { TimerOrders_Timer(); });
@@ -142,7 +142,7 @@ void MainWindow::initMainWindow()
         Q_EMIT placeRequested(0, 0, m_hooks.screenWidth ? m_hooks.screenWidth() : 0);
 
         // Rates that could not be read are told once, by what failed; the gauge then keeps no range of zeros.
-        const auto rates = modDataAccess::dbReadCafeRates();
+        const auto rates = m_data.dbReadCafeRates();
         if (rates) {
             ModGlobal::setMinimumRate(rates->minRate);
             ModGlobal::setMaximumRate(rates->maxRate);
@@ -164,7 +164,7 @@ void MainWindow::initMainWindow()
 
         TimerCafeLoad_Timer();
         // "Offen" is right from the login on, not from the first tick of the poll; the notice keeps to the ticks.
-        modDataAccess::checkOpenOrders(m_txtQueue);
+        m_data.checkOpenOrders(m_txtQueue);
         if (m_txtQueue == modDataAccess::unknownOpenOrdersText())
             pollFailed();
         Q_EMIT changed();
@@ -244,7 +244,7 @@ void MainWindow::pollOrders(bool mayBlink, bool quiet)
     // The read goes to the worker and the staff type on; a click on the notice or the list of the open orders
     // that comes meanwhile counts as after the tick, so its answer no longer starts the blinking.
     const int acknowledged = m_acknowledged;
-    modDataAccess::checkOpenOrders(this, m_txtQueue, [this, acknowledged, mayBlink](std::optional<bool> waiting) {
+    m_data.checkOpenOrders(this, m_txtQueue, [this, acknowledged, mayBlink](std::optional<bool> waiting) {
         m_inOrdersTick = false;
         if (waiting) {
             m_retry.read();
@@ -285,7 +285,7 @@ void MainWindow::TimerCafeLoad_Timer()
         return;
     m_inLoadTick = true;
     // Read beside the windows; a tick stays out while the last one reads or shows its failure.
-    modDataAccess::readCafeLoad(this, [this](const modDataAccess::CafeLoad& load) {
+    m_data.readCafeLoad(this, [this](const modDataAccess::CafeLoad& load) {
         const auto done = qScopeGuard([this] { m_inLoadTick = false; });
         if (load.loggedIn) {
             m_cafeLoad.setValue(*load.loggedIn);
@@ -367,7 +367,7 @@ bool MainWindow::MDIForm_QueryUnload()
     if (answer != Answer::Yes)
         return false;
     try {
-        modDataAccess::dbSetEmployeeLogDateEnd(
+        m_data.dbSetEmployeeLogDateEnd(
             ModGlobal::getLoggedInEmployeeID(), ModGlobal::getLoginTime(), Regional::dateText(m_clock.now()));
     } catch (const std::exception& error) {
         m_prompter.tell(modDataAccess::shownText(error), title, Icon::Critical);
@@ -382,7 +382,7 @@ void MainWindow::endOnSignal()
     if (m_ending)
         return;
     try {
-        modDataAccess::dbSetEmployeeLogDateEnd(
+        m_data.dbSetEmployeeLogDateEnd(
             ModGlobal::getLoggedInEmployeeID(), ModGlobal::getLoginTime(), Regional::dateText(m_clock.now()));
     } catch (const EngineError& error) {
         QTextStream(stderr) << "Zorvane: the work-time entry was not closed: " << error.text() << '\n';

@@ -16,6 +16,7 @@ class Prompter;
 
 namespace cafe::admin {
 
+class modDataAccess;
 // A gauge of the main window. Whole-numbered like the progress bar that shows it: a range that cannot hold
 // (maximum not above minimum) is widened by one, and a value outside the range is clamped.
 class Gauge {
@@ -54,10 +55,12 @@ public:
         std::function<int()> screenWidth;        // in pixels
     };
 
-    MainWindow(Clock& clock, Prompter& prompter, QObject* parent = nullptr);
+    MainWindow(Clock& clock, Prompter& prompter, modDataAccess& data, QObject* parent = nullptr);
     ~MainWindow() override;
 
     Hooks& hooks() { return m_hooks; }
+    // The counter's data access, which this window hands to the windows it opens.
+    modDataAccess& dataAccess() const { return m_data; }
 
     // Load: the connection settings, then the start-up initialisation; missing settings open the first run.
     void MDIForm_Load();
@@ -135,6 +138,7 @@ private:
 
     Clock& m_clock;
     Prompter& m_prompter;
+    modDataAccess& m_data;
     Hooks m_hooks;
     QString m_caption = designCaption();
     quint32 m_backColor = 0;

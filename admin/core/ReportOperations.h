@@ -37,17 +37,6 @@ public:
     virtual void printOrderInvoiceByOrder(int order) = 0;
     virtual void printWareHouse() = 0;
     virtual void printAccountInvoice() = 0;
-
-    // The program installs its reports once; tests install a recording one. Null until installed.
-    static void install(ReportOperations* reports) { slot() = reports; }
-    static ReportOperations* installed() { return slot(); }
-
-private:
-    static ReportOperations*& slot()
-    {
-        static ReportOperations* reports = nullptr;
-        return reports;
-    }
 };
 
 // The counter's report module under its established name.

@@ -57,9 +57,10 @@ void takeComputer(int id)
 
 } // namespace
 
-SearchWindow::SearchWindow(Services services, ListWindows& windows, Renderers renderers, QObject* parent)
+SearchWindow::SearchWindow(
+    Services services, modDataAccess& data, ListWindows& windows, Renderers renderers, QObject* parent)
     : DialogPresenter(searchForm, QStringLiteral("Suchen und bearbeiten"), services, parent), m_windows(&windows),
-      m_renderers(std::move(renderers))
+      m_renderers(std::move(renderers)), m_data(data)
 {
     for (const char* field : fields)
         setField(QString::fromLatin1(field), QString());
@@ -159,18 +160,18 @@ void SearchWindow::search()
             render(*found);
     };
     if (m_context == QLatin1String("User"))
-        show(modDataAccess::dbSearchUsers(text(QStringLiteral("txtLastName")), text(QStringLiteral("txtFirstName"))),
+        show(m_data.dbSearchUsers(text(QStringLiteral("txtLastName")), text(QStringLiteral("txtFirstName"))),
             m_renderers.users);
     else if (m_context == QLatin1String("Account"))
-        show(modDataAccess::dbSearchAccounts(text(QStringLiteral("txtuserName"))), m_renderers.accounts);
+        show(m_data.dbSearchAccounts(text(QStringLiteral("txtuserName"))), m_renderers.accounts);
     else if (m_context == QLatin1String("Mitarbeiter"))
-        show(modDataAccess::dbSearchEmployees(text(QStringLiteral("txtEmployeeLastName")),
+        show(m_data.dbSearchEmployees(text(QStringLiteral("txtEmployeeLastName")),
                  text(QStringLiteral("txtEmployeeFirstName"))),
             m_renderers.employees);
     else if (m_context == QLatin1String("Computer"))
-        show(modDataAccess::dbSearchComputers(text(QStringLiteral("txtComputerName"))), m_renderers.computers);
+        show(m_data.dbSearchComputers(text(QStringLiteral("txtComputerName"))), m_renderers.computers);
     else if (m_context == QLatin1String("Vorwahlen"))
-        show(modDataAccess::dbSearchPhoneNumbers(text(QStringLiteral("txtPhonePrefix")),
+        show(m_data.dbSearchPhoneNumbers(text(QStringLiteral("txtPhonePrefix")),
                  text(QStringLiteral("txtPhoneDestination"))),
             m_renderers.phones);
 }
@@ -278,7 +279,7 @@ void SearchWindow::topUpUser(int id)
         });
     } catch (const std::exception& error) {
         // A failed read, not a missing selection.
-        modDataAccess::tellFailure(error, topUpUnreadText());
+        m_data.tellFailure(error, topUpUnreadText());
         return;
     }
     if (!hasAccount) {
@@ -365,7 +366,7 @@ void SearchWindow::mnuLogoutSelected_Click()
     }
     // The customers' accounts are marked logged out; the rate follows once for all of them.
     if (loggedOut)
-        modDataAccess::dbSetCafeRate();
+        m_data.dbSetCafeRate();
 }
 
 } // namespace cafe::admin

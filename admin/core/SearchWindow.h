@@ -12,6 +12,7 @@
 namespace cafe::admin {
 
 class ListModel;
+class modDataAccess;
 
 // frmSearch "Suchen und bearbeiten": finds customers, accounts, employees, computers or prefixes on five tabs
 // (the tab is the context), on Enter, the search button or, while chkSearchWhileTyping is ticked, as the
@@ -25,7 +26,8 @@ public:
         std::function<void(const QStringList&)> users, accounts, employees, computers, phones;
     };
 
-    SearchWindow(Services services, ListWindows& windows, Renderers renderers, QObject* parent = nullptr);
+    SearchWindow(Services services, modDataAccess& data, ListWindows& windows, Renderers renderers,
+        QObject* parent = nullptr);
     ~SearchWindow() override;
 
     static QString hintText();
@@ -82,6 +84,7 @@ private:
 
     QPointer<ListWindows> m_windows;
     Renderers m_renderers;
+    modDataAccess& m_data;
     QString m_context;
 };
 

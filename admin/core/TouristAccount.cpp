@@ -31,12 +31,13 @@ QString renderErrorText()
 
 } // namespace
 
-FillOutcome fillTouristAccount(const QStringList& records, EditorDialog& dialog, Prompter& prompter)
+FillOutcome fillTouristAccount(
+    const QStringList& records, EditorDialog& dialog, Prompter& prompter, modDataAccess& data)
 {
     if (records.isEmpty())
         return FillOutcome::Empty;
     // A minimum that could not be read was told as such: a 0 in the amount would be stored as the guest's money.
-    const std::optional<double> minimum = modDataAccess::dbReadTouristMinimumAmount();
+    const std::optional<double> minimum = data.dbReadTouristMinimumAmount();
     if (!minimum)
         return FillOutcome::Failed;
     try {
@@ -170,7 +171,7 @@ void TouristAccountDialog::show(bool modal)
     if (m_draft)
         m_opened = modDataAccess::OpenedAccount{};
     else
-        m_opened = modDataAccess::dbGetOpenedAccount(ModGlobal::getCurrentAccountID());
+        m_opened = m_s.data.dbGetOpenedAccount(ModGlobal::getCurrentAccountID());
     m_visible = true;
     Form_Activate();
     Q_EMIT showRequested(modal);

@@ -22,11 +22,13 @@ class TicketPrinter;
 namespace cafe::admin {
 
 class StatusPanel;
+class modDataAccess;
 
 // Fills the guest account dialog from the TouristAccountRecord of the current account: user name, root cafe,
 // password, the expiry shown as its last valid day, the phone flag, and the cafe's minimum guest amount.
 // An account without expiry leaves the expiry box empty; an expiry that cannot be read fills nothing.
-FillOutcome fillTouristAccount(const QStringList& records, EditorDialog& dialog, Prompter& prompter);
+FillOutcome fillTouristAccount(
+    const QStringList& records, EditorDialog& dialog, Prompter& prompter, modDataAccess& data);
 
 // What the ticket says.
 struct TicketContent {
@@ -55,6 +57,7 @@ class TouristAccountDialog final : public QObject, public EditorDialog {
 public:
     struct Services {
         Prompter& prompter;
+        modDataAccess& data;
         TicketPrinter& printer;
         StatusPanel& status;
         Dialogs& dialogs;

@@ -31,7 +31,7 @@ bool UnlockApplication::cmdOK_Click(const QString& password)
         return true;
     bool matches = false;
     try {
-        matches = modDataAccess::dbComparePassWord(m_userName, password);
+        matches = m_main.dataAccess().dbComparePassWord(m_userName, password);
     } catch (const std::exception& error) {
         m_prompter.tell(modDataAccess::shownText(error), unlockTitle, Icon::Critical);
         Q_EMIT selectPassword();

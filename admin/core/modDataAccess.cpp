@@ -14,35 +14,13 @@
 
 namespace cafe::admin {
 
-namespace {
-
-// Where the failures are told: the staff's prompter, one message per cause at a time.
-std::optional<FailureMessages> g_messages;
-
-} // namespace
-
 namespace dataAccessCall {
-
-Prompter* shownPrompter() { return g_messages ? &g_messages->prompter() : nullptr; }
-
-QString tell(const QString& shown, const QString& cause)
-{
-    if (g_messages)
-        g_messages->tell(shown, modDataAccess::title(), cause);
-    return shown;
-}
 
 QString causeOf(const std::exception& error)
 {
     if (const auto* e = dynamic_cast<const EngineError*>(&error); e && e->kind() != FailureKind::Own)
         return QStringLiteral("kind:%1").arg(int(e->kind()));
     return {};
-}
-
-QString show(const std::exception& error, const QString& whatFailed)
-{
-    const QString cause = causeOf(error);
-    return tell(modDataAccess::shownText(error, cause.isEmpty() ? QString() : whatFailed), cause);
 }
 
 QString bookingFailedText(const QString& what, const EngineError& error, const QString& button)
@@ -53,15 +31,30 @@ QString bookingFailedText(const QString& what, const EngineError& error, const Q
     return QStringLiteral("%1 wurde nicht gebucht.").arg(what.left(1).toUpper() + what.mid(1));
 }
 
-// The text shown.
-QString fail(Fail style, const EngineError& error)
+} // namespace dataAccessCall
+
+using namespace dataAccessCall;
+
+QString modDataAccess::tell(const QString& shown, const QString& cause)
+{
+    m_messages.tell(shown, title(), cause);
+    return shown;
+}
+
+QString modDataAccess::show(const std::exception& error, const QString& whatFailed)
+{
+    const QString cause = causeOf(error);
+    return tell(shownText(error, cause.isEmpty() ? QString() : whatFailed), cause);
+}
+
+QString modDataAccess::fail(Fail style, const EngineError& error)
 {
     switch (style) {
     case Fail::Reports:
         return show(error);
     case Fail::FixedText:
         qWarning("%s", qPrintable(FailureMessage::logText(error)));
-        return tell(modDataAccess::unknownErrorText(), causeOf(error));
+        return tell(unknownErrorText(), causeOf(error));
     case Fail::Logs:
         qWarning("%s", qPrintable(FailureMessage::logText(error)));
         return {};
@@ -71,15 +64,14 @@ QString fail(Fail style, const EngineError& error)
     throw error;
 }
 
-// A list read's failure: a list command that made the read ends once it is reported.
-void failRead(Fail style, const EngineError& e, ReadFailure failure)
+void modDataAccess::failRead(Fail style, const EngineError& e, ReadFailure failure)
 {
     const QString shown = fail(style, e);
     if (failure == ReadFailure::EndsCommand)
-        throw modDataAccess::ReadShown(shown);
+        throw ReadShown(shown);
 }
 
-void intoRecordset(ResultTable& rs, Fail style, const modDataAccess::Hourglass& hourglass, ReadFailure failure,
+void modDataAccess::intoRecordset(ResultTable& rs, Fail style, const Hourglass& hourglass, ReadFailure failure,
     const std::function<void(DataAccessInterface&)>& body)
 {
     try {
@@ -89,21 +81,6 @@ void intoRecordset(ResultTable& rs, Fail style, const modDataAccess::Hourglass& 
         failRead(style, e, failure);
     }
 }
-
-} // namespace dataAccessCall
-
-using namespace dataAccessCall;
-
-void modDataAccess::setPrompter(Prompter* prompter)
-{
-    if (prompter == shownPrompter())
-        return;
-    g_messages.reset();
-    if (prompter)
-        g_messages.emplace(*prompter);
-}
-
-Prompter* modDataAccess::prompter() { return shownPrompter(); }
 
 QString modDataAccess::shownText(const std::exception& error, const QString& whatFailed)
 {
@@ -213,11 +190,10 @@ int modDataAccess::dbGetWaitForRecalc()
     return call(Fail::FixedText, Wait::No, [&](DataAccessInterface& e) { return e.getWaitForRecalc(path()); });
 }
 
-namespace {
-
 // A read whose value a window would show or store: its failure is shown once, by what failed, and gives none.
 template <class F>
-auto readOrTell(const QString& whatFailed, F&& body) -> std::optional<std::invoke_result_t<F, DataAccessInterface&>>
+auto modDataAccess::readOrTell(const QString& whatFailed, F&& body)
+    -> std::optional<std::invoke_result_t<F, DataAccessInterface&>>
 {
     try {
         return call(Fail::PassesOn, Wait::No, std::forward<F>(body));
@@ -226,8 +202,6 @@ auto readOrTell(const QString& whatFailed, F&& body) -> std::optional<std::invok
     }
     return std::nullopt;
 }
-
-} // namespace
 
 QString modDataAccess::rateSettingsUnreadText()
 {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "admin/core/FailureMessages.h"
 #include "admin/core/KeyedWrite.h"
 #include "platform/DataAccessInterface.h"
 #include "platform/ResultTable.h"
@@ -12,11 +13,13 @@
 #include <exception>
 #include <functional>
 #include <optional>
+#include <type_traits>
 #include <utility>
 
 class QObject;
 
 namespace cafe {
+class EngineError;
 class Prompter;
 }
 
@@ -50,6 +53,8 @@ private:
     QHash<int, QString> m_hands;
 };
 
+// The counter's session holds one (ZorvaneFlow: the login, then the main window and every window it opens), so that
+// where a failure is told is the object's own and no window reaches a hidden one.
 class modDataAccess {
 public:
     static QString progId() { return QStringLiteral("KolmDataEngine.clsDataAccess"); }
@@ -59,9 +64,12 @@ public:
         return QStringLiteral("Ein unbekannter Fehler ist während dem Datenbankzugriff aufgetreten.");
     }
 
-    // Where reported errors go.
-    static void setPrompter(Prompter* prompter);
-    static Prompter* prompter();
+    // Reported errors go to the staff's prompter, one message per cause at a time.
+    explicit modDataAccess(Prompter& prompter) : m_messages(prompter) {}
+    modDataAccess(const modDataAccess&) = delete;
+    modDataAccess& operator=(const modDataAccess&) = delete;
+
+    Prompter& prompter() const { return m_messages.prompter(); }
     // The screen's hourglass (true: on), given by whoever shows the long lists; empty shows none.
     using Hourglass = std::function<void(bool)>;
     // Told after a write that may change which orders wait (a payment, a done flag, a deletion), whether it went
@@ -78,7 +86,7 @@ public:
     // by its own text.
     static QString unpaidTopUpFailedText(double amount, const std::exception& error, const QString& button);
     // Shows a failure in a critical box as shownText words it, once per cause while its box is open.
-    static void tellFailure(const std::exception& error, const QString& whatFailed = {});
+    void tellFailure(const std::exception& error, const QString& whatFailed = {});
     // Thrown by a failed list read of a list command, once its message is shown: the command stops there, so that
     // the list stays as it was instead of being shown as empty.
     struct ReadShown final : std::exception {
@@ -97,20 +105,20 @@ public:
 
     // Without a level
     // Whether the database holds an employee of level 0; failures pass on.
-    static bool dbHasAdministrator();
-    static bool dbComparePassWord(const QString& userName, const QString& password);
-    static int dbGetEmployeeID(const QString& userName, const QString& password);
-    static int dbGetSecurityLevel(int employeeID);
-    static void dbGetCafeNetworkInfo(QString& cafeID, QString& cafeLongName);
-    static void dbSetEmployeeLogDateStart(int employeeID, const QString& dateStart);
-    static void dbSetEmployeeLogDateEnd(int employeeID, const QString& dateStart, const QString& dateEnd);
+    bool dbHasAdministrator();
+    bool dbComparePassWord(const QString& userName, const QString& password);
+    int dbGetEmployeeID(const QString& userName, const QString& password);
+    int dbGetSecurityLevel(int employeeID);
+    void dbGetCafeNetworkInfo(QString& cafeID, QString& cafeLongName);
+    void dbSetEmployeeLogDateStart(int employeeID, const QString& dateStart);
+    void dbSetEmployeeLogDateEnd(int employeeID, const QString& dateStart, const QString& dateEnd);
     // Money per hour: the engine's per-minute rates times 60.
-    static double dbGetMinRate();
-    static double dbGetMaxRate();
-    static double dbGetCurrentRate();
-    static double dbGetTouristMinimumAmount();
-    static QString dbGetDynamicMode();
-    static int dbGetWaitForRecalc();
+    double dbGetMinRate();
+    double dbGetMaxRate();
+    double dbGetCurrentRate();
+    double dbGetTouristMinimumAmount();
+    QString dbGetDynamicMode();
+    int dbGetWaitForRecalc();
     // The rate dialog's values as stored (rates per hour), read together; none when they could not be read, the
     // failure shown once by what failed, so that no box shows a 0 the cafe never set and OK cannot store it.
     struct RateSettings {
@@ -121,30 +129,30 @@ public:
         int waitForRecalcMs = 0;
         QString dynamicMode;
     };
-    static std::optional<RateSettings> dbReadRateSettings();
+    std::optional<RateSettings> dbReadRateSettings();
     // The same for the minimum, maximum and current rate alone, as the login takes them.
-    static std::optional<RateSettings> dbReadCafeRates();
+    std::optional<RateSettings> dbReadCafeRates();
     static QString rateSettingsUnreadText();
     // The guest accounts' minimum, as the guest's dialog loads it; none when it could not be read (shown as above).
-    static std::optional<double> dbReadTouristMinimumAmount();
+    std::optional<double> dbReadTouristMinimumAmount();
     static QString touristMinimumUnreadText();
-    static int dbCountUsersLoggedIn();
+    int dbCountUsersLoggedIn();
     // The search results, for the search window's renderers. Each asks the logged-in employee's right to read
     // that kind first (ReadUser, ReadEmployee, ReadComputer, ReadPhoneNumber, ReadAccount); a refusal shows
     // the access-denied text and, like a failed read, gives nothing, so the grid keeps what it shows.
-    static std::optional<QStringList> dbSearchUsers(const QString& lastName, const QString& firstName);
-    static std::optional<QStringList> dbSearchEmployees(const QString& lastName, const QString& firstName);
-    static std::optional<QStringList> dbSearchComputers(const QString& computerName);
-    static std::optional<QStringList> dbSearchPhoneNumbers(const QString& prefix, const QString& destination);
-    static std::optional<QStringList> dbSearchAccounts(const QString& userName);
+    std::optional<QStringList> dbSearchUsers(const QString& lastName, const QString& firstName);
+    std::optional<QStringList> dbSearchEmployees(const QString& lastName, const QString& firstName);
+    std::optional<QStringList> dbSearchComputers(const QString& computerName);
+    std::optional<QStringList> dbSearchPhoneNumbers(const QString& prefix, const QString& destination);
+    std::optional<QStringList> dbSearchAccounts(const QString& userName);
     // The open-order poll: true when orders wait; writes "Offen: n" into txtQueue, unknownOpenOrdersText() when the
     // count could not be read (the failure is shown).
     static QString unknownOpenOrdersText() { return QStringLiteral("Offen: ?"); }
-    static bool checkOpenOrders(QString& txtQueue);
+    bool checkOpenOrders(QString& txtQueue);
     // The same poll with its read on the worker, for the order timer: the window takes typing and paints on
     // meanwhile. `done` gets the answer above on the window's thread, or nothing after a failure is shown (or,
     // `quiet`, only logged); txtQueue must live as long as context.
-    static void checkOpenOrders(
+    void checkOpenOrders(
         QObject* context, QString& txtQueue, std::function<void(std::optional<bool>)> done, bool quiet = false);
 
     // The cafe-load poll with its reads on the worker: the customers logged in and the cafe rate per hour, each
@@ -154,112 +162,112 @@ public:
         std::optional<double> rate;
         QString rateDisplay; // the engine's words of the rate, empty when they could not be read
     };
-    static void readCafeLoad(QObject* context, std::function<void(const CafeLoad&)> done);
+    void readCafeLoad(QObject* context, std::function<void(const CafeLoad&)> done);
 
     // Into the caller's recordset, level second
-    static void dbGetOpenOrders(ResultTable& rs, ReadFailure failure = ReadFailure::GivesEmpty);
-    static void dbGetAllOrders(ResultTable& rs, ReadFailure failure = ReadFailure::GivesEmpty);
-    static void dbGetNotPayedOrders(ResultTable& rs, int userID, ReadFailure failure = ReadFailure::GivesEmpty);
+    void dbGetOpenOrders(ResultTable& rs, ReadFailure failure = ReadFailure::GivesEmpty);
+    void dbGetAllOrders(ResultTable& rs, ReadFailure failure = ReadFailure::GivesEmpty);
+    void dbGetNotPayedOrders(ResultTable& rs, int userID, ReadFailure failure = ReadFailure::GivesEmpty);
     // Whether the order is done and not yet paid, as a payment needs it; none after a failed read is shown.
-    static std::optional<bool> dbIsOrderPayable(int orderID);
+    std::optional<bool> dbIsOrderPayable(int orderID);
     // The long lists: the hourglass is on while they are read, off before a failure is shown.
-    static void dbGetAllAccounts(
+    void dbGetAllAccounts(
         ResultTable& rs, const Hourglass& hourglass, ReadFailure failure = ReadFailure::GivesEmpty);
-    static void dbGetFreeAccounts(
+    void dbGetFreeAccounts(
         ResultTable& rs, const Hourglass& hourglass, ReadFailure failure = ReadFailure::GivesEmpty);
-    static void dbGetLoggedInAccounts(
+    void dbGetLoggedInAccounts(
         ResultTable& rs, const Hourglass& hourglass, ReadFailure failure = ReadFailure::GivesEmpty);
-    static void dbGetExpiredGuestAccounts(
+    void dbGetExpiredGuestAccounts(
         ResultTable& rs, const Hourglass& hourglass, ReadFailure failure = ReadFailure::GivesEmpty);
-    static void dbGetExpiredCustomerAccounts(
+    void dbGetExpiredCustomerAccounts(
         ResultTable& rs, const Hourglass& hourglass, ReadFailure failure = ReadFailure::GivesEmpty);
-    static void dbGetCustomerAccounts(
+    void dbGetCustomerAccounts(
         ResultTable& rs, const Hourglass& hourglass, ReadFailure failure = ReadFailure::GivesEmpty);
-    static void dbGetBalanceAccounts(
+    void dbGetBalanceAccounts(
         ResultTable& rs, const Hourglass& hourglass, ReadFailure failure = ReadFailure::GivesEmpty);
-    static void dbGetIpCallLog(
+    void dbGetIpCallLog(
         ResultTable& rs, const Hourglass& hourglass, ReadFailure failure = ReadFailure::GivesEmpty);
-    static void dbGetComputerLog(
+    void dbGetComputerLog(
         ResultTable& rs, const Hourglass& hourglass, ReadFailure failure = ReadFailure::GivesEmpty);
-    static void dbGetUsers(ResultTable& rs, ReadFailure failure = ReadFailure::GivesEmpty);
-    static void dbGetBalanceUsers(ResultTable& rs, ReadFailure failure = ReadFailure::GivesEmpty);
-    static void dbGetUsersWithNoAccount(ResultTable& rs, ReadFailure failure = ReadFailure::GivesEmpty);
+    void dbGetUsers(ResultTable& rs, ReadFailure failure = ReadFailure::GivesEmpty);
+    void dbGetBalanceUsers(ResultTable& rs, ReadFailure failure = ReadFailure::GivesEmpty);
+    void dbGetUsersWithNoAccount(ResultTable& rs, ReadFailure failure = ReadFailure::GivesEmpty);
 
     // Record strings, level second
-    static QStringList dbGetUserByID(int userID);
-    static QStringList dbGetFoundUser(int userID, ReadFailure failure = ReadFailure::GivesEmpty);
-    static QStringList dbGetEmployeeByID(int employeeID);
-    static QStringList dbGetAccountByID(int accountID);
-    static QStringList dbGetTouristAccountByID(int accountID);
-    static QStringList dbGetApplication(int applicationID, int computerID);
-    static QStringList dbGetComputerByID(int computerID);
-    static QStringList dbGetPhoneNumberByID(int phoneNumberID);
-    static QStringList dbGetScreenSaverSiteByID(int siteID);
-    static QStringList dbGetStockByID(int stockID);
-    static QStringList dbGetPaymentFormByID(int paymentFormID);
-    static QStringList dbGetOrderDetailByOrderID(int orderID, OrderOpenings& openings);
+    QStringList dbGetUserByID(int userID);
+    QStringList dbGetFoundUser(int userID, ReadFailure failure = ReadFailure::GivesEmpty);
+    QStringList dbGetEmployeeByID(int employeeID);
+    QStringList dbGetAccountByID(int accountID);
+    QStringList dbGetTouristAccountByID(int accountID);
+    QStringList dbGetApplication(int applicationID, int computerID);
+    QStringList dbGetComputerByID(int computerID);
+    QStringList dbGetPhoneNumberByID(int phoneNumberID);
+    QStringList dbGetScreenSaverSiteByID(int siteID);
+    QStringList dbGetStockByID(int stockID);
+    QStringList dbGetPaymentFormByID(int paymentFormID);
+    QStringList dbGetOrderDetailByOrderID(int orderID, OrderOpenings& openings);
     // The order's lines without taking it in hand.
-    static QStringList dbViewOrderDetailByOrderID(int orderID);
-    static QStringList dbGetEmployeeLog(int employeeID);
-    static QStringList dbGetEmployees();
-    static QStringList dbGetCafeInformation();
+    QStringList dbViewOrderDetailByOrderID(int orderID);
+    QStringList dbGetEmployeeLog(int employeeID);
+    QStringList dbGetEmployees();
+    QStringList dbGetCafeInformation();
     // As dbGetCafeInformation; nothing when the read failed (the failure is shown).
-    static std::optional<QStringList> dbReadCafeInformation();
-    static QStringList dbGetReportingPackages();
-    static QStringList dbGetComputers();
-    static QStringList dbGetPhoneNumbers();
-    static QStringList dbGetScreenSaverSites();
-    static QStringList dbGetApplications(int computerID);
-    static QStringList dbGetSpecialOffer();
-    static QString dbGetClientConfig();
-    static QStringList dbGetPaymentsForUser(int userID);
-    static QStringList dbGetPaymentsForEmployee(int employeeID);
-    static QStringList dbGetLastAccountPayments(int count);
-    static QStringList dbGetLastOrderPayments(int count);
-    static QStringList dbGetStocks();
-    static QStringList dbGetProgressiveRate();
-    static QStringList dbGetPaymentForms();
+    std::optional<QStringList> dbReadCafeInformation();
+    QStringList dbGetReportingPackages();
+    QStringList dbGetComputers();
+    QStringList dbGetPhoneNumbers();
+    QStringList dbGetScreenSaverSites();
+    QStringList dbGetApplications(int computerID);
+    QStringList dbGetSpecialOffer();
+    QString dbGetClientConfig();
+    QStringList dbGetPaymentsForUser(int userID);
+    QStringList dbGetPaymentsForEmployee(int employeeID);
+    QStringList dbGetLastAccountPayments(int count);
+    QStringList dbGetLastOrderPayments(int count);
+    QStringList dbGetStocks();
+    QStringList dbGetProgressiveRate();
+    QStringList dbGetPaymentForms();
 
     // Log-outs at the counter, level second. Null: the ID given; otherwise every ID in the list.
-    static void dbUpdateUserLogout(int userID);
-    static void dbLogoutAccounts(int accountID, const QVariantList* accounts = nullptr);
+    void dbUpdateUserLogout(int userID);
+    void dbLogoutAccounts(int accountID, const QVariantList* accounts = nullptr);
     // Recomputes the cafe rate after log-outs that did not.
-    static void dbSetCafeRate();
+    void dbSetCafeRate();
 
     // Writes, level first
-    static void dbDeleteUsers(int userID, const QVariantList* users, bool flagDelete);
-    static void dbDeleteAccounts(int accountID, bool flagDelete, const QVariantList* accounts);
+    void dbDeleteUsers(int userID, const QVariantList* users, bool flagDelete);
+    void dbDeleteAccounts(int accountID, bool flagDelete, const QVariantList* accounts);
     // logType "AnrufProtokoll" or "ComputerProtokoll"; any other text calls nothing.
-    static void dbDeleteLogEntries(const QVariantList& entries, const QString& logType);
-    static void dbClearLog(const QString& logType);
-    static void dbDeleteEmployeeLog();
-    static void dbDeleteComputer(int computerID);
-    static void dbDeletePhoneNumber(int phoneNumberID);
-    static void dbDeleteScreenSaverSite(int siteID);
-    static void dbDeletePaymentForm(int paymentFormID);
-    static void dbDeleteEmployee(int employeeID);
-    static void dbDeleteStockItem(int stockID);
-    static void dbDeleteApplication(int applicationID, int computerID);
+    void dbDeleteLogEntries(const QVariantList& entries, const QString& logType);
+    void dbClearLog(const QString& logType);
+    void dbDeleteEmployeeLog();
+    void dbDeleteComputer(int computerID);
+    void dbDeletePhoneNumber(int phoneNumberID);
+    void dbDeleteScreenSaverSite(int siteID);
+    void dbDeletePaymentForm(int paymentFormID);
+    void dbDeleteEmployee(int employeeID);
+    void dbDeleteStockItem(int stockID);
+    void dbDeleteApplication(int applicationID, int computerID);
     // The set forms for the rows a list deletes together: one engine call, one transaction.
-    static void dbDeletePhoneNumbers(const QVariantList& ids);
-    static void dbDeleteComputers(const QVariantList& ids);
-    static void dbDeleteScreenSaverSites(const QVariantList& ids);
-    static void dbDeleteStockItems(const QVariantList& ids);
+    void dbDeletePhoneNumbers(const QVariantList& ids);
+    void dbDeleteComputers(const QVariantList& ids);
+    void dbDeleteScreenSaverSites(const QVariantList& ids);
+    void dbDeleteStockItems(const QVariantList& ids);
     // Programs of the computer `computerID`.
-    static void dbDeleteApplications(const QVariantList& ids, int computerID);
-    static void dbDeletePaymentForms(const QVariantList& ids);
-    static void dbDeleteEmployees(const QVariantList& ids);
-    static void dbDeleteBalanceDeleteNext();
-    static void dbAssignAccount(int userID, int accountID);
-    static bool dbDeleteOrderBatch(const QVariantList& orders, const OrdersChanged& changed);
-    static void dbDeleteOrder(int orderID);
-    static void dbDeleteOrderDetail(int orderDetailID);
+    void dbDeleteApplications(const QVariantList& ids, int computerID);
+    void dbDeletePaymentForms(const QVariantList& ids);
+    void dbDeleteEmployees(const QVariantList& ids);
+    void dbDeleteBalanceDeleteNext();
+    void dbAssignAccount(int userID, int accountID);
+    bool dbDeleteOrderBatch(const QVariantList& orders, const OrdersChanged& changed);
+    void dbDeleteOrder(int orderID);
+    void dbDeleteOrderDetail(int orderDetailID);
     // `hand`: the key of the opening that holds the order (OrderOpenings::handOf), empty for none.
-    static void dbSetDoneFlagOnOrder(int orderID, bool done, const QString& hand, const OrdersChanged& changed);
+    void dbSetDoneFlagOnOrder(int orderID, bool done, const QString& hand, const OrdersChanged& changed);
     // The order's processing: the stock of its done lines, their total and the deletion of its open lines in
     // one write under the key of its detail window (`processing`), so that OK again after a lost answer takes
     // nothing twice and a refusal deletes nothing; `hand` as above. True when it was stored; a failure is shown.
-    static bool dbProcessOrder(int orderID, const QString& hand, KeyedWrite& processing,
+    bool dbProcessOrder(int orderID, const QString& hand, KeyedWrite& processing,
         const QList<OrderLineRef>& doneLines, const QList<int>& openLines, const OrdersChanged& changed);
     // Who a payment is for and who takes it: the order (or account) paid, its customer, the employee at the counter.
     struct PaidBy {
@@ -272,12 +280,12 @@ public:
     // key of its dialog (`payment`), so that OK again after a lost answer finds that dialog's first try and never an
     // earlier dialog's payment of the same order. A failure in mode "PayOrder" calls showCancel, which shows and
     // enables the payment dialog's cancel button.
-    static bool dbProcessPaymentForOrder(const PaidBy& by, KeyedWrite& payment, double amount, const QString& paymentForm,
+    bool dbProcessPaymentForOrder(const PaidBy& by, KeyedWrite& payment, double amount, const QString& paymentForm,
         bool specialOffer, const QString& mode, const OrdersChanged& changed,
         const std::function<void()>& showCancel = {});
     // With a top-up that waits for this payment, the payment stores the top-up with it in one transaction (under the
     // top-up's key); else it is booked alone under the dialog's `payment`.
-    static bool dbProcessPaymentForAccount(const PaidBy& by, KeyedWrite& payment, double amount, const QString& paymentForm,
+    bool dbProcessPaymentForAccount(const PaidBy& by, KeyedWrite& payment, double amount, const QString& paymentForm,
         bool specialOffer, TopUpInPayment* topUp = nullptr);
 
     // A save of an editor with the payment it is booked with (none: stored unpaid); the payment's ID, 0 without.
@@ -288,7 +296,39 @@ public:
         AccountFields fields;
         double amount = 0;
     };
-    static std::optional<OpenedAccount> dbGetOpenedAccount(int accountID);
+    std::optional<OpenedAccount> dbGetOpenedAccount(int accountID);
+
+private:
+    // How the wrappers call the engine and show its failures (modDataAccessCall.h).
+    enum class Fail { Reports, FixedText, Logs, PassesOn };
+    enum class Wait { No };
+
+    QString tell(const QString& shown, const QString& cause = {});
+    // `whatFailed` leads a failure of the database (no answer, a lock): an engine's refusal says itself what it
+    // refused.
+    QString show(const std::exception& error, const QString& whatFailed = {});
+    // The text shown.
+    QString fail(Fail style, const EngineError& error);
+    // A list read's failure: a list command that made the read ends once it is reported.
+    void failRead(Fail style, const EngineError& e, ReadFailure failure);
+    void intoRecordset(ResultTable& rs, Fail style, const Hourglass& hourglass, ReadFailure failure,
+        const std::function<void(DataAccessInterface&)>& body);
+    template <class F>
+    auto handled(Fail style, F&& body) -> std::invoke_result_t<F>;
+    template <class F>
+    auto call(Fail style, const Hourglass& hourglass, F&& body) -> std::invoke_result_t<F, DataAccessInterface&>;
+    template <class F>
+    auto call(Fail style, Wait, F&& body) -> std::invoke_result_t<F, DataAccessInterface&>;
+    template <class F>
+    auto readRecords(Fail style, F&& body, ReadFailure failure = ReadFailure::GivesEmpty)
+        -> std::invoke_result_t<F, DataAccessInterface&>;
+    template <class F>
+    auto readOrTell(const QString& whatFailed, F&& body)
+        -> std::optional<std::invoke_result_t<F, DataAccessInterface&>>;
+    template <class F>
+    std::optional<QStringList> search(const QString& action, F&& body);
+
+    FailureMessages m_messages;
 };
 
 // A top-up waiting for its payment, with the key its payment books it under: the editor's save owns it while its

@@ -13,28 +13,12 @@
 // How the data-access wrappers call the engine and show its failures: shared by the wrappers' own files only.
 namespace cafe::admin::dataAccessCall {
 
-enum class Fail { Reports, FixedText, Logs, PassesOn };
-enum class Wait { No };
-
-using ReadFailure = modDataAccess::ReadFailure;
-
-// The staff's prompter the failures are told on, null before one is set.
-Prompter* shownPrompter();
-QString tell(const QString& shown, const QString& cause = {});
 // A failure of the database's own (no answer, a lock, no connection) is one cause wherever it struck; an engine's
 // refusal is told by its own text.
 QString causeOf(const std::exception& error);
-// `whatFailed` leads a failure of the database (no answer, a lock): an engine's refusal says itself what it refused.
-QString show(const std::exception& error, const QString& whatFailed = {});
 // What a payment that failed was, before its cause. Without the server's answer it may have been stored: OK again
 // books it at most once, under its key.
 QString bookingFailedText(const QString& what, const EngineError& error, const QString& button = QStringLiteral("OK"));
-// The text shown.
-QString fail(Fail style, const EngineError& error);
-// A list read's failure: a list command that made the read ends once it is reported.
-void failRead(Fail style, const EngineError& e, ReadFailure failure);
-void intoRecordset(ResultTable& rs, Fail style, const modDataAccess::Hourglass& hourglass, ReadFailure failure,
-    const std::function<void(DataAccessInterface&)>& body);
 
 inline QString path() { return ModGlobal::getDataBasePath(); }
 inline int level() { return ModGlobal::getLoggedInSecurityLevel(); }
@@ -59,9 +43,13 @@ private:
     const modDataAccess::Hourglass& m_hourglass;
 };
 
+} // namespace cafe::admin::dataAccessCall
+
+namespace cafe::admin {
+
 // The body's result, or its failure handled in the given style and the empty result.
 template <class F>
-auto handled(Fail style, F&& body) -> std::invoke_result_t<F>
+auto modDataAccess::handled(Fail style, F&& body) -> std::invoke_result_t<F>
 {
     try {
         return body();
@@ -77,13 +65,13 @@ auto handled(Fail style, F&& body) -> std::invoke_result_t<F>
 // One engine object for one wrapper call: created, used, released, also when the call fails. It runs beside the
 // windows (BackgroundCall), which keep painting and show the wait; a server that does not answer holds no window.
 template <class F>
-auto call(Fail style, const modDataAccess::Hourglass& hourglass, F&& body)
+auto modDataAccess::call(Fail style, const Hourglass& hourglass, F&& body)
     -> std::invoke_result_t<F, DataAccessInterface&>
 {
     using R = std::invoke_result_t<F, DataAccessInterface&>;
     return handled(style, [&]() -> R {
-        auto withEngine = [&]() -> R { return body(*ObjectFactory::createDataAccess(modDataAccess::progId())); };
-        HourglassScope waiting(hourglass);
+        auto withEngine = [&]() -> R { return body(*ObjectFactory::createDataAccess(progId())); };
+        dataAccessCall::HourglassScope waiting(hourglass);
         if constexpr (std::is_void_v<R>) {
             BackgroundCall::run(withEngine);
         } else {
@@ -95,13 +83,13 @@ auto call(Fail style, const modDataAccess::Hourglass& hourglass, F&& body)
 }
 
 template <class F>
-auto call(Fail style, Wait, F&& body) -> std::invoke_result_t<F, DataAccessInterface&>
+auto modDataAccess::call(Fail style, Wait, F&& body) -> std::invoke_result_t<F, DataAccessInterface&>
 {
-    return call(style, modDataAccess::Hourglass(), std::forward<F>(body));
+    return call(style, Hourglass(), std::forward<F>(body));
 }
 
 template <class F>
-auto readRecords(Fail style, F&& body, ReadFailure failure = ReadFailure::GivesEmpty)
+auto modDataAccess::readRecords(Fail style, F&& body, ReadFailure failure)
     -> std::invoke_result_t<F, DataAccessInterface&>
 {
     try {
@@ -112,4 +100,4 @@ auto readRecords(Fail style, F&& body, ReadFailure failure = ReadFailure::GivesE
     return {};
 }
 
-} // namespace cafe::admin::dataAccessCall
+} // namespace cafe::admin

@@ -10,11 +10,9 @@ namespace cafe::admin {
 
 using namespace dataAccessCall;
 
-namespace {
-
 // A search reads only what the employee may read; refused or failed, it hands the grid nothing.
 template <class F>
-std::optional<QStringList> search(const QString& action, F&& body)
+std::optional<QStringList> modDataAccess::search(const QString& action, F&& body)
 {
     bool read = false;
     // On the worker, as the lists: a search over many rows must not stall the window.
@@ -31,8 +29,6 @@ std::optional<QStringList> search(const QString& action, F&& body)
         return std::nullopt;
     return found;
 }
-
-} // namespace
 
 std::optional<QStringList> modDataAccess::dbSearchUsers(const QString& lastName, const QString& firstName)
 {

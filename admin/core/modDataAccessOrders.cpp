@@ -78,7 +78,7 @@ void modDataAccess::checkOpenOrders(
         [count, path = path(), level = level()] {
             *count = openOrderCount(*ObjectFactory::createDataAccess(progId()), path, level);
         },
-        [count, &txtQueue, done = std::move(done), quiet](const std::exception_ptr& failure) {
+        [this, count, &txtQueue, done = std::move(done), quiet](const std::exception_ptr& failure) {
             bool read = false;
             // A retry of a failure the staff were told of logs its own instead of opening one more box.
             const bool waiting = handled(quiet ? Fail::Logs : Fail::Reports, [&] {
@@ -115,7 +115,7 @@ void modDataAccess::readCafeLoad(QObject* context, std::function<void(const Cafe
             } catch (const std::exception&) {
             }
         },
-        [read, rateFailure, done = std::move(done)](const std::exception_ptr& failure) {
+        [this, read, rateFailure, done = std::move(done)](const std::exception_ptr& failure) {
             if (failure)
                 handled(Fail::Reports, [&] { std::rethrow_exception(failure); });
             else if (*rateFailure)
@@ -190,7 +190,7 @@ bool modDataAccess::dbProcessOrder(int order, const QString& hand, KeyedWrite& p
     const QList<OrderLineRef>& doneLines, const QList<int>& openLines, const OrdersChanged& changed)
 {
     const OrdersChangedAfter told(changed);
-    TellsAfterCall tells(shownPrompter());
+    TellsAfterCall tells(&prompter());
     return call(Fail::Reports, Wait::No, [&](DataAccessInterface& e) {
         processing.run(e, &tells,
             [&] {
@@ -221,7 +221,7 @@ bool modDataAccess::dbProcessPaymentForOrder(const PaidBy& by, KeyedWrite& payme
     const std::function<void()>& showCancel)
 {
     const OrdersChangedAfter told(changed);
-    TellsAfterCall tells(shownPrompter());
+    TellsAfterCall tells(&prompter());
     try {
         return call(Fail::PassesOn, Wait::No, [&](DataAccessInterface& e) {
             ModGlobal::setLastPaymentID(payment.run(e, &tells, [&] {
@@ -242,7 +242,7 @@ bool modDataAccess::dbProcessPaymentForOrder(const PaidBy& by, KeyedWrite& payme
 bool modDataAccess::dbProcessPaymentForAccount(
     const PaidBy& by, KeyedWrite& payment, double amount, const QString& paymentForm, bool specialOffer, TopUpInPayment* topUp)
 {
-    TellsAfterCall tells(shownPrompter());
+    TellsAfterCall tells(&prompter());
     const bool withTopUp = topUp && topUp->store;
     try {
         return call(Fail::PassesOn, Wait::No, [&](DataAccessInterface& e) {

@@ -15,6 +15,7 @@
 #include <QPointer>
 #include <QScopeGuard>
 
+#include <functional>
 #include <memory>
 #include <utility>
 
@@ -117,6 +118,11 @@ Renderers& renderers()
     return g_services->renderers;
 }
 
+modDataAccess& commandData()
+{
+    return g_services->data;
+}
+
 // A list not on the screen yet takes its view's caption (and context) before the read, so that it shows a failed
 // read under that caption.
 void nameBeforeRead(ListWindow& w, const QString& caption, const QString* context)
@@ -136,7 +142,7 @@ void accountsView(const QString& action, const QString& viewText, Read&& read)
     runCommand(action, Recordset | UsesProgress, [&](CommandContext& c) {
         ListWindow& w = window(QStringLiteral("frmAccounts"));
         nameBeforeRead(w, viewText, &viewText);
-        read(c.rs, c.hourglass, endsCommand);
+        std::invoke(read, commandData(), c.rs, c.hourglass, endsCommand);
         w.setCaption(viewText);
         w.setContext(viewText);
         renderers().renderAccounts(c.rs);
@@ -149,7 +155,7 @@ void usersView(const QString& viewText, Read&& read)
     runCommand(QStringLiteral("ReadUser"), Recordset | Hourglass | UsesProgress, [&](CommandContext& c) {
         ListWindow& w = window(QStringLiteral("frmUsers"));
         nameBeforeRead(w, viewText, &viewText);
-        read(c.rs, endsCommand);
+        std::invoke(read, commandData(), c.rs, endsCommand);
         w.setCaption(viewText);
         w.setContext(viewText);
         renderers().renderUsers(c.rs);
@@ -214,7 +220,7 @@ CommandServices* modGeneral::services()
 void modGeneral::showIpCallLog()
 {
     runCommand(QStringLiteral("ReadLog"), Recordset | UsesProgress, [](CommandContext& c) {
-        modDataAccess::dbGetIpCallLog(c.rs, c.hourglass, endsCommand);
+        commandData().dbGetIpCallLog(c.rs, c.hourglass, endsCommand);
         renderers().renderGeneralLog(c.rs, QStringLiteral("AnrufProtokoll"));
     });
 }
@@ -222,7 +228,7 @@ void modGeneral::showIpCallLog()
 void modGeneral::showComputerLog()
 {
     runCommand(QStringLiteral("ReadLog"), Recordset | UsesProgress, [](CommandContext& c) {
-        modDataAccess::dbGetComputerLog(c.rs, c.hourglass, endsCommand);
+        commandData().dbGetComputerLog(c.rs, c.hourglass, endsCommand);
         renderers().renderGeneralLog(c.rs, QStringLiteral("ComputerProtokoll"));
     });
 }
@@ -233,7 +239,7 @@ void modGeneral::showFreeAccounts(const QString& mode)
     runCommand(QStringLiteral("ReadAccount"), Recordset | UsesProgress, [&](CommandContext& c) {
         ListWindow& w = window(QStringLiteral("frmAccounts"));
         nameBeforeRead(w, viewText, &viewText);
-        modDataAccess::dbGetFreeAccounts(c.rs, c.hourglass, endsCommand);
+        commandData().dbGetFreeAccounts(c.rs, c.hourglass, endsCommand);
         w.setCaption(viewText);
         w.setContext(viewText);
         renderers().renderAccounts(c.rs);
@@ -243,38 +249,38 @@ void modGeneral::showFreeAccounts(const QString& mode)
 
 void modGeneral::showAllAccounts()
 {
-    accountsView(QStringLiteral("ReadAccount"), QStringLiteral("Alle Accounts"), modDataAccess::dbGetAllAccounts);
+    accountsView(QStringLiteral("ReadAccount"), QStringLiteral("Alle Accounts"), &modDataAccess::dbGetAllAccounts);
 }
 
 void modGeneral::showExpiredGuestAccounts()
 {
     accountsView(QStringLiteral("ReadAccount"), QStringLiteral("Abgelaufene Gastaccounts"),
-        modDataAccess::dbGetExpiredGuestAccounts);
+        &modDataAccess::dbGetExpiredGuestAccounts);
 }
 
 void modGeneral::showExpiredCustomerAccounts()
 {
     accountsView(QStringLiteral("ReadAccount"), QStringLiteral("Abgelaufene Stammkunden Accounts"),
-        modDataAccess::dbGetExpiredCustomerAccounts);
+        &modDataAccess::dbGetExpiredCustomerAccounts);
 }
 
 void modGeneral::showCustomerAccounts()
 {
     accountsView(QStringLiteral("ReadAccount"), QStringLiteral("Alle Stammkunden Accounts"),
-        modDataAccess::dbGetCustomerAccounts);
+        &modDataAccess::dbGetCustomerAccounts);
 }
 
 void modGeneral::showBalanceAccounts()
 {
     accountsView(QStringLiteral("ReadAccount"),
         QStringLiteral("Alle auszugleichenden Accounts bei nächstem KolmBalance Start"),
-        modDataAccess::dbGetBalanceAccounts);
+        &modDataAccess::dbGetBalanceAccounts);
 }
 
 void modGeneral::showLoggedInUsers()
 {
     accountsView(QStringLiteral("ReadUser"), QStringLiteral("Eingeloggte User"),
-        modDataAccess::dbGetLoggedInAccounts);
+        &modDataAccess::dbGetLoggedInAccounts);
 }
 
 void modGeneral::showFoundAccounts()
@@ -283,7 +289,7 @@ void modGeneral::showFoundAccounts()
     runCommand(QStringLiteral("ReadAccount"), Recordset | UsesProgress, [&](CommandContext& c) {
         ListWindow& w = window(QStringLiteral("frmAccounts"));
         nameBeforeRead(w, viewText, &viewText);
-        c.rs = accountRecordsToTable(modDataAccess::dbGetAccountByID(ModGlobal::getCurrentAccountID()));
+        c.rs = accountRecordsToTable(commandData().dbGetAccountByID(ModGlobal::getCurrentAccountID()));
         w.setCaption(viewText);
         w.setContext(viewText);
         w.setSwitch(QStringLiteral("mnuAddNew"), false);
@@ -293,57 +299,57 @@ void modGeneral::showFoundAccounts()
 
 void modGeneral::showAllUsers()
 {
-    usersView(QStringLiteral("Alle Users"), modDataAccess::dbGetUsers);
+    usersView(QStringLiteral("Alle Users"), &modDataAccess::dbGetUsers);
 }
 
 void modGeneral::showBalanceUsers()
 {
     usersView(QStringLiteral("Alle auszugleichenden Accounts bei nächstem KolmBalance Start"),
-        modDataAccess::dbGetBalanceUsers);
+        &modDataAccess::dbGetBalanceUsers);
 }
 
 void modGeneral::showUsersWithNoAccount()
 {
-    usersView(QStringLiteral("Users ohne Account"), modDataAccess::dbGetUsersWithNoAccount);
+    usersView(QStringLiteral("Users ohne Account"), &modDataAccess::dbGetUsersWithNoAccount);
 }
 
 void modGeneral::showFoundUsers()
 {
     usersView(QStringLiteral("Gefundene User"),
-        [](ResultTable& rs, modDataAccess::ReadFailure failure) {
-            rs = userRecordsToTable(modDataAccess::dbGetFoundUser(ModGlobal::getCurrentUserID(), failure));
+        [](modDataAccess& data, ResultTable& rs, modDataAccess::ReadFailure failure) {
+            rs = userRecordsToTable(data.dbGetFoundUser(ModGlobal::getCurrentUserID(), failure));
         });
 }
 
 void modGeneral::showUserPayments()
 {
     paymentsView(QStringLiteral("Zahlungen für User"),
-        [] { return modDataAccess::dbGetPaymentsForUser(ModGlobal::getCurrentUserID()); });
+        [] { return commandData().dbGetPaymentsForUser(ModGlobal::getCurrentUserID()); });
 }
 
 void modGeneral::showEmployeePayments()
 {
     paymentsView(QStringLiteral("Zahlungen für Mitarbeiter"),
-        [] { return modDataAccess::dbGetPaymentsForEmployee(ModGlobal::getCurrentEmployeeID()); });
+        [] { return commandData().dbGetPaymentsForEmployee(ModGlobal::getCurrentEmployeeID()); });
 }
 
 void modGeneral::showLastAccountPayments()
 {
     paymentsView(QStringLiteral("Letzte Account Buchungen aller Mitarbeiter"),
-        [] { return modDataAccess::dbGetLastAccountPayments(AdminSettings::readLastPayments()); });
+        [] { return commandData().dbGetLastAccountPayments(AdminSettings::readLastPayments()); });
 }
 
 void modGeneral::showLastOrderPayments()
 {
     paymentsView(QStringLiteral("Letzte Buchungen für Bestellungen aller Mitarbeiter"),
-        [] { return modDataAccess::dbGetLastOrderPayments(AdminSettings::readLastPayments()); });
+        [] { return commandData().dbGetLastOrderPayments(AdminSettings::readLastPayments()); });
 }
 
 void modGeneral::showStockItems()
 {
     runCommand(QStringLiteral("ReadStockItem"), UsesProgress, [](CommandContext&) {
         window(QStringLiteral("frmStockItems")).setCaption(QStringLiteral("Alle Waren"));
-        renderers().renderStockItems(modDataAccess::dbGetStocks());
+        renderers().renderStockItems(commandData().dbGetStocks());
         setActionOfShown(QStringLiteral("frmStockItems"), QStringLiteral("ReadStockItem"));
     });
 }
@@ -351,7 +357,7 @@ void modGeneral::showStockItems()
 void modGeneral::showPaymentForms()
 {
     runCommand(QStringLiteral("ReadPaymentForm"), Plain, [](CommandContext&) {
-        renderers().renderPaymentForms(modDataAccess::dbGetPaymentForms());
+        renderers().renderPaymentForms(commandData().dbGetPaymentForms());
         ListWindow& w = window(QStringLiteral("frmPaymentForms"));
         w.setAction(QStringLiteral("ReadPaymentForm"));
         w.setCaption(QStringLiteral("Alle Zahlungsarten"));
@@ -363,14 +369,14 @@ void modGeneral::showAllEmployees()
 {
     const QString caption = QStringLiteral("Alle Mitarbeiter");
     recordView(QStringLiteral("ReadEmployee"), QStringLiteral("frmEmployees"), caption, &caption, UsesProgress,
-        modDataAccess::dbGetEmployees, [](const QStringList& r) { renderers().renderEmployees(r); });
+        [] { return commandData().dbGetEmployees(); }, [](const QStringList& r) { renderers().renderEmployees(r); });
 }
 
 void modGeneral::showFoundEmployees()
 {
     const QString caption = QStringLiteral("Gefundene Mitarbeiter");
     recordView(QStringLiteral("ReadEmployee"), QStringLiteral("frmEmployees"), caption, &caption, UsesProgress,
-        [] { return modDataAccess::dbGetEmployeeByID(ModGlobal::getCurrentEmployeeID()); },
+        [] { return commandData().dbGetEmployeeByID(ModGlobal::getCurrentEmployeeID()); },
         [](const QStringList& r) { renderers().renderEmployees(r); });
 }
 
@@ -378,7 +384,7 @@ void modGeneral::showEmployeeLog()
 {
     runCommand(QStringLiteral("ReadEmployeeLog"), UsesProgress, [](CommandContext&) {
         // Read first: the log is a dialog, which a failed read does not open.
-        const QStringList log = modDataAccess::dbGetEmployeeLog(ModGlobal::getCurrentEmployeeID());
+        const QStringList log = commandData().dbGetEmployeeLog(ModGlobal::getCurrentEmployeeID());
         ListWindow& w = window(QStringLiteral("frmEmployeeLog"));
         w.setAction(QStringLiteral("ReadEmployeeLog"));
         if (ModGlobal::getCurrentEmployeeID() == 0) {
@@ -395,14 +401,14 @@ void modGeneral::showAllComputers()
 {
     const QString caption = QStringLiteral("Alle Computer");
     recordView(QStringLiteral("ReadComputer"), QStringLiteral("frmComputers"), caption, &caption, UsesProgress,
-        modDataAccess::dbGetComputers, [](const QStringList& r) { renderers().renderComputers(r); });
+        [] { return commandData().dbGetComputers(); }, [](const QStringList& r) { renderers().renderComputers(r); });
 }
 
 void modGeneral::showFoundComputers()
 {
     const QString caption = QStringLiteral("Gefundene Computer");
     recordView(QStringLiteral("ReadComputer"), QStringLiteral("frmComputers"), caption, &caption, UsesProgress,
-        [] { return modDataAccess::dbGetComputerByID(ModGlobal::getCurrentComputerID().toInt()); },
+        [] { return commandData().dbGetComputerByID(ModGlobal::getCurrentComputerID().toInt()); },
         [](const QStringList& r) { renderers().renderComputers(r); });
 }
 
@@ -410,7 +416,7 @@ void modGeneral::showApplications()
 {
     recordView(QStringLiteral("ReadApplication"), QStringLiteral("frmApplications"),
         QStringLiteral("Alle Applikationen für ausgewählten Computer"), nullptr, UsesProgress,
-        [] { return modDataAccess::dbGetApplications(ModGlobal::getCurrentComputerID().toInt()); },
+        [] { return commandData().dbGetApplications(ModGlobal::getCurrentComputerID().toInt()); },
         [](const QStringList& r) { renderers().renderApplications(r); });
 }
 
@@ -418,7 +424,7 @@ void modGeneral::showPhoneNumbers()
 {
     const QString context = QStringLiteral("Alle Vorwahlen");
     recordView(QStringLiteral("ReadPhoneNumber"), QStringLiteral("frmPhoneNumbers"), QStringLiteral("Vorwahlen"),
-        &context, UsesProgress, modDataAccess::dbGetPhoneNumbers,
+        &context, UsesProgress, [] { return commandData().dbGetPhoneNumbers(); },
         [](const QStringList& r) { renderers().renderPhoneNumbers(r); });
 }
 
@@ -426,7 +432,7 @@ void modGeneral::showScreenSaverSites()
 {
     const QString caption = QStringLiteral("Alle Screensaver Seiten");
     recordView(QStringLiteral("ReadScreenSaverSite"), QStringLiteral("frmScreenSaver"), caption, &caption,
-        UsesProgress, modDataAccess::dbGetScreenSaverSites,
+        UsesProgress, [] { return commandData().dbGetScreenSaverSites(); },
         [](const QStringList& r) { renderers().renderScreenSaverSites(r); });
 }
 
@@ -435,7 +441,7 @@ void modGeneral::showOpenOrders()
     runCommand(QStringLiteral("ReadOrder"), UsesProgress, [](CommandContext& c) {
         window(QStringLiteral("frmOrders")).setCaption(QStringLiteral("Alle offenen Bestellungen"));
         modDataAccess::createRecordset(c.rs);
-        modDataAccess::dbGetOpenOrders(c.rs, endsCommand);
+        commandData().dbGetOpenOrders(c.rs, endsCommand);
         renderers().renderOrders(c.rs);
         setActionOfShown(QStringLiteral("frmOrders"), QStringLiteral("ViewOpenOrders"));
     });
@@ -448,7 +454,7 @@ void modGeneral::showAllOrders()
         ListWindow& w = window(QStringLiteral("frmOrders"));
         w.setCaption(QStringLiteral("Alle Bestellungen"));
         w.setSwitch(QStringLiteral("cmdPrintInvoice"), true);
-        modDataAccess::dbGetAllOrders(c.rs, endsCommand);
+        commandData().dbGetAllOrders(c.rs, endsCommand);
         renderers().renderOrders(c.rs);
         setActionOfShown(QStringLiteral("frmOrders"), QStringLiteral("ViewAllOrders"));
     });
@@ -461,7 +467,7 @@ void modGeneral::showNotPayedOrders()
         ListWindow& w = window(QStringLiteral("frmOrders"));
         w.setCaption(QStringLiteral("Nicht bezahlte Bestellungen"));
         w.setAction(QStringLiteral("ViewNotPayedOrders"));
-        modDataAccess::dbGetNotPayedOrders(c.rs, ModGlobal::getCurrentUserID(), endsCommand);
+        commandData().dbGetNotPayedOrders(c.rs, ModGlobal::getCurrentUserID(), endsCommand);
         renderers().renderOrders(c.rs);
     });
 }
@@ -478,8 +484,8 @@ void modGeneral::showOrderDetail(int order, const QString& userName, const QStri
         const bool browsing =
             mode == QLatin1String("ViewAllOrders") || mode == QLatin1String("ViewNotPayedOrders");
         OrderOpenings once;
-        const QStringList lines = browsing ? modDataAccess::dbViewOrderDetailByOrderID(order)
-                                           : modDataAccess::dbGetOrderDetailByOrderID(
+        const QStringList lines = browsing ? commandData().dbViewOrderDetailByOrderID(order)
+                                           : commandData().dbGetOrderDetailByOrderID(
                                                  order, g_services ? g_services->orderOpenings : once);
         renderers().renderOrderDetail(lines, userName, computerName);
         ListWindow& w = window(QStringLiteral("frmOrderDetail"));
@@ -492,25 +498,25 @@ void modGeneral::showOrderDetail(int order, const QString& userName, const QStri
 void modGeneral::showProgressiveRate()
 {
     runCommand(QStringLiteral("SetRate"), Plain,
-        [](CommandContext&) { renderers().renderProgressiveRate(modDataAccess::dbGetProgressiveRate()); });
+        [](CommandContext&) { renderers().renderProgressiveRate(commandData().dbGetProgressiveRate()); });
 }
 
 void modGeneral::showSpecialOffers()
 {
     runCommand(QStringLiteral("ShowSpecialOffer"), Plain,
-        [](CommandContext&) { renderers().fillSpecialOffer(modDataAccess::dbGetSpecialOffer()); });
+        [](CommandContext&) { renderers().fillSpecialOffer(commandData().dbGetSpecialOffer()); });
 }
 
 void modGeneral::showClientConfiguration()
 {
     runCommand(QStringLiteral("ShowClientConfig"), Plain,
-        [](CommandContext&) { renderers().fillClientConfig(modDataAccess::dbGetClientConfig()); });
+        [](CommandContext&) { renderers().fillClientConfig(commandData().dbGetClientConfig()); });
 }
 
 void modGeneral::showReportingPackages()
 {
     runCommand(QStringLiteral("LoadReportingPackage"), Plain,
-        [](CommandContext&) { renderers().fillReportingPackages(modDataAccess::dbGetReportingPackages()); });
+        [](CommandContext&) { renderers().fillReportingPackages(commandData().dbGetReportingPackages()); });
 }
 
 void modGeneral::showAppConfig()

@@ -20,6 +20,8 @@ class Renderers;
 // What the commands open and ask through; the program installs it once, tests install their own.
 struct CommandServices {
     Prompter& prompter;
+    // The counter's data access, whose failures go to the same prompter.
+    modDataAccess& data;
     Renderers& renderers;
     ListWindows& windows;
     ProgressWindow& progress;

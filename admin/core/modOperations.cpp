@@ -59,6 +59,11 @@ DialogFillers& fillers()
     return g_operationServices->fillers;
 }
 
+modDataAccess& dataAccess()
+{
+    return g_operationServices->data;
+}
+
 bool filled(FillOutcome outcome)
 {
     if (outcome == FillOutcome::Filled)
@@ -172,13 +177,13 @@ void modOperations::addUser()
 void modOperations::editCurrentUser()
 {
     openEdit(QStringLiteral("EditUser"), QStringLiteral("frmNewUser"),
-        [] { return modDataAccess::dbGetUserByID(ModGlobal::getCurrentUserID()); }, &DialogFillers::fillUser);
+        [] { return dataAccess().dbGetUserByID(ModGlobal::getCurrentUserID()); }, &DialogFillers::fillUser);
 }
 
 void modOperations::convertCurrentTourist()
 {
     openEdit(QStringLiteral("EditUser"), QStringLiteral("frmNewUser"),
-        [] { return modDataAccess::dbGetUserByID(ModGlobal::getCurrentUserID()); }, &DialogFillers::fillUser, {},
+        [] { return dataAccess().dbGetUserByID(ModGlobal::getCurrentUserID()); }, &DialogFillers::fillUser, {},
         QStringLiteral("ConvertTourist"));
 }
 
@@ -194,7 +199,7 @@ void modOperations::editCurrentAccount()
     runAccountChange(QStringLiteral("EditAccount"), [] {
         EditorDialog& d = dialog(QStringLiteral("frmNewAccount"));
         d.setCaption(QStringLiteral("Account bearbeiten"));
-        const QStringList account = modDataAccess::dbGetAccountByID(ModGlobal::getCurrentAccountID());
+        const QStringList account = dataAccess().dbGetAccountByID(ModGlobal::getCurrentAccountID());
         if (!filled(fillers().fillAccount(account, d)))
             return;
         d.setAction(QStringLiteral("EditAccount"));
@@ -211,7 +216,7 @@ void modOperations::editCurrentTouristAccount(const QString& generatedPassword)
 {
     runCommand(QStringLiteral("EditAccount"), [&] {
         EditorDialog& d = dialog(QStringLiteral("frmTouristAccount"));
-        const QStringList account = modDataAccess::dbGetTouristAccountByID(ModGlobal::getCurrentAccountID());
+        const QStringList account = dataAccess().dbGetTouristAccountByID(ModGlobal::getCurrentAccountID());
         if (!filled(fillers().fillTouristAccount(account, d)))
             return;
         if (!generatedPassword.isEmpty())
@@ -234,7 +239,7 @@ void modOperations::editCurrentEmployee()
 {
     runCommand(QStringLiteral("EditEmployee"), [] {
         EditorDialog& d = dialog(QStringLiteral("frmNewEmployee"));
-        const QStringList records = modDataAccess::dbGetEmployeeByID(ModGlobal::getCurrentEmployeeID());
+        const QStringList records = dataAccess().dbGetEmployeeByID(ModGlobal::getCurrentEmployeeID());
         if (!filled(fillers().fillEmployee(records, d)))
             return;
         const int logged = effectiveSecurityLevel(ModGlobal::getLoggedInSecurityLevel());
@@ -261,7 +266,7 @@ void modOperations::editCurrentComputer()
 {
     runCommand(QStringLiteral("EditComputer"), [] {
         EditorDialog& d = dialog(QStringLiteral("frmNewComputer"));
-        if (!filled(fillers().fillComputer(modDataAccess::dbGetComputerByID(pickedComputer()), d)))
+        if (!filled(fillers().fillComputer(dataAccess().dbGetComputerByID(pickedComputer()), d)))
             return;
         d.setAction(QStringLiteral("EditComputer"));
         d.setCaption(QStringLiteral("Computer bearbeiten"));
@@ -281,7 +286,7 @@ void modOperations::editCurrentApplication()
         EditorDialog& d = dialog(QStringLiteral("frmNewApplication"));
         d.setCaption(QStringLiteral("Applikation bearbeiten"));
         const QStringList program =
-            modDataAccess::dbGetApplication(ModGlobal::getCurrentApplicationID(), pickedComputer());
+            dataAccess().dbGetApplication(ModGlobal::getCurrentApplicationID(), pickedComputer());
         if (!filled(fillers().fillApplication(program, d)))
             return;
         d.setAction(QStringLiteral("EditApplication"));
@@ -297,7 +302,7 @@ void modOperations::addPhoneNumber()
 void modOperations::editCurrentPhoneNumber()
 {
     openEdit(QStringLiteral("EditPhoneNumber"), QStringLiteral("frmIPPhone"),
-        [] { return modDataAccess::dbGetPhoneNumberByID(ModGlobal::getCurrentPhoneNumberID()); },
+        [] { return dataAccess().dbGetPhoneNumberByID(ModGlobal::getCurrentPhoneNumberID()); },
         &DialogFillers::fillPhoneNumber);
 }
 
@@ -309,7 +314,7 @@ void modOperations::addScreenSaverSite()
 void modOperations::editCurrentScreenSaverSite()
 {
     openEdit(QStringLiteral("EditScreenSaverSite"), QStringLiteral("frmNewScreenSaver"),
-        [] { return modDataAccess::dbGetScreenSaverSiteByID(ModGlobal::getCurrentScreenSaverSiteID()); },
+        [] { return dataAccess().dbGetScreenSaverSiteByID(ModGlobal::getCurrentScreenSaverSiteID()); },
         &DialogFillers::fillScreenSaverSite,
         QStringLiteral("Screensaver Seite bearbeiten"));
 }
@@ -323,7 +328,7 @@ void modOperations::editCurrentStockItem()
 {
     runCommand(QStringLiteral("EditStockItem"), [] {
         EditorDialog& d = dialog(QStringLiteral("frmNewStock"));
-        if (!filled(fillers().fillStockItem(modDataAccess::dbGetStockByID(ModGlobal::getCurrentStockID()), d)))
+        if (!filled(fillers().fillStockItem(dataAccess().dbGetStockByID(ModGlobal::getCurrentStockID()), d)))
             return;
         d.setAction(QStringLiteral("EditStockItem"));
         d.show(false);
@@ -338,7 +343,7 @@ void modOperations::addPaymentForm()
 void modOperations::editCurrentPaymentForm()
 {
     openEdit(QStringLiteral("EditPaymentForm"), QStringLiteral("frmNewPaymentForm"),
-        [] { return modDataAccess::dbGetPaymentFormByID(ModGlobal::getCurrentPaymentFormID()); },
+        [] { return dataAccess().dbGetPaymentFormByID(ModGlobal::getCurrentPaymentFormID()); },
         &DialogFillers::fillPaymentForm, QStringLiteral("Zahlungsart bearbeiten"));
 }
 
@@ -349,7 +354,7 @@ void modOperations::editCafeInformation()
         // A new installation has no cafe data yet: the empty dialog opens.
         // A failed read reaches the filler as a record without fields: the render error, and no dialog to save
         // blanks over the stored row.
-        if (fillers().fillCafeInformation(modDataAccess::dbReadCafeInformation().value_or(QStringList{QString()}), d)
+        if (fillers().fillCafeInformation(dataAccess().dbReadCafeInformation().value_or(QStringList{QString()}), d)
             == FillOutcome::Failed) {
             filled(FillOutcome::Failed);
             return;
@@ -360,7 +365,7 @@ void modOperations::editCafeInformation()
 
 void modOperations::addOrder()
 {
-    runCommand(QStringLiteral("CreateOrder"), [] { fillers().renderOrdersOnDesk(modDataAccess::dbGetStocks()); });
+    runCommand(QStringLiteral("CreateOrder"), [] { fillers().renderOrdersOnDesk(dataAccess().dbGetStocks()); });
 }
 
 // ---- reports
@@ -438,7 +443,7 @@ void modOperations::bookCurrentAccount()
     runAccountChange(QStringLiteral("EditAccount"), [] {
         EditorDialog& d = dialog(QStringLiteral("frmNewAccount"));
         d.setCaption(QStringLiteral("Account buchen"));
-        const QStringList account = modDataAccess::dbGetAccountByID(ModGlobal::getCurrentAccountID());
+        const QStringList account = dataAccess().dbGetAccountByID(ModGlobal::getCurrentAccountID());
         if (!filled(fillers().fillAccount(account, d)))
             return;
         d.setAction(QStringLiteral("EditAccount"));

@@ -21,10 +21,13 @@ class DialogFillers;
 class Dialogs;
 class ProgressWindow;
 class StatusPanel;
+class modDataAccess;
 
 // What the operations open, ask and print through; the program installs it once, tests their own.
 struct OperationServices {
     Prompter& prompter;
+    // The counter's data access, whose failures go to the same prompter.
+    modDataAccess& data;
     Dialogs& dialogs;
     DialogFillers& fillers;
     ProgressWindow& progress;

@@ -70,7 +70,7 @@ bool modOperations::showPaymentMode(double amount)
     // list would read as a cafe without payment forms.
     QStringList forms;
     try {
-        forms = modDataAccess::dbGetPaymentForms();
+        forms = dataAccess().dbGetPaymentForms();
     } catch (const std::exception& error) {
         modOperations::services()->prompter.tell(
             modDataAccess::shownText(error, paymentFormsUnreadText()), operationsTitle, Icon::Critical);

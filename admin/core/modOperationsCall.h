@@ -19,6 +19,7 @@ void showError(const std::exception& error);
 void tellAccountsChanged();
 EditorDialog& dialog(const QString& formName);
 DialogFillers& fillers();
+modDataAccess& dataAccess();
 // An editor opens only on a filled record: an empty or failed fill would let a save overwrite the record with
 // blanks or stale values.
 bool filled(FillOutcome outcome);

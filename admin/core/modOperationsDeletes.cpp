@@ -11,128 +11,129 @@ using namespace operationsCall;
 bool modOperations::deleteUsers(bool flagDelete, const QVariantList* users)
 {
     return runCommand(QStringLiteral("DeleteUser"),
-        [&] { modDataAccess::dbDeleteUsers(ModGlobal::getCurrentUserID(), users, flagDelete); });
+        [&] { dataAccess().dbDeleteUsers(ModGlobal::getCurrentUserID(), users, flagDelete); });
 }
 
 bool modOperations::deleteAccounts(bool flagDelete, const QVariantList* accounts)
 {
     return runCommand(QStringLiteral("DeleteAccount"),
-        [&] { modDataAccess::dbDeleteAccounts(ModGlobal::getCurrentAccountID(), flagDelete, accounts); });
+        [&] { dataAccess().dbDeleteAccounts(ModGlobal::getCurrentAccountID(), flagDelete, accounts); });
 }
 
 void modOperations::logoutAccounts(const QVariantList* accounts)
 {
     runAccountChange(QStringLiteral("EditAccount"),
-        [&] { modDataAccess::dbLogoutAccounts(ModGlobal::getCurrentAccountID(), accounts); });
+        [&] { dataAccess().dbLogoutAccounts(ModGlobal::getCurrentAccountID(), accounts); });
 }
 
 void modOperations::logoutCurrentUser()
 {
     runAccountChange(
-        QStringLiteral("EditAccount"), [] { modDataAccess::dbUpdateUserLogout(ModGlobal::getCurrentUserID()); });
+        QStringLiteral("EditAccount"), [] { dataAccess().dbUpdateUserLogout(ModGlobal::getCurrentUserID()); });
 }
 
 void modOperations::logoutUsers(const QVariantList& users)
 {
     runAccountChange(QStringLiteral("EditAccount"), [&] {
         for (const QVariant& user : users)
-            modDataAccess::dbUpdateUserLogout(user.toInt());
-        modDataAccess::dbSetCafeRate();
+            dataAccess().dbUpdateUserLogout(user.toInt());
+        dataAccess().dbSetCafeRate();
     });
 }
 
 void modOperations::assignCurrentAccount()
 {
     runCommand(QStringLiteral("AssignAccount"), [] {
-        modDataAccess::dbAssignAccount(ModGlobal::getCurrentUserID(), ModGlobal::getCurrentAccountID());
+        dataAccess().dbAssignAccount(ModGlobal::getCurrentUserID(), ModGlobal::getCurrentAccountID());
     });
 }
 
 void modOperations::deleteCurrentEmployee()
 {
-    runCommand(QStringLiteral("DeleteEmployee"), [] { modDataAccess::dbDeleteEmployee(ModGlobal::getCurrentEmployeeID()); });
+    runCommand(
+        QStringLiteral("DeleteEmployee"), [] { dataAccess().dbDeleteEmployee(ModGlobal::getCurrentEmployeeID()); });
 }
 
 void modOperations::deleteEmployeeLog()
 {
-    runCommand(QStringLiteral("DeleteEmployeeLog"), [] { modDataAccess::dbDeleteEmployeeLog(); });
+    runCommand(QStringLiteral("DeleteEmployeeLog"), [] { dataAccess().dbDeleteEmployeeLog(); });
 }
 
 void modOperations::deleteLogEntries(const QVariantList& entries, const QString& logType)
 {
-    runCommand(QStringLiteral("DeleteLog"), [&] { modDataAccess::dbDeleteLogEntries(entries, logType); });
+    runCommand(QStringLiteral("DeleteLog"), [&] { dataAccess().dbDeleteLogEntries(entries, logType); });
 }
 
 void modOperations::deleteCurrentComputer()
 {
-    runCommand(QStringLiteral("DeleteComputer"), [] { modDataAccess::dbDeleteComputer(pickedComputer()); });
+    runCommand(QStringLiteral("DeleteComputer"), [] { dataAccess().dbDeleteComputer(pickedComputer()); });
 }
 
 void modOperations::deleteCurrentApplication()
 {
     runCommand(QStringLiteral("DeleteApplication"), [] {
-        modDataAccess::dbDeleteApplication(ModGlobal::getCurrentApplicationID(), pickedComputer());
+        dataAccess().dbDeleteApplication(ModGlobal::getCurrentApplicationID(), pickedComputer());
     });
 }
 
 void modOperations::deleteCurrentPhoneNumber()
 {
     runCommand(QStringLiteral("DeletePhoneNumber"),
-        [] { modDataAccess::dbDeletePhoneNumber(ModGlobal::getCurrentPhoneNumberID()); });
+        [] { dataAccess().dbDeletePhoneNumber(ModGlobal::getCurrentPhoneNumberID()); });
 }
 
 void modOperations::deleteCurrentScreenSaverSite()
 {
     runCommand(QStringLiteral("DeleteScreenSaverSite"),
-        [] { modDataAccess::dbDeleteScreenSaverSite(ModGlobal::getCurrentScreenSaverSiteID()); });
+        [] { dataAccess().dbDeleteScreenSaverSite(ModGlobal::getCurrentScreenSaverSiteID()); });
 }
 
 void modOperations::deleteCurrentStockItem()
 {
     runCommand(QStringLiteral("DeleteStockItem"),
-        [] { modDataAccess::dbDeleteStockItem(ModGlobal::getCurrentStockID()); });
+        [] { dataAccess().dbDeleteStockItem(ModGlobal::getCurrentStockID()); });
 }
 
 void modOperations::deleteCurrentPaymentForm()
 {
     runCommand(QStringLiteral("DeletePaymentForm"),
-        [] { modDataAccess::dbDeletePaymentForm(ModGlobal::getCurrentPaymentFormID()); });
+        [] { dataAccess().dbDeletePaymentForm(ModGlobal::getCurrentPaymentFormID()); });
 }
 
 bool modOperations::deletePhoneNumbers(const QVariantList& ids)
 {
-    return runCommand(QStringLiteral("DeletePhoneNumber"), [&] { modDataAccess::dbDeletePhoneNumbers(ids); });
+    return runCommand(QStringLiteral("DeletePhoneNumber"), [&] { dataAccess().dbDeletePhoneNumbers(ids); });
 }
 
 bool modOperations::deleteComputers(const QVariantList& ids)
 {
-    return runCommand(QStringLiteral("DeleteComputer"), [&] { modDataAccess::dbDeleteComputers(ids); });
+    return runCommand(QStringLiteral("DeleteComputer"), [&] { dataAccess().dbDeleteComputers(ids); });
 }
 
 bool modOperations::deleteScreenSaverSites(const QVariantList& ids)
 {
-    return runCommand(QStringLiteral("DeleteScreenSaverSite"), [&] { modDataAccess::dbDeleteScreenSaverSites(ids); });
+    return runCommand(QStringLiteral("DeleteScreenSaverSite"), [&] { dataAccess().dbDeleteScreenSaverSites(ids); });
 }
 
 bool modOperations::deleteStockItems(const QVariantList& ids)
 {
-    return runCommand(QStringLiteral("DeleteStockItem"), [&] { modDataAccess::dbDeleteStockItems(ids); });
+    return runCommand(QStringLiteral("DeleteStockItem"), [&] { dataAccess().dbDeleteStockItems(ids); });
 }
 
 bool modOperations::deleteApplications(const QVariantList& ids)
 {
     return runCommand(QStringLiteral("DeleteApplication"),
-        [&] { modDataAccess::dbDeleteApplications(ids, pickedComputer()); });
+        [&] { dataAccess().dbDeleteApplications(ids, pickedComputer()); });
 }
 
 bool modOperations::deletePaymentForms(const QVariantList& ids)
 {
-    return runCommand(QStringLiteral("DeletePaymentForm"), [&] { modDataAccess::dbDeletePaymentForms(ids); });
+    return runCommand(QStringLiteral("DeletePaymentForm"), [&] { dataAccess().dbDeletePaymentForms(ids); });
 }
 
 bool modOperations::deleteEmployees(const QVariantList& ids)
 {
-    return runCommand(QStringLiteral("DeleteEmployee"), [&] { modDataAccess::dbDeleteEmployees(ids); });
+    return runCommand(QStringLiteral("DeleteEmployee"), [&] { dataAccess().dbDeleteEmployees(ids); });
 }
 
 } // namespace cafe::admin

@@ -56,8 +56,9 @@ double maximumRatePerMinute()
 
 } // namespace
 
-NewAccount::NewAccount(Services services, Clock& clock, QObject* parent)
+NewAccount::NewAccount(Services services, modDataAccess& data, Clock& clock, QObject* parent)
     : DialogPresenter(QStringLiteral("frmNewAccount"), QStringLiteral("Neues Account"), services, parent),
+      m_data(data),
       m_clock(clock)
 {
     m_save.setFreeze([this](bool frozen) { freezeFields(frozen); });
@@ -362,7 +363,7 @@ void NewAccount::CmdSave_Click()
     if (emptying) {
         // Emptied is what the account holds now, minutes booked since the editor opened included; the engine pays
         // it out only while the account still holds it.
-        if (const auto now = modDataAccess::dbGetOpenedAccount(ModGlobal::getCurrentAccountID()))
+        if (const auto now = m_data.dbGetOpenedAccount(ModGlobal::getCurrentAccountID()))
             opened.accountAmount = now->amount;
         if (Regional::currencyText(opened.accountAmount) != Regional::currencyText(0)
             && m_s.prompter.ask(Question{Icon::Question, QStringLiteral("Zorvane"),

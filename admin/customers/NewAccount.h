@@ -10,13 +10,15 @@ class Clock;
 
 namespace cafe::admin {
 
+class modDataAccess;
+
 // frmNewAccount: creates an account or changes one, and books money ("Dynamic") or time ("Flat") onto it. A save
 // writes the balance's change and only the fields the employee changed; a change of the balance is stored only
 // with the payment the payment dialog books for it. A total below 0 is refused before anything is stored.
 class NewAccount final : public DialogPresenter {
     Q_OBJECT
 public:
-    NewAccount(Services services, Clock& clock, QObject* parent = nullptr);
+    NewAccount(Services services, modDataAccess& data, Clock& clock, QObject* parent = nullptr);
 
     static QString hintText();
     static QString paymentQuestionText();
@@ -69,6 +71,7 @@ private:
     // What the employee left in the form; false when it cannot be stored (shown).
     bool read(double& total, AccountFields& edited, int& days) const;
 
+    modDataAccess& m_data;
     Clock& m_clock;
     // A save stored unpaid is keyed by this editor: saving again after a lost answer adds nothing twice.
     KeyedWrite m_save;

@@ -185,7 +185,7 @@ void NewUser::convert()
         EditorDialog& editor = m_s.dialogs->dialog(accountEditor);
         // The editor starts from the guest's account, so that its save keeps what the conversion leaves alone.
         const FillOutcome filled =
-            operations->fillers.fillAccount(modDataAccess::dbGetAccountByID(ModGlobal::getCurrentAccountID()), editor);
+            operations->fillers.fillAccount(operations->data.dbGetAccountByID(ModGlobal::getCurrentAccountID()), editor);
         if (filled != FillOutcome::Filled) {
             m_s.dialogs->unload(accountEditor);
             unload(true);

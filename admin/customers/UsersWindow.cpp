@@ -31,21 +31,22 @@ std::unique_ptr<DataAccessInterface> engine()
 // The window's reads, beside the window. A read that fails is told as such, never as an answer it did not give (a
 // customer without an account, no free accounts): false then.
 template <class Body>
-bool readOrTell(const QString& whatFailed, Body&& body)
+bool readOrTell(modDataAccess& data, const QString& whatFailed, Body&& body)
 {
     try {
         BackgroundCall::run(body);
         return true;
     } catch (const std::exception& error) {
-        modDataAccess::tellFailure(error, whatFailed);
+        data.tellFailure(error, whatFailed);
         return false;
     }
 }
 
 } // namespace
 
-UsersWindow::UsersWindow(ListWindow& window, Prompter& prompter, StatusPanel& status)
-    : ListBehaviour(window, prompter, status, {})
+UsersWindow::UsersWindow(
+    ListWindow& window, Prompter& prompter, StatusPanel& status, modDataAccess& data, ReportOperations* reports)
+    : ListBehaviour(window, prompter, status, {}), m_data(data), m_reports(reports)
 {
     m_commands.hint = hintText();
     m_commands.takeId = &ModGlobal::setCurrentUserID;
@@ -120,23 +121,23 @@ void UsersWindow::viewPayments()
 
 void UsersWindow::PrintUserInformation()
 {
-    onSelectedRow([] {
-        if (ReportOperations* reports = ReportOperations::installed())
-            reports->printSingleUserInformation();
+    onSelectedRow([this] {
+        if (m_reports)
+            m_reports->printSingleUserInformation();
     }, noEntrySelectedText());
 }
 
 void UsersWindow::printAllUsers()
 {
-    if (ReportOperations* reports = ReportOperations::installed())
-        reports->printAllUsers();
+    if (m_reports)
+        m_reports->printAllUsers();
 }
 
 int UsersWindow::selectedCustomersAccount(bool tellNone)
 {
     bool has = false;
     int account = 0;
-    const bool read = readOrTell(accountUnreadText(), [&] {
+    const bool read = readOrTell(m_data, accountUnreadText(), [&] {
         auto e = engine();
         const QString path = ModGlobal::getDataBasePath();
         has = e->hasUserAccount(path, ModGlobal::getCurrentUserID());
@@ -170,7 +171,7 @@ void UsersWindow::AssignAccount()
         return;
     int free = 0;
     bool has = false;
-    const bool read = readOrTell(accountUnreadText(), [&] {
+    const bool read = readOrTell(m_data, accountUnreadText(), [&] {
         auto e = engine();
         const QString path = ModGlobal::getDataBasePath();
         free = e->countFreeAccounts(path);

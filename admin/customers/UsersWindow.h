@@ -4,12 +4,17 @@
 
 namespace cafe::admin {
 
+class ReportOperations;
+class modDataAccess;
+
 // frmUsers: the customers list's actions on one customer, on his account, on the payments and reports, and
 // its batches (log out, delete) over the selected customers.
 class UsersWindow final : public ListBehaviour {
     Q_OBJECT
 public:
-    UsersWindow(ListWindow& window, Prompter& prompter, StatusPanel& status);
+    // `reports` prints the customer reports; none prints nothing.
+    UsersWindow(
+        ListWindow& window, Prompter& prompter, StatusPanel& status, modDataAccess& data, ReportOperations* reports);
 
     static QString formNameText() { return QStringLiteral("frmUsers"); }
     static QString hintText();
@@ -52,6 +57,9 @@ private:
     int selectedCustomersAccount(bool tellNone);
     // The IDs of the selected customers, walked with the progress window.
     QVariantList collectCustomers(const QString& waitText, QList<int>* rows = nullptr);
+
+    modDataAccess& m_data;
+    ReportOperations* m_reports;
 };
 
 } // namespace cafe::admin

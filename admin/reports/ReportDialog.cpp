@@ -39,7 +39,7 @@ std::optional<ReportDialog::Limits> ReportDialog::limits(const LimitBox& startBo
 
 void ReportDialog::runReport(const std::function<void(ReportOperations&)>& report)
 {
-    ReportOperations* reports = ReportOperations::installed();
+    ReportOperations* reports = m_reportServices.reports;
     if (!reports)
         return;
     const auto& hourglass = m_reportServices.hourglass;

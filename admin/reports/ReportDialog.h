@@ -24,6 +24,8 @@ public:
         Clock& clock;
         // The screen's mouse pointer: true for the hourglass.
         std::function<void(bool)> hourglass;
+        // What OK prints through; none prints nothing.
+        ReportOperations* reports = nullptr;
     };
 
     ReportDialog(QString formName, QString caption, Services services, ReportServices reportServices,

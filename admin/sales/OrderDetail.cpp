@@ -36,9 +36,10 @@ int checkedWholeNumber(const QString& text)
 } // namespace
 
 OrderDetail::OrderDetail(ListWindow& window, Prompter& prompter, StatusPanel& status, ListWindows& windows,
-    const OrderOpenings& openings, std::function<void()> ordersChanged)
+    modDataAccess& data, const OrderOpenings& openings, std::function<void()> ordersChanged)
     : ListBehaviour(window, prompter, status, ListCommands{hintText(), {}, {}, {}, {}, {}}),
       m_windows(windows),
+      m_data(data),
       m_openings(openings),
       m_ordersChanged(std::move(ordersChanged))
 {
@@ -91,7 +92,7 @@ void OrderDetail::cmdOK_Click()
                 Buttons::YesNo, 0})
             == Answer::No)
             return;
-        modDataAccess::dbDeleteOrder(m_window.record());
+        m_data.dbDeleteOrder(m_window.record());
         close();
         return;
     }
@@ -130,7 +131,7 @@ void OrderDetail::cmdOK_Click()
     // The done lines' stock, the order's total and the open lines' deletion go together, under this window's key:
     // after a failure the window stays with every line, and OK again takes nothing twice.
     const int order = m_window.record();
-    if (!modDataAccess::dbProcessOrder(order, m_openings.handOf(order), m_processing, doneLines, openIds, m_ordersChanged))
+    if (!m_data.dbProcessOrder(order, m_openings.handOf(order), m_processing, doneLines, openIds, m_ordersChanged))
         return;
 
     if (m_prompter.ask(Question{Icon::Question, QStringLiteral("Zorvane"), payOrderQuestionText(), Buttons::YesNo, 0})
@@ -144,7 +145,7 @@ void OrderDetail::cmdCancel_Click()
     // An order looked at from the other views was processed before: it must not count as open again.
     if (!readOnly()) {
         const int order = m_window.record();
-        modDataAccess::dbSetDoneFlagOnOrder(order, false, m_openings.handOf(order), m_ordersChanged);
+        m_data.dbSetDoneFlagOnOrder(order, false, m_openings.handOf(order), m_ordersChanged);
     }
     close();
 }

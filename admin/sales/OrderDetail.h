@@ -9,6 +9,7 @@ namespace cafe::admin {
 
 class ListWindows;
 class OrderOpenings;
+class modDataAccess;
 
 // frmOrderDetail: the lines of one order (the window's record), each marked "Open" or "Done" by a double click. OK deletes the open
 // lines (or, asked first, the whole order when no line is done), takes the stock of the done lines and stores the
@@ -20,7 +21,7 @@ class OrderDetail final : public ListBehaviour {
     Q_OBJECT
 public:
     // `ordersChanged` is told after each write to the order; `openings` holds the hand the order was opened by.
-    OrderDetail(ListWindow& window, Prompter& prompter, StatusPanel& status, ListWindows& windows,
+    OrderDetail(ListWindow& window, Prompter& prompter, StatusPanel& status, ListWindows& windows, modDataAccess& data,
         const OrderOpenings& openings, std::function<void()> ordersChanged);
 
     static QString formName() { return QStringLiteral("frmOrderDetail"); }
@@ -40,6 +41,7 @@ private:
     void closing();
 
     ListWindows& m_windows;
+    modDataAccess& m_data;
     const OrderOpenings& m_openings;
     std::function<void()> m_ordersChanged;
     KeyedWrite m_processing;

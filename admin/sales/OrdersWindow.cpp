@@ -27,9 +27,10 @@ const QString allView = QStringLiteral("ViewAllOrders");
 } // namespace
 
 OrdersWindow::OrdersWindow(ListWindow& window, Prompter& prompter, StatusPanel& status, ListWindows& windows,
-    Hooks hooks)
+    modDataAccess& data, Hooks hooks)
     : ListBehaviour(window, prompter, status, ListCommands{{}, &ModGlobal::setCurrentOrderID, {}, {}, {}, {}}),
       m_windows(windows),
+      m_data(data),
       m_hooks(std::move(hooks))
 {
     // Each command that shows the window sets its view: the window is activated in it.
@@ -133,7 +134,7 @@ void OrdersWindow::cmdProcessPayment_Click()
     // The row goes once the order is paid; a cancelled payment leaves it to be paid later.
     const int id = taken->order;
     // A paid order (or one not yet in hand) is told before a payment dialog opens that could only refuse it.
-    const std::optional<bool> payable = modDataAccess::dbIsOrderPayable(id);
+    const std::optional<bool> payable = m_data.dbIsOrderPayable(id);
     if (!payable)
         return;
     if (!*payable) {
@@ -149,8 +150,8 @@ void OrdersWindow::cmdPrintInvoice_Click()
     const std::optional<OrderRow> taken = takeCurrentRow();
     if (!taken)
         return;
-    if (ReportOperations* reports = ReportOperations::installed())
-        reports->printOrderInvoiceByOrder(taken->order);
+    if (m_hooks.reports)
+        m_hooks.reports->printOrderInvoiceByOrder(taken->order);
 }
 
 void OrdersWindow::CmdDelete_Click()
@@ -172,7 +173,7 @@ void OrdersWindow::CmdDelete_Click()
         tellNoEntrySelected(m_prompter);
         return;
     }
-    if (modDataAccess::dbDeleteOrderBatch(orders, m_hooks.ordersChanged))
+    if (m_data.dbDeleteOrderBatch(orders, m_hooks.ordersChanged))
         removeRows(rows);
 }
 

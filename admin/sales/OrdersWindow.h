@@ -6,6 +6,9 @@
 
 namespace cafe::admin {
 
+class ReportOperations;
+class modDataAccess;
+
 class ListWindows;
 
 // frmOrders in its three views: Details opens the order's lines (read-only outside the open orders), "Zahlung
@@ -20,9 +23,12 @@ public:
         std::function<void(bool on)> hourglass;
         // Told after the orders were deleted.
         std::function<void()> ordersChanged;
+        // Prints the order's invoice; none prints nothing.
+        ReportOperations* reports = nullptr;
     };
 
-    OrdersWindow(ListWindow& window, Prompter& prompter, StatusPanel& status, ListWindows& windows, Hooks hooks);
+    OrdersWindow(ListWindow& window, Prompter& prompter, StatusPanel& status, ListWindows& windows, modDataAccess& data,
+        Hooks hooks);
     ~OrdersWindow() override;
 
     static QString formName() { return QStringLiteral("frmOrders"); }
@@ -54,6 +60,7 @@ private:
     std::optional<OrderRow> takeCurrentRow();
 
     ListWindows& m_windows;
+    modDataAccess& m_data;
     Hooks m_hooks;
     // The customer whose unpaid orders were read (0: all).
     int m_viewCustomer = 0;

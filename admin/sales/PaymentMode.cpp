@@ -21,8 +21,9 @@ bool isAccountForm(const QString& form)
 
 } // namespace
 
-PaymentMode::PaymentMode(Services services, std::function<void()> ordersChanged, QObject* parent)
+PaymentMode::PaymentMode(Services services, modDataAccess& data, std::function<void()> ordersChanged, QObject* parent)
     : DialogPresenter(QStringLiteral("frmPaymentMode"), QStringLiteral("Zahlungsart"), services, parent),
+      m_data(data),
       m_ordersChanged(std::move(ordersChanged))
 {
     m_payment.setFreeze([this](bool frozen) { freezeFields(frozen); });
@@ -115,11 +116,11 @@ bool PaymentMode::book(double amount)
     by.employeeID = ModGlobal::getLoggedInEmployeeID();
     if (getAction() == QLatin1String("PayAccount")) {
         by.accountID = ModGlobal::getCurrentAccountID();
-        return modDataAccess::dbProcessPaymentForAccount(by, m_payment, amount, form, special, m_topUp);
+        return m_data.dbProcessPaymentForAccount(by, m_payment, amount, form, special, m_topUp);
     }
     by.orderID = m_order;
     by.userID = ModGlobal::getCurrentUserID();
-    return modDataAccess::dbProcessPaymentForOrder(by, m_payment, amount, form, special, getAction(), m_ordersChanged);
+    return m_data.dbProcessPaymentForOrder(by, m_payment, amount, form, special, getAction(), m_ordersChanged);
 }
 
 } // namespace cafe::admin

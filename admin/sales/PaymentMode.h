@@ -5,6 +5,8 @@
 
 namespace cafe::admin {
 
+class modDataAccess;
+
 // frmPaymentMode "Zahlungsart": books the amount its opener hands in, for an order ("PayOrder",
 // "PayOrderOnDesk") or a top-up ("PayAccount"), with the payment form in the combo box. Cancel, Esc and the close
 // box leave it in every mode until a booking succeeds, so that a customer who walks away does not lock the cashier
@@ -14,7 +16,7 @@ class PaymentMode final : public DialogPresenter {
     Q_OBJECT
 public:
     // `ordersChanged` is told after an order's payment.
-    PaymentMode(Services services, std::function<void()> ordersChanged, QObject* parent = nullptr);
+    PaymentMode(Services services, modDataAccess& data, std::function<void()> ordersChanged, QObject* parent = nullptr);
 
     static QString hintText();
     static QString failureText();
@@ -37,6 +39,7 @@ private:
 
     // A payment is keyed by this dialog alone: a second dialog for the same order is a new payment, which the engine
     // refuses for a paid order, and never the first dialog's payment told as its own.
+    modDataAccess& m_data;
     KeyedWrite m_payment;
     std::function<void()> m_ordersChanged;
     // The top-up this payment books, while its editor waits for it.

@@ -14,8 +14,9 @@ constexpr int kindColumn = 8;
 
 } // namespace
 
-PaymentsWindow::PaymentsWindow(ListWindow& window, Prompter& prompter, StatusPanel& status, QObject* parent)
-    : QObject(parent), m_window(&window), m_prompter(prompter), m_status(status)
+PaymentsWindow::PaymentsWindow(
+    ListWindow& window, Prompter& prompter, StatusPanel& status, ReportOperations* reports, QObject* parent)
+    : QObject(parent), m_window(&window), m_prompter(prompter), m_status(status), m_reports(reports)
 {
     setObjectName(QStringLiteral("PaymentsWindow"));
 }
@@ -60,11 +61,11 @@ void PaymentsWindow::cmdPrintInvoice_Click()
         return;
     }
     ModGlobal::setLastPaymentID(*id);
-    if (ReportOperations* reports = ReportOperations::installed()) {
+    if (m_reports) {
         if (grid.cell(*row, kindColumn).text == QLatin1String("Account"))
-            reports->printAccountInvoice();
+            m_reports->printAccountInvoice();
         else
-            reports->printOrderInvoiceByPayment();
+            m_reports->printOrderInvoiceByPayment();
     }
     selectRow();
 }

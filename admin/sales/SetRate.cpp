@@ -25,8 +25,9 @@ QString rateText(double value)
 
 } // namespace
 
-SetRate::SetRate(Services services, Clock& clock, std::function<void()> endProgram, QObject* parent)
+SetRate::SetRate(Services services, modDataAccess& data, Clock& clock, std::function<void()> endProgram, QObject* parent)
     : DialogPresenter(QStringLiteral("frmSetRate"), QStringLiteral("Stundensätze"), services, parent),
+      m_data(data),
       m_clock(clock),
       m_endProgram(std::move(endProgram))
 {
@@ -48,7 +49,7 @@ QString SetRate::restartQuestionText()
 void SetRate::Form_Load()
 {
     // Rates that could not be read leave the boxes empty and the dialog closed: a 0 shown would be stored by OK.
-    const auto stored = modDataAccess::dbReadRateSettings();
+    const auto stored = m_data.dbReadRateSettings();
     m_read = stored.has_value();
     if (!stored)
         return;
@@ -116,7 +117,7 @@ void SetRate::cmdOK_Click()
     if (!stored)
         return;
     const bool closed = attempt(Icon::Exclamation, [&] {
-        modDataAccess::dbSetEmployeeLogDateEnd(
+        m_data.dbSetEmployeeLogDateEnd(
             ModGlobal::getLoggedInEmployeeID(), ModGlobal::getLoginTime(), Regional::dateText(m_clock.now()));
     });
     if (!closed)

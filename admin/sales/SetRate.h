@@ -10,13 +10,15 @@ class Clock;
 
 namespace cafe::admin {
 
+class modDataAccess;
+
 // frmSetRate "Stundensätze": the cafe's rates per hour (stored per minute), the wait before a recalculation,
 // the guest accounts' minimum and the rate mode. A confirmed save closes the employee's work time and ends the
 // program through endProgram, since the running counter keeps the rates it read at its start.
 class SetRate final : public DialogPresenter {
     Q_OBJECT
 public:
-    SetRate(Services services, Clock& clock, std::function<void()> endProgram, QObject* parent = nullptr);
+    SetRate(Services services, modDataAccess& data, Clock& clock, std::function<void()> endProgram, QObject* parent = nullptr);
 
     static QString hintText();
     static QString restartQuestionText();
@@ -36,6 +38,7 @@ protected:
 private:
     void Form_Load();
 
+    modDataAccess& m_data;
     Clock& m_clock;
     std::function<void()> m_endProgram;
     bool m_read = false;

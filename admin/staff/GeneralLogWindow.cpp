@@ -228,7 +228,7 @@ void GeneralLogWindow::ClearLog()
     ListModel& list = m_window.list();
     list.keepRows({});
     try {
-        modDataAccess::dbClearLog(m_window.getContext());
+        m_services.data.dbClearLog(m_window.getContext());
     } catch (const std::exception& error) {
         // The log is still there: say why and show what it holds.
         progress.end();

@@ -11,6 +11,8 @@ class Clock;
 
 namespace cafe::admin {
 
+class modDataAccess;
+
 class ProgressWindow;
 class ListModel;
 
@@ -21,6 +23,7 @@ class GeneralLogWindow final : public ListBehaviour {
 public:
     struct Services {
         Prompter& prompter;
+        modDataAccess& data;
         StatusPanel& status;
         ProgressWindow& progress;
         Clock& clock;

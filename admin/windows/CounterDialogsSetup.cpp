@@ -68,7 +68,7 @@ CounterDialogsSetup::CounterDialogsSetup(CounterMain& counter, CounterOperations
         counter.listRenderers().appConfig = [this, &prompter, &status, &printer, main] {
             dropAppConfig();
             m_appConfig = new frmAppConfig(
-                AppConfig::Services{prompter, status, [&status] { return status.backColor(); },
+                AppConfig::Services{prompter, m_counter->presenter().dataAccess(), status, [&status] { return status.backColor(); },
                     [&printer] { return printer.printers(); }, [] { return startRegionalSettings(); }},
                 main);
             m_appConfig->presenter().fillAppConfig();

@@ -17,11 +17,13 @@
 
 namespace cafe::admin {
 
-CounterMain::CounterMain(Prompter& prompter, Clock& clock, QObject* parent)
+CounterMain::CounterMain(
+    Prompter& prompter, modDataAccess& data, Clock& clock, ReportOperations* reports, QObject* parent)
     : QObject(parent),
       m_prompter(prompter),
       m_clock(clock),
-      m_presenter(clock, prompter),
+      m_reports(reports),
+      m_presenter(clock, prompter, data),
       m_progress(clock, m_presenter),
       // Keys typed while a list is read again in place wait for it: it has no rows meanwhile, and a command typed
       // right after a dialog closed was meant for the row current before.
@@ -32,7 +34,7 @@ CounterMain::CounterMain(Prompter& prompter, Clock& clock, QObject* parent)
           }}),
       m_salesScreen(m_windows, nullptr),
       m_sales(m_renderers, m_renderers.services(), m_salesScreen),
-      m_services{prompter, m_sales, m_windows, m_progress,
+      m_services{prompter, data, m_sales, m_windows, m_progress,
           [](bool on) {
               if (on)
                   QGuiApplication::setOverrideCursor(Qt::WaitCursor);

@@ -23,13 +23,16 @@ namespace cafe::admin {
 class frmMain;
 class frmNewOrder;
 class frmProgress;
+class ReportOperations;
 
 // Everything the main window brings along: its logic and widget, the progress window, the new-order notice,
 // the list windows and the command layer's services. Made once after the login.
 class CounterMain : public QObject {
     Q_OBJECT
 public:
-    CounterMain(Prompter& prompter, Clock& clock, QObject* parent = nullptr);
+    // `reports` prints the counter's reports; none prints nothing.
+    CounterMain(Prompter& prompter, modDataAccess& data, Clock& clock, ReportOperations* reports = nullptr,
+        QObject* parent = nullptr);
     ~CounterMain() override;
 
     // Runs the main window's load and shows it.
@@ -40,6 +43,7 @@ public:
     std::function<void()> ordersChanged();
     // The orders this counter opened, and the hand it holds each by.
     OrderOpenings& orderOpenings() { return m_services.orderOpenings; }
+    ReportOperations* reports() const { return m_reports; }
     ProgressWindow& progress() { return m_progress; }
     ListWindows& windows() { return m_windows; }
     ListRenderers& listRenderers() { return m_renderers; }
@@ -65,6 +69,7 @@ private:
 
     Prompter& m_prompter;
     Clock& m_clock;
+    ReportOperations* m_reports;
     MainWindow m_presenter;
     ProgressWindow m_progress;
     ListWindows m_windows;

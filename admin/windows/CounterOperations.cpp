@@ -82,7 +82,7 @@ private:
 
 FillOutcome ProgramFillers::fillTouristAccount(const QStringList& records, EditorDialog& dialog)
 {
-    return admin::fillTouristAccount(records, dialog, m_prompter);
+    return admin::fillTouristAccount(records, dialog, m_prompter, m_data);
 }
 
 FillOutcome ProgramFillers::renderOrdersOnDesk(const QStringList& items)
@@ -101,8 +101,8 @@ FillOutcome ProgramFillers::run(const char* name, const QStringList& records, Ed
 CounterOperations::CounterOperations(CounterMain& counter, Prompter& prompter, QObject* parent)
     : QObject(parent),
       m_counter(counter),
-      m_fillers(prompter),
-      m_services{prompter, m_dialogs, m_fillers, counter.progress(), counter.presenter(), m_printer,
+      m_fillers(prompter, counter.presenter().dataAccess()),
+      m_services{prompter, counter.presenter().dataAccess(), m_dialogs, m_fillers, counter.progress(), counter.presenter(), m_printer,
           [] { QCoreApplication::processEvents(); }},
       m_follow(new AccountListsFollow(counter, this)),
       m_menus(m_dispatch, prompter, [&counter] { return counter.presenter().isEnabled(); })
@@ -113,7 +113,7 @@ CounterOperations::CounterOperations(CounterMain& counter, Prompter& prompter, Q
     QWidget* main = &counter.window();
     m_dialogs.registerDialog(TouristAccountDialog::formNameText(), [this, &prompter, main] {
         auto* holder = new TouristAccountHolder(
-            TouristAccountDialog::Services{prompter, m_printer, m_counter.presenter(), m_dialogs}, main);
+            TouristAccountDialog::Services{prompter, m_counter.presenter().dataAccess(), m_printer, m_counter.presenter(), m_dialogs}, main);
         return ProgramDialogs::Loaded{holder, holder->logic.get(), holder->widget};
     });
     m_dialogs.registerDialog(QStringLiteral("frmAbout"), [this, main] {
@@ -125,8 +125,8 @@ CounterOperations::CounterOperations(CounterMain& counter, Prompter& prompter, Q
     m_dispatch.setHook(QStringLiteral("closeMainWindow"), [&counter] { counter.window().close(); });
     m_dispatch.setHook(QStringLiteral("hourglassOn"), [] { QGuiApplication::setOverrideCursor(Qt::WaitCursor); });
     m_dispatch.setHook(QStringLiteral("hourglassOff"), [] { QGuiApplication::restoreOverrideCursor(); });
-    m_dispatch.setHook(QStringLiteral("printWareHouse"), [] {
-        if (ReportOperations* reports = ReportOperations::installed())
+    m_dispatch.setHook(QStringLiteral("printWareHouse"), [&counter] {
+        if (ReportOperations* reports = counter.reports())
             reports->printWareHouse();
     });
     installMainMenus(counter.window(), m_menus, counter.windows(), m_dialogs);

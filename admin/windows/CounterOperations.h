@@ -19,6 +19,7 @@ class Prompter;
 namespace cafe::admin {
 
 class AccountListsFollow;
+class modDataAccess;
 class CounterMain;
 
 // The fillers of the program's dialogs. The guest account's is here; the others are set by the windows that
@@ -26,7 +27,7 @@ class CounterMain;
 class ProgramFillers final : public DialogFillers {
 public:
     using Filler = std::function<FillOutcome(const QStringList&, EditorDialog&)>;
-    explicit ProgramFillers(Prompter& prompter) : m_prompter(prompter) {}
+    ProgramFillers(Prompter& prompter, modDataAccess& data) : m_prompter(prompter), m_data(data) {}
 
     void setFiller(const QString& name, Filler filler) { m_fillers.insert(name, std::move(filler)); }
     std::function<FillOutcome(const QStringList&, double, EditorDialog&)> paymentMode;
@@ -68,6 +69,7 @@ private:
     FillOutcome run(const char* name, const QStringList& records, EditorDialog& dialog);
 
     Prompter& m_prompter;
+    modDataAccess& m_data;
     QHash<QString, Filler> m_fillers;
 };
 

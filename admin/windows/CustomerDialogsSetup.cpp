@@ -22,12 +22,13 @@ MakeListBehaviour make()
     return [](ListWindow& w, Prompter& p, StatusPanel& s) { return new Window(w, p, s); };
 }
 
-ListSetup users()
+ListSetup users(CounterMain& counter)
 {
     using W = UsersWindow;
     ListSetup setup;
     setup.formName = W::formNameText();
-    setup.make = make<W>();
+    setup.make = [&data = counter.presenter().dataAccess(), reports = counter.reports()](
+                     ListWindow& w, Prompter& p, StatusPanel& s) { return new W(w, p, s, data, reports); };
     const QString edit = QStringLiteral("&Bearbeiten");
     const QString accounts = QStringLiteral("&Accounts");
     const QString orders = QStringLiteral("Bestellungen && &Zahlungen");
@@ -119,7 +120,7 @@ CustomerDialogsSetup::CustomerDialogsSetup(CounterMain& counter, CounterOperatio
     registerFormDialog<frmAccountCreation, AccountCreation>(dialogs, QStringLiteral("frmAccountCreation"), main,
         [services] { return std::make_unique<AccountCreation>(services); });
 
-    installList(users(), counter, operations, prompter, this);
+    installList(users(counter), counter, operations, prompter, this);
     installList(accounts(), counter, operations, prompter, this);
 }
 

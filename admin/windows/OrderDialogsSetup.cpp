@@ -32,10 +32,11 @@ OrderDialogsSetup::OrderDialogsSetup(CounterMain& counter, CounterOperations& op
 
     ListWindows& windows = counter.windows();
     OrdersWindow::Hooks hooks{[&counter](bool on) { counter.presenter().setOrderTimerEnabled(on); },
-        [&counter](bool on) { counter.salesScreen().setHourglass(on); }, counter.ordersChanged()};
+        [&counter](bool on) { counter.salesScreen().setHourglass(on); }, counter.ordersChanged(), counter.reports()};
     installList({OrdersWindow::formName(),
-                    [&windows, hooks](ListWindow& w, Prompter& p, StatusPanel& s) {
-                        return new OrdersWindow(w, p, s, windows, hooks);
+                    [&windows, &data = counter.presenter().dataAccess(), hooks](
+                        ListWindow& w, Prompter& p, StatusPanel& s) {
+                        return new OrdersWindow(w, p, s, windows, data, hooks);
                     },
                     // The pop-up menu is the list's only way to its commands: each has a key as well.
                     {{"cmdEdit", QStringLiteral("Details"), "Ctrl+E", handlerOf(&OrdersWindow::cmdEdit_Click)},
@@ -48,9 +49,9 @@ OrderDialogsSetup::OrderDialogsSetup(CounterMain& counter, CounterOperations& op
                     {.ownButtons = {{"cmdClose", QStringLiteral("&Schliessen"), {}, true}}, .topLeft = true}},
         counter, operations, prompter, this);
     installList({OrderDetail::formName(),
-                    [&windows, &openings = counter.orderOpenings(), changed = counter.ordersChanged()](
-                        ListWindow& w, Prompter& p, StatusPanel& s) {
-                        return new OrderDetail(w, p, s, windows, openings, changed);
+                    [&windows, &data = counter.presenter().dataAccess(), &openings = counter.orderOpenings(),
+                        changed = counter.ordersChanged()](ListWindow& w, Prompter& p, StatusPanel& s) {
+                        return new OrderDetail(w, p, s, windows, data, openings, changed);
                     },
                     {}, {},
                     {.gridName = QStringLiteral("Grid"),

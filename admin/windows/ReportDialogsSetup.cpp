@@ -32,7 +32,7 @@ ReportDialogsSetup::ReportDialogsSetup(CounterMain& counter, CounterOperations& 
     ProgramDialogs& dialogs = operations.dialogs();
     MainWindow& mainWindow = counter.presenter();
     const DialogPresenter::Services services{prompter, mainWindow, &dialogs};
-    const reports::ReportDialog::ReportServices reportServices{counter.clock(), &hourglass};
+    const reports::ReportDialog::ReportServices reportServices{counter.clock(), &hourglass, counter.reports()};
 
     registerFormDialog<frmReportingDate, reports::ReportingDate>(dialogs, QStringLiteral("frmReportingDate"), main,
         [services, reportServices, &mainWindow] {

@@ -1,7 +1,5 @@
 #include "admin/windows/RunZorvane.h"
 
-#include "admin/core/ReportOperations.h"
-#include "admin/core/modDataAccess.h"
 #include "admin/reports/CounterReports.h"
 #include "admin/windows/CounterMain.h"
 #include "admin/windows/ZorvaneFlow.h"
@@ -27,12 +25,10 @@ int runZorvane(QApplication& app)
 
     WidgetPrompter prompter;
     SystemClock clock;
-    modDataAccess::setPrompter(&prompter);
 
     report::PreviewReportViewer reportViewer([] { return QApplication::activeWindow(); });
     reports::CounterReports reports(reportViewer, prompter);
-    ReportOperations::install(&reports);
-    ZorvaneFlow flow(prompter, clock);
+    ZorvaneFlow flow(prompter, clock, &reports);
     // A closed preview waits in the counter for the keys typed right behind its close.
     reportViewer.setKeepClosed([&flow](QWidget& closed) {
         if (CounterMain* counter = flow.counter())
@@ -42,10 +38,7 @@ int runZorvane(QApplication& app)
     });
     endWhenRequested(flow);
     flow.start();
-    const int rc = app.exec();
-    modDataAccess::setPrompter(nullptr);
-    ReportOperations::install(nullptr);
-    return rc;
+    return app.exec();
 }
 
 void endWhenRequested(ZorvaneFlow& flow)

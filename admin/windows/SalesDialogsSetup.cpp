@@ -33,7 +33,7 @@ SalesDialogsSetup::SalesDialogsSetup(CounterMain& counter, CounterOperations& op
             return fillPaymentForm(records, dialog, counter.listRenderers().services());
         });
     registerFormDialog<frmPaymentMode, PaymentMode>(dialogs, QStringLiteral("frmPaymentMode"), main,
-        [services, &counter] { return std::make_unique<PaymentMode>(services, counter.ordersChanged()); });
+        [services, &counter] { return std::make_unique<PaymentMode>(services, counter.presenter().dataAccess(), counter.ordersChanged()); });
     operations.fillers().paymentMode = [&counter](const QStringList& forms, double amount, EditorDialog& dialog) {
         auto* presenter = dynamic_cast<DialogPresenter*>(&dialog);
         if (!presenter)
@@ -42,7 +42,7 @@ SalesDialogsSetup::SalesDialogsSetup(CounterMain& counter, CounterOperations& op
         return fillPaymentMode(forms, amount, form, counter.listRenderers().services());
     };
     registerFormDialog<frmNewAccount, NewAccount>(dialogs, QStringLiteral("frmNewAccount"), main,
-        [services, &counter] { return std::make_unique<NewAccount>(services, counter.clock()); });
+        [services, &counter] { return std::make_unique<NewAccount>(services, counter.presenter().dataAccess(), counter.clock()); });
     operations.fillers().setFiller(QStringLiteral("fillAccount"), [&counter](const QStringList& records, EditorDialog& dialog) {
         auto* presenter = dynamic_cast<DialogPresenter*>(&dialog);
         if (!presenter)
@@ -53,7 +53,8 @@ SalesDialogsSetup::SalesDialogsSetup(CounterMain& counter, CounterOperations& op
 
     // The hourly rates end the program on a save, as the main window ends it without its closing question.
     registerFormDialog<frmSetRate, SetRate>(dialogs, QStringLiteral("frmSetRate"), main, [services, &counter] {
-        return std::make_unique<SetRate>(services, counter.clock(), [&counter] { counter.presenter().endProgram(); });
+        return std::make_unique<SetRate>(services, counter.presenter().dataAccess(), counter.clock(),
+            [&counter] { counter.presenter().endProgram(); });
     });
     const DialogPresenter::Services unregistered{prompter, counter.presenter(), nullptr};
     counter.salesScreen().registerListDialog(QStringLiteral("frmProgressiveRate"),

@@ -59,7 +59,7 @@ ListSetup generalLog(CounterMain& counter)
     return {QStringLiteral("frmGeneralLog"),
         [&counter](ListWindow& w, Prompter& p, StatusPanel& s) {
             return new GeneralLogWindow(w,
-                GeneralLogWindow::Services{p, s, counter.progress(), counter.clock(),
+                GeneralLogWindow::Services{p, counter.presenter().dataAccess(), s, counter.progress(), counter.clock(),
                     [] { QCoreApplication::processEvents(); }});
         },
         {{"mnuRefresh", QStringLiteral("Aktualisieren"), "F5", handlerOf(&G::refreshData)},
@@ -122,7 +122,8 @@ StaffDialogsSetup::StaffDialogsSetup(CounterMain& counter, CounterOperations& op
         });
 
     dialogs.registerDialog(QStringLiteral("frmSearch"), [services, &windows, &counter, main] {
-        auto* holder = new FormHolder(std::make_unique<SearchWindow>(services, windows, searchRenderers(counter)), main,
+        auto* holder = new FormHolder(std::make_unique<SearchWindow>(
+                                      services, counter.presenter().dataAccess(), windows, searchRenderers(counter)), main,
             [&windows](DialogPresenter& p, QWidget* parent) -> QDialog* {
                 return new frmSearch(static_cast<SearchWindow&>(p), windows, parent);
             });

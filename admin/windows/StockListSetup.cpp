@@ -21,7 +21,7 @@ StockListSetup::StockListSetup(CounterMain& counter, CounterOperations& operatio
         counter, operations, prompter, this);
     counter.salesScreen().registerListDialog(QStringLiteral("frmPayments"),
         [&prompter, &counter](ListWindow& window, QWidget* parent) -> QDialog* {
-            auto* presenter = new PaymentsWindow(window, prompter, counter.presenter());
+            auto* presenter = new PaymentsWindow(window, prompter, counter.presenter(), counter.reports());
             return new frmPayments(*presenter, window, parent);
         });
 }

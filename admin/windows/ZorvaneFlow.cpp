@@ -42,8 +42,8 @@ void retire(std::unique_ptr<W>& window)
 
 } // namespace
 
-ZorvaneFlow::ZorvaneFlow(Prompter& prompter, Clock& clock, QObject* parent)
-    : QObject(parent), m_prompter(prompter), m_clock(clock)
+ZorvaneFlow::ZorvaneFlow(Prompter& prompter, Clock& clock, ReportOperations* reports, QObject* parent)
+    : QObject(parent), m_prompter(prompter), m_clock(clock), m_reports(reports), m_data(prompter)
 {
     connect(new bond::TerminationSignal(this), &bond::TerminationSignal::received, this, &ZorvaneFlow::terminate);
 }
@@ -79,7 +79,7 @@ void ZorvaneFlow::terminate()
 
 void ZorvaneFlow::showLogin()
 {
-    m_loginPresenter = std::make_unique<LoginPresenter>(m_prompter, m_clock);
+    m_loginPresenter = std::make_unique<LoginPresenter>(m_prompter, m_data, m_clock);
     connect(m_loginPresenter.get(), &LoginPresenter::firstRunRequested, this, [this] {
         retire(m_login);
         showFirstRun();
@@ -121,7 +121,7 @@ void ZorvaneFlow::showFirstRun()
 
 void ZorvaneFlow::showMain()
 {
-    m_main = std::make_unique<CounterMain>(m_prompter, m_clock);
+    m_main = std::make_unique<CounterMain>(m_prompter, m_data, m_clock, m_reports);
     connect(m_main.get(), &CounterMain::quitRequested, this, &ZorvaneFlow::quitRequested);
     m_operations = std::make_unique<CounterOperations>(*m_main, m_prompter);
     m_main->start();

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "admin/core/modDataAccess.h"
+
 #include <QObject>
 
 #include <memory>
@@ -13,6 +15,7 @@ namespace cafe::admin {
 
 class FirstRunPresenter;
 class LoginPresenter;
+class ReportOperations;
 class CounterMain;
 class CounterOperations;
 class SplashPresenter;
@@ -26,7 +29,8 @@ class frmSplash;
 class ZorvaneFlow : public QObject {
     Q_OBJECT
 public:
-    ZorvaneFlow(Prompter& prompter, Clock& clock, QObject* parent = nullptr);
+    // `reports` is handed to the counter; none prints nothing.
+    ZorvaneFlow(Prompter& prompter, Clock& clock, ReportOperations* reports = nullptr, QObject* parent = nullptr);
     ~ZorvaneFlow() override;
 
     void start();
@@ -51,6 +55,9 @@ private:
 
     Prompter& m_prompter;
     Clock& m_clock;
+    ReportOperations* m_reports;
+    // The session's data access: the login reads through it, then the counter and every window it opens.
+    modDataAccess m_data;
     std::unique_ptr<SplashPresenter> m_splashPresenter;
     std::unique_ptr<LoginPresenter> m_loginPresenter;
     std::unique_ptr<FirstRunPresenter> m_firstRunPresenter;

@@ -31,7 +31,6 @@ void onDemo(const DemoCafe& demo)
     admin::ModGlobal::setOrderTimerInterval(30000);
     admin::ModGlobal::setBeepOnNewOrder(true);
     admin::ModGlobal::setLoggedInSecurityLevel(0);
-    admin::modDataAccess::setPrompter(&shotPrompter());
 }
 
 QWidget* appConfig(const DemoCafe& demo, int tab, const QString& locator = {})
@@ -39,8 +38,8 @@ QWidget* appConfig(const DemoCafe& demo, int tab, const QString& locator = {})
     onDemo(demo);
     if (!locator.isEmpty())
         admin::ModGlobal::setDataBasePath(locator);
-    auto* w = new admin::frmAppConfig(
-        {shotPrompter(), panel(), [] { return 0xC0C0C0u; }, [] { return QStringList{"Kasse", "Buero"}; }, [] { return false; }});
+    auto* w = new admin::frmAppConfig({shotPrompter(), shotData(), panel(), [] { return 0xC0C0C0u; },
+        [] { return QStringList{"Kasse", "Buero"}; }, [] { return false; }});
     w->presenter().fillAppConfig();
     w->findChild<QTabWidget*>(QStringLiteral("TabStrip"))->setCurrentIndex(tab - 1);
     admin::ModGlobal::setDataBasePath(demo.locator());
@@ -60,7 +59,7 @@ void addCounterDialogShots(QList<Shot>& shots)
                       onDemo(demo);
                       auto* w = new admin::frmCafeInformation(panel(), shotPrompter());
                       admin::CafeInformation::fillCafeInformation(
-                          admin::modDataAccess::dbGetCafeInformation(), *w, shotPrompter());
+                          shotData().dbGetCafeInformation(), *w, shotPrompter());
                       w->setField(QStringLiteral("txtCafeName"), QStringLiteral("Cafe Central"));
                       w->setField(QStringLiteral("txtOwnerName"), QStringLiteral("Central GmbH"));
                       w->setField(QStringLiteral("txtOpeningTimeStart"), QStringLiteral("09:00"));

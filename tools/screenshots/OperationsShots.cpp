@@ -68,7 +68,7 @@ void addOperationsShots(QList<Shot>& shots)
                       admin::AdminSettings::writeTouristInfoHeader(QStringLiteral("Willkommen im Cafe Central"));
                       admin::modOperations::createTouristAccount(0, false);
                       auto& dialog = operations.dialogs().dialog(admin::TouristAccountDialog::formNameText());
-                      operations.fillers().fillTouristAccount(admin::modDataAccess::dbGetTouristAccountByID(admin::ModGlobal::getCurrentAccountID()), dialog);
+                      operations.fillers().fillTouristAccount(shotData().dbGetTouristAccountByID(admin::ModGlobal::getCurrentAccountID()), dialog);
                       dialog.setField(QStringLiteral("txtPassword"), QStringLiteral("K7P2XB"));
                       static_cast<admin::TouristAccountDialog&>(dialog).Form_Activate();
                       auto* widget = counter.window().findChild<admin::frmTouristAccount*>();

@@ -80,11 +80,11 @@ struct PaymentDialog {
 // A top-up's payment dialog over the counter, filled with the cafe's payment forms for `amount`; the caller shows it.
 PaymentDialog paymentDialog(admin::CounterMain& counter, double amount)
 {
-    auto* payment = new admin::PaymentMode(servicesOf(counter), {});
+    auto* payment = new admin::PaymentMode(servicesOf(counter), shotData(), {});
     auto* widget = new admin::frmPaymentMode(*payment, &counter.window());
     payment->setParent(widget);
     admin::PresenterForm form(*payment);
-    admin::fillPaymentMode(admin::modDataAccess::dbGetPaymentForms(), amount, form, counter.listRenderers().services());
+    admin::fillPaymentMode(shotData().dbGetPaymentForms(), amount, form, counter.listRenderers().services());
     payment->setAction(QStringLiteral("PayAccount"));
     return {payment, widget};
 }
@@ -92,12 +92,12 @@ PaymentDialog paymentDialog(admin::CounterMain& counter, double amount)
 QWidget* accountShot(const DemoCafe& demo, int tab)
 {
     admin::CounterMain& counter = counterOn(demo);
-    auto* account = new admin::NewAccount(servicesOf(counter), shotClock());
+    auto* account = new admin::NewAccount(servicesOf(counter), shotData(), shotClock());
     return shoot<admin::frmNewAccount>(counter, account, std::function<void(admin::NewAccount&)>(
         [&counter, tab](admin::NewAccount& a) {
             admin::ModGlobal::setCurrentAccountID(1);
             admin::PresenterForm form(a);
-            admin::fillAccount(admin::modDataAccess::dbGetAccountByID(1), form, counter.clock());
+            admin::fillAccount(shotData().dbGetAccountByID(1), form, counter.clock());
             // The demo account keeps few fields: the rest as a counter would see them.
             a.setField(QStringLiteral("txtRootCafe"), QStringLiteral("CC"));
             a.setField(QStringLiteral("txtAccountType"), QStringLiteral("Dynamic"));
@@ -154,11 +154,11 @@ void addSalesDialogShots(QList<Shot>& shots)
     shots.append({QStringLiteral("counter_new_account_amount"), [](const DemoCafe& demo) { return accountShot(demo, 2); }});
     shots.append({QStringLiteral("counter_payment_mode"), [](const DemoCafe& demo) -> QWidget* {
                       admin::CounterMain& counter = counterOn(demo);
-                      auto* payment = new admin::PaymentMode(servicesOf(counter), {});
+                      auto* payment = new admin::PaymentMode(servicesOf(counter), shotData(), {});
                       return shoot<admin::frmPaymentMode>(counter, payment, std::function<void(admin::PaymentMode&)>(
                           [&counter](admin::PaymentMode& p) {
                               admin::PresenterForm form(p);
-                              admin::fillPaymentMode(admin::modDataAccess::dbGetPaymentForms(), 12.5, form,
+                              admin::fillPaymentMode(shotData().dbGetPaymentForms(), 12.5, form,
                                   counter.listRenderers().services());
                               p.setAction(QStringLiteral("PayAccount"));
                           }));
@@ -170,7 +170,7 @@ void addSalesDialogShots(QList<Shot>& shots)
                       dialog.presenter->Form_Activate();
                       dialog.window->show();
                       return waitingStill(
-                          *dialog.window, &counter, 2, [] { admin::modDataAccess::dbGetPaymentForms(); });
+                          *dialog.window, &counter, 2, [] { shotData().dbGetPaymentForms(); });
                   }});
     shots.append({QStringLiteral("counter_payment_mode_refused"), [](const DemoCafe& demo) -> QWidget* {
                       // A top-up by ACCOUNT refused after OK: the refusal fills the header of the open dialog.
@@ -211,7 +211,7 @@ void addSalesDialogShots(QList<Shot>& shots)
                   }});
     shots.append({QStringLiteral("counter_set_rate"), [](const DemoCafe& demo) -> QWidget* {
                       admin::CounterMain& counter = counterOn(demo);
-                      auto* rates = new admin::SetRate(servicesOf(counter), shotClock(), {});
+                      auto* rates = new admin::SetRate(servicesOf(counter), shotData(), shotClock(), {});
                       return shoot<admin::frmSetRate>(counter, rates);
                   }});
     shots.append({QStringLiteral("counter_progressive_rate"), [](const DemoCafe& demo) -> QWidget* {
@@ -226,7 +226,7 @@ void addSalesDialogShots(QList<Shot>& shots)
                           void showDialogModal(const QString&) override {}
                           void setHourglass(bool) override {}
                       } screen;
-                      admin::renderProgressiveRate(admin::modDataAccess::dbGetProgressiveRate(), render, screen);
+                      admin::renderProgressiveRate(shotData().dbGetProgressiveRate(), render, screen);
                       admin::ListWindow& window = windows.window(QStringLiteral("frmProgressiveRate"));
                       auto* steps = new admin::ProgressiveRate(servicesOf(counter), window);
                       auto* widget = new admin::frmProgressiveRate(*steps, window, &counter.window());
@@ -241,7 +241,7 @@ void addSalesDialogShots(QList<Shot>& shots)
                       auto* offer = new admin::SpecialOffer(servicesOf(counter));
                       return shoot<admin::frmSpecialOffer>(counter, offer, std::function<void(admin::SpecialOffer&)>(
                           [&counter](admin::SpecialOffer& o) {
-                              admin::fillSpecialOffer(admin::modDataAccess::dbGetSpecialOffer(), o,
+                              admin::fillSpecialOffer(shotData().dbGetSpecialOffer(), o,
                                   counter.listRenderers().services());
                               o.selectTab(QStringLiteral("TabStrip"), 2);
                               o.setField(QStringLiteral("txtMoRate"), QStringLiteral("2,5"));

@@ -34,6 +34,12 @@ SystemClock& shotClock()
     return clock;
 }
 
+admin::modDataAccess& shotData()
+{
+    static admin::modDataAccess data(shotPrompter());
+    return data;
+}
+
 admin::StatusPanel& shotPanel()
 {
     class Panel final : public admin::StatusPanel {
@@ -67,7 +73,6 @@ void logInToCounter(const DemoCafe& demo)
     admin::ModGlobal::setLoggedInUserName(QStringLiteral("Max.Muster"));
     admin::ModGlobal::setCafeLongName(QStringLiteral("Cafe Central"));
     admin::ModGlobal::setLoggedInSecurityLevel(0);
-    admin::modDataAccess::setPrompter(&shotPrompter());
 }
 
 admin::CounterMain& startCounter(const DemoCafe& demo)
@@ -78,7 +83,7 @@ admin::CounterMain& startCounter(const DemoCafe& demo)
 
 admin::CounterMain& startLoggedInCounter()
 {
-    auto* counter = new admin::CounterMain(shotPrompter(), shotClock());
+    auto* counter = new admin::CounterMain(shotPrompter(), shotData(), shotClock());
     new admin::CounterOperations(*counter, shotPrompter(), counter);
     counter->start();
     return *counter;

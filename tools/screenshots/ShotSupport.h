@@ -13,6 +13,7 @@ class QWidget;
 namespace cafe::admin {
 class CounterMain;
 class StatusPanel;
+class modDataAccess;
 }
 
 namespace cafe::screenshots {
@@ -22,6 +23,8 @@ class DemoCafe;
 // The prompter and the clock of every window the tool makes; they live until the application ends.
 WidgetPrompter& shotPrompter();
 SystemClock& shotClock();
+// The data access of those windows, telling its failures on shotPrompter().
+admin::modDataAccess& shotData();
 // A status bar that only keeps its texts, for dialogs shown without the main window.
 admin::StatusPanel& shotPanel();
 

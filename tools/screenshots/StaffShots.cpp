@@ -140,7 +140,7 @@ QWidget* employeeLogShot(const DemoCafe& demo)
     new admin::EmployeeLogWindow(window, shotPrompter(), counter.presenter());
     window.setCaption(QStringLiteral("Log für alle Mitarbeiter"));
     window.setSwitch(QStringLiteral("CmdDelete"), true);
-    admin::renderEmployeeLog(admin::modDataAccess::dbGetEmployeeLog(0), own);
+    admin::renderEmployeeLog(shotData().dbGetEmployeeLog(0), own);
     // Made after the render, whose modal show would otherwise block the tool.
     auto* dialog = new admin::frmEmployeeLog(*windows, window, &counter.window());
     window.list().setSelection(0, 2);

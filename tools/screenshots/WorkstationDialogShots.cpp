@@ -115,7 +115,7 @@ QWidget* clientConfigShot(const DemoCafe& demo, int tab)
     counter.window().hide();
     auto* presenter = new admin::ClientConfig({shotPrompter(), counter.presenter(), nullptr},
         {QStringLiteral("HP_LaserJet_Theke"), QStringLiteral("Canon_Farbe_Raum2")});
-    admin::fillClientConfig(admin::modDataAccess::dbGetClientConfig(), *presenter);
+    admin::fillClientConfig(shotData().dbGetClientConfig(), *presenter);
     presenter->setField(QStringLiteral("txtDisclaimer"), QStringLiteral("\\\\server\\cafe\\disclaimer.html"));
     presenter->setField(QStringLiteral("chkActivateDisclaimer"), true);
     presenter->setField(QStringLiteral("cboShutDownTime"), QStringLiteral("23:30"));

@@ -50,7 +50,7 @@ void addZorvaneShots(QList<Shot>& shots)
                       return windowWith<admin::frmSplash>(new admin::SplashPresenter(shotClock()));
                   }});
     shots.append({QStringLiteral("zorvane_login"), [](const DemoCafe&) -> QWidget* {
-                      return windowWith<admin::frmLogin>(new admin::LoginPresenter(shotPrompter()));
+                      return windowWith<admin::frmLogin>(new admin::LoginPresenter(shotPrompter(), shotData()));
                   }});
     shots.append({QStringLiteral("zorvane_firstrun"), [](const DemoCafe& demo) -> QWidget* {
                       return firstRun(demo, demo.locator());

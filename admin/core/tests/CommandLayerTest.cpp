@@ -122,7 +122,6 @@ protected:
     {
         KolmDataEngine::registerClasses(); // the real table of rights
         RecordingEngine::install();
-        modDataAccess::setPrompter(&prompter);
         modGeneral::setServices(&services);
     }
     void TearDown() override { modGeneral::setServices(nullptr); }
@@ -130,13 +129,14 @@ protected:
     test::CounterState state;
     cafe::test::ManualClock clock;
     test::AnsweringPrompter prompter;
+    modDataAccess data{prompter};
     Panels panels;
     ListWindows windows;
     ProgressWindow progress{clock, panels};
     RecordingRenderers renderers{windows};
     std::vector<bool> pointer;
     QStringList dialogs;
-    CommandServices services{prompter, renderers, windows, progress, [this](bool on) { pointer.push_back(on); },
+    CommandServices services{prompter, data, renderers, windows, progress, [this](bool on) { pointer.push_back(on); },
         [this](const QString& form) { dialogs << form; }};
 };
 

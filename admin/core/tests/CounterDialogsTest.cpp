@@ -62,17 +62,16 @@ protected:
         ModGlobal::setServerName(QStringLiteral("localhost"));
         ModGlobal::setOrderTimerInterval(30500);
         ModGlobal::setBeepOnNewOrder(true);
-        modDataAccess::setPrompter(&prompter);
     }
     void TearDown() override
     {
-        modDataAccess::setPrompter(nullptr);
         SettingsStore::setRootFolder(QString());
         ModGlobal::clear();
     }
     AppConfig::Services services()
     {
-        return {prompter, panel, [] { return 0x112233u; }, [this] { return printers; }, [this] { return regional; }};
+        return {prompter, data, panel, [] { return 0x112233u; }, [this] { return printers; },
+            [this] { return regional; }};
     }
     // A filled dialog, ready for OK.
     AppConfig& filled()
@@ -84,6 +83,7 @@ protected:
     QTemporaryDir m_dir;
     cafe::test::LocaleGuard m_locale{"de_DE"};
     ScriptedPrompter prompter;
+    modDataAccess data{prompter};
     Panel panel;
     MapForm form;
     QStringList printers{QStringLiteral("Kasse"), QStringLiteral("Buero")};
@@ -291,11 +291,9 @@ protected:
         ModGlobal::setDataBasePath(locator());
         ModGlobal::setServerName(QStringLiteral("localhost"));
         ModGlobal::setLoggedInSecurityLevel(0);
-        modDataAccess::setPrompter(&prompter);
     }
     void TearDown() override
     {
-        modDataAccess::setPrompter(nullptr);
         SettingsStore::setRootFolder(QString());
         ModGlobal::clear();
         EngineTest::TearDown();
@@ -304,13 +302,14 @@ protected:
 
     QTemporaryDir m_settings;
     ScriptedPrompter prompter;
+    modDataAccess data{prompter};
     Panel panel;
     MapForm form;
 };
 
 TEST_P(CounterDialogsEngineTest, ConnectionTestAndDeletionOfMarkedRows)
 {
-    AppConfig config(form, {prompter, panel, {}, {}, {}});
+    AppConfig config(form, {prompter, data, panel, {}, {}, {}});
     config.fillAppConfig();
     prompter.answer(Answer::Ok).answer(Answer::Ok);
     config.testConnection();

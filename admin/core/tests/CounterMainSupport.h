@@ -62,7 +62,6 @@ public:
         ModGlobal::setCafeLongName(QStringLiteral("Cafe Central"));
         ModGlobal::setLoggedInEmployeeID(7);
     }
-    ~CounterState() { modDataAccess::setPrompter(nullptr); }
 
 private:
     QTemporaryDir m_dir;

@@ -4,6 +4,7 @@
 #include "admin/core/tests/OperationsSupport.h"
 #include "admin/core/ListBehaviour.h"
 #include "admin/core/ProgressWindow.h"
+#include "admin/core/modDataAccess.h"
 #include "admin/core/modOperations.h"
 #include "common/TextBuilder.h"
 #include "testsupport/ManualClock.h"
@@ -51,6 +52,7 @@ protected:
     }
 
     cafe::test::ScriptedPrompter prompter;
+    modDataAccess data{prompter};
     test::RecordingPanels panels;
     ListWindows windows;
     ListWindow& window = windows.window(QStringLiteral("frmPhoneNumbers"));
@@ -475,7 +477,7 @@ protected:
     qint64 reads = 0;
     QList<double> shown; // the bar's value at each turn of the events
     std::function<void()> onEvents;
-    OperationServices services{prompter, dialogs, fillers, progress, panels, printer,
+    OperationServices services{prompter, data, dialogs, fillers, progress, panels, printer,
         [this] {
             shown << progress.value();
             if (onEvents)

@@ -33,12 +33,10 @@ protected:
         SettingsStore::setRootFolder(m_settings.path());
         KolmDataEngine::registerClasses();
         ModGlobal::clear();
-        modDataAccess::setPrompter(&prompter);
     }
     void TearDown() override
     {
         prompter.expectEmpty();
-        modDataAccess::setPrompter(nullptr);
         SettingsStore::setRootFolder(QString());
         ModGlobal::clear();
         EngineTest::TearDown();
@@ -73,11 +71,12 @@ protected:
 
     QTemporaryDir m_settings;
     ScriptedPrompter prompter;
+    modDataAccess data{prompter};
 };
 
 TEST_P(LoginTest, WithoutConnectionSettingsTheFirstRunOpensInsteadOfTheLogin)
 {
-    LoginPresenter login(prompter);
+    LoginPresenter login(prompter, data);
     QSignalSpy firstRun(&login, &LoginPresenter::firstRunRequested);
     EXPECT_FALSE(login.load());
     ASSERT_EQ(firstRun.count(), 1);
@@ -87,7 +86,7 @@ TEST_P(LoginTest, WithoutConnectionSettingsTheFirstRunOpensInsteadOfTheLogin)
     FirstRunInput in = input(false);
     in.dataBaseName.clear();
     configure(in);
-    LoginPresenter again(prompter);
+    LoginPresenter again(prompter, data);
     QSignalSpy firstRunAgain(&again, &LoginPresenter::firstRunRequested);
     EXPECT_FALSE(again.load());
     EXPECT_EQ(firstRunAgain.count(), 1);
@@ -99,7 +98,7 @@ TEST_P(LoginTest, ADatabaseWithoutAnAdministratorOpensTheFirstRunWithItFilledInU
     configure(input(false));
     db().exec(QStringLiteral("INSERT INTO Tbl_Employees (FirstName, LastName, LoginNameKey, SecurityLevel) "
                              "VALUES ('Ben', 'Kurz', 'ben.kurz', 1)"));
-    LoginPresenter login(prompter);
+    LoginPresenter login(prompter, data);
     QSignalSpy firstRunRequested(&login, &LoginPresenter::firstRunRequested);
     EXPECT_FALSE(login.load());
     ASSERT_EQ(firstRunRequested.count(), 1);
@@ -109,12 +108,12 @@ TEST_P(LoginTest, ADatabaseWithoutAnAdministratorOpensTheFirstRunWithItFilledInU
     EXPECT_EQ(firstRun.proposedDataBaseName(), locator());
 
     configure(input(true));
-    LoginPresenter again(prompter);
+    LoginPresenter again(prompter, data);
     QSignalSpy loggedIn(&again, &LoginPresenter::loggedIn);
     ASSERT_TRUE(again.load());
     again.submit(QStringLiteral("Anna.Berg"), QStringLiteral("Geheim-42"));
     EXPECT_EQ(loggedIn.count(), 1);
-    LoginPresenter third(prompter);
+    LoginPresenter third(prompter, data);
     EXPECT_TRUE(third.load());
 }
 
@@ -163,7 +162,7 @@ TEST_P(LoginTest, TheFirstAdministratorLogsInAndOpensTheWorkTimeEntry)
     // The password is kept as a hash only.
     EXPECT_NE(db().scalar(QStringLiteral("SELECT Password FROM Tbl_Employees")).toString(), QStringLiteral("Geheim-42"));
 
-    LoginPresenter login(prompter);
+    LoginPresenter login(prompter, data);
     QSignalSpy loggedIn(&login, &LoginPresenter::loggedIn);
     QSignalSpy focus(&login, &LoginPresenter::focusUserName);
     QSignalSpy firstRun(&login, &LoginPresenter::firstRunRequested);
@@ -198,7 +197,7 @@ TEST_P(LoginTest, TheFirstAdministratorLogsInAndOpensTheWorkTimeEntry)
                   {id}).toInt(), 1);
 
     // Ending the program closes that entry.
-    MainPresenter main(prompter);
+    MainPresenter main(prompter, data);
     main.close();
     EXPECT_EQ(db().scalar(QStringLiteral("SELECT COUNT(*) FROM Tbl_EmployeeLog WHERE EmployeeID = ? AND DateEnd IS NOT NULL"),
                   {id}).toInt(), 1);
@@ -244,12 +243,12 @@ TEST_P(LoginTest, AnAdministratorWithOneNameLogsInByThatName)
         ASSERT_TRUE(firstRun.save(in));
         EXPECT_EQ(prompter.lastQuestion().text, FirstRunPresenter::configuredText(QStringLiteral("Chef")));
 
-        LoginPresenter login(prompter);
+        LoginPresenter login(prompter, data);
         QSignalSpy loggedIn(&login, &LoginPresenter::loggedIn);
         ASSERT_TRUE(login.load());
         login.submit(QStringLiteral("Chef"), QStringLiteral("Geheim-42"));
         EXPECT_EQ(loggedIn.count(), 1);
-        MainPresenter(prompter).close();
+        MainPresenter(prompter, data).close();
         ModGlobal::clear();
     }
 }
@@ -295,7 +294,7 @@ TEST_P(LoginTest, ANamelessAdminOrAnEmptyOrUnconfirmedPasswordIsRefusedBeforeAny
 TEST_P(LoginTest, EachRefusedLoginMakesTheNextTryWaitLongerAndTheRightPasswordOpensAfterIt)
 {
     configure(input(true));
-    LoginPresenter login(prompter, clock());
+    LoginPresenter login(prompter, data, clock());
     QSignalSpy loggedIn(&login, &LoginPresenter::loggedIn);
     ASSERT_TRUE(login.load());
     for (int wait : {1, 2, 4, 8, 16, 30, 30}) {
@@ -320,18 +319,18 @@ TEST_P(LoginTest, ACounterStartedAgainStillWaitsAfterARefusal)
 {
     configure(input(true));
     for (int i = 0; i < 5; ++i) {
-        LoginPresenter login(prompter, clock());
+        LoginPresenter login(prompter, data, clock());
         ASSERT_TRUE(login.load());
         prompter.answer(Answer::Ok);
         login.submit(QStringLiteral("Anna.Berg"), QStringLiteral("falsch"));
         clock().advance(std::chrono::seconds(1 << i));
     }
-    LoginPresenter refused(prompter, clock());
+    LoginPresenter refused(prompter, data, clock());
     ASSERT_TRUE(refused.load());
     prompter.answer(Answer::Ok);
     refused.submit(QStringLiteral("Anna.Berg"), QStringLiteral("falsch")); // the sixth: 30 seconds
 
-    LoginPresenter again(prompter, clock());
+    LoginPresenter again(prompter, data, clock());
     QSignalSpy loggedIn(&again, &LoginPresenter::loggedIn);
     ASSERT_TRUE(again.load());
     prompter.answer(Answer::Ok);
@@ -345,7 +344,7 @@ TEST_P(LoginTest, AnEngineFailureAtLoginShowsItsTextAndOpensTheFirstRun)
     configure(input(true));
     // The database is gone since the settings were saved.
     AdminSettings::writeDataBaseName(m_settings.filePath(QStringLiteral("missing/none.db")));
-    LoginPresenter login(prompter);
+    LoginPresenter login(prompter, data);
     QSignalSpy firstRun(&login, &LoginPresenter::firstRunRequested);
     QSignalSpy loggedIn(&login, &LoginPresenter::loggedIn);
     ASSERT_TRUE(login.load());
@@ -374,28 +373,28 @@ TEST_P(LoginTest, TheConnectionTestReportsSuccessOrTheEnginesText)
 TEST_P(LoginTest, WrappersReachTheRealEngine)
 {
     configure(input(true));
-    LoginPresenter login(prompter);
+    LoginPresenter login(prompter, data);
     ASSERT_TRUE(login.load());
     login.submit(QStringLiteral("Anna.Berg"), QStringLiteral("Geheim-42"));
     ASSERT_EQ(ModGlobal::getLoggedInSecurityLevel(), 0);
 
-    EXPECT_DOUBLE_EQ(modDataAccess::dbGetMinRate(), engine().getMinRate(locator()) * 60);
-    EXPECT_DOUBLE_EQ(modDataAccess::dbGetCurrentRate(), engine().getCurrentRate(locator()) * 60);
+    EXPECT_DOUBLE_EQ(data.dbGetMinRate(), engine().getMinRate(locator()) * 60);
+    EXPECT_DOUBLE_EQ(data.dbGetCurrentRate(), engine().getCurrentRate(locator()) * 60);
     QString queue;
-    EXPECT_FALSE(modDataAccess::checkOpenOrders(queue));
+    EXPECT_FALSE(data.checkOpenOrders(queue));
     EXPECT_EQ(queue, QStringLiteral("Offen: 0"));
-    EXPECT_EQ(modDataAccess::dbGetEmployees().size(), 1);
-    EXPECT_EQ(modDataAccess::dbCountUsersLoggedIn(), 0);
+    EXPECT_EQ(data.dbGetEmployees().size(), 1);
+    EXPECT_EQ(data.dbCountUsersLoggedIn(), 0);
     ResultTable accounts;
-    modDataAccess::dbGetAllAccounts(accounts, {});
+    data.dbGetAllAccounts(accounts, {});
     EXPECT_EQ(accounts.rowCount(), 0);
     EXPECT_GT(accounts.columnCount(), 0);
 
     // A level without the right is refused by the engine and reported in the wrapper's style.
     ModGlobal::setLoggedInSecurityLevel(32);
-    EXPECT_THROW(modDataAccess::dbGetEmployees(), EngineError);
+    EXPECT_THROW(data.dbGetEmployees(), EngineError);
     prompter.answer(Answer::Ok);
-    modDataAccess::dbGetUsers(accounts);
+    data.dbGetUsers(accounts);
     EXPECT_EQ(prompter.lastQuestion().icon, Icon::Critical);
 }
 
@@ -405,7 +404,7 @@ TEST_P(LoginTest, WrappersReachTheRealEngine)
 TEST_P(LoginTest, AnOpenOrderCountThatCannotBeReadShowsAsUnknown)
 {
     configure(input(true));
-    LoginPresenter login(prompter);
+    LoginPresenter login(prompter, data);
     ASSERT_TRUE(login.load());
     login.submit(QStringLiteral("Anna.Berg"), QStringLiteral("Geheim-42"));
     ASSERT_EQ(ModGlobal::getLoggedInSecurityLevel(), 0);
@@ -416,18 +415,18 @@ TEST_P(LoginTest, AnOpenOrderCountThatCannotBeReadShowsAsUnknown)
     insertRow(QStringLiteral("Tbl_Orders"), {{"UserID", user}, {"ComputerID", computer}, {"EmployeeID", 1},
         {"PaymentFormID", 0}, {"TotalPrice", 2.5}, {"Done", false}, {"Payed", false}});
     QString queue = QStringLiteral("Offen: 0");
-    EXPECT_TRUE(modDataAccess::checkOpenOrders(queue));
+    EXPECT_TRUE(data.checkOpenOrders(queue));
     EXPECT_EQ(queue, QStringLiteral("Offen: 1"));
 
     prompter.answer(Answer::Ok);
     ModGlobal::setDataBasePath(unreadableLocator());
-    EXPECT_FALSE(modDataAccess::checkOpenOrders(queue));
+    EXPECT_FALSE(data.checkOpenOrders(queue));
     ModGlobal::setDataBasePath(locator());
     EXPECT_EQ(queue, modDataAccess::unknownOpenOrdersText());
     EXPECT_EQ(prompter.lastQuestion().icon, Icon::Critical);
     EXPECT_NE(prompter.lastQuestion().text, modDataAccess::unknownErrorText());
 
-    EXPECT_TRUE(modDataAccess::checkOpenOrders(queue));
+    EXPECT_TRUE(data.checkOpenOrders(queue));
     EXPECT_EQ(queue, QStringLiteral("Offen: 1"));
 }
 
@@ -435,7 +434,7 @@ TEST_P(LoginTest, AnOpenOrderCountThatCannotBeReadShowsAsUnknown)
 TEST_P(LoginTest, TheStatusBarFollowsLoggedInAccountsAndTheCafeRate)
 {
     configure(input(true));
-    LoginPresenter login(prompter);
+    LoginPresenter login(prompter, data);
     ASSERT_TRUE(login.load());
     login.submit(QStringLiteral("Anna.Berg"), QStringLiteral("Geheim-42"));
     AdminSettings::writeUpdateLoadInterval(1000);
@@ -444,7 +443,7 @@ TEST_P(LoginTest, TheStatusBarFollowsLoggedInAccountsAndTheCafeRate)
     addRow(QStringLiteral("Tbl_Rate"), {{"MinRate", 0.02}, {"MaxRate", 0.06}, {"CurrentRate", 0.05},
                                            {"WaitForRecalcAfterLogin", 1}, {"DynamicMode", QStringLiteral("LINEAR")}});
 
-    MainWindow main(clock(), prompter);
+    MainWindow main(clock(), prompter, data);
     main.initMainWindow();
     EXPECT_EQ(main.panelText(1), QStringLiteral("Eingeloggte User: 0"));
     EXPECT_EQ(main.panelText(2), QStringLiteral("Rate: 3,00 €/h"));

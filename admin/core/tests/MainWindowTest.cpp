@@ -29,7 +29,6 @@ protected:
         r.insert(QStringLiteral("getCurrentRate"), 0.03);
         r.insert(QStringLiteral("countUsersLoggedIn"), 3);
         r.insert(QStringLiteral("createRateDisplay"), QStringLiteral("1,80 €/h"));
-        modDataAccess::setPrompter(&prompter);
         main.hooks().beep = [this] { ++beeps; };
         main.hooks().showOpenOrders = [this] { ++openOrderLists; };
         main.hooks().quit = [this] { ++quits; };
@@ -45,7 +44,8 @@ protected:
     test::CounterState state;
     cafe::test::ManualClock clock{QDateTime(QDate(2004, 5, 13), QTime(9, 15))};
     AnsweringPrompter prompter;
-    MainWindow main{clock, prompter};
+    modDataAccess data{prompter};
+    MainWindow main{clock, prompter, data};
     int beeps = 0;
     int openOrderLists = 0;
     int quits = 0;
@@ -356,7 +356,7 @@ TEST_F(MainWindowTest, LowStockWarnsOnlyBelowTheLimitTheCafeSet)
         if (c.limitSet)
             AdminSettings::writeWarnForLowStockItem(10);
         RecordingEngine::script().results.insert(QStringLiteral("countMinWarehouseQuantity"), c.minimumStock);
-        MainWindow fresh(clock, prompter);
+        MainWindow fresh(clock, prompter, data);
         fresh.initMainWindow();
         ASSERT_EQ(prompter.asked.size(), c.warns ? 1u : 0u);
         if (c.warns) {

@@ -53,11 +53,12 @@ public:
 
 class GuestFillers final : public DialogFillers {
 public:
-    explicit GuestFillers(Prompter& p) : prompter(p) {}
+    GuestFillers(Prompter& p, modDataAccess& d) : prompter(p), data(d) {}
     Prompter& prompter;
+    modDataAccess& data;
     FillOutcome fillTouristAccount(const QStringList& r, EditorDialog& d) override
     {
-        return admin::fillTouristAccount(r, d, prompter);
+        return admin::fillTouristAccount(r, d, prompter, data);
     }
     FillOutcome fillUser(const QStringList&, EditorDialog&) override { return FillOutcome::Filled; }
     FillOutcome fillAccount(const QStringList&, EditorDialog&) override { return FillOutcome::Filled; }
@@ -86,10 +87,9 @@ protected:
         ModGlobal::setCafeID(QStringLiteral("CC"));
         ModGlobal::setMaximumRate(3.0);
         ModGlobal::setLoggedInSecurityLevel(0);
-        modDataAccess::setPrompter(&prompter);
         dialogs.makeGuest = [this] {
             return std::make_unique<TouristAccountDialog>(
-                TouristAccountDialog::Services{prompter, printer, panels, dialogs});
+                TouristAccountDialog::Services{prompter, data, printer, panels, dialogs});
         };
         modOperations::setServices(&services);
         computer = insertRow("Tbl_Computer", {{"ComputerName", "PC01"}, {"Enabled", true}});
@@ -99,7 +99,6 @@ protected:
     void TearDown() override
     {
         modOperations::setServices(nullptr);
-        modDataAccess::setPrompter(nullptr);
         SettingsStore::setRootFolder(QString());
         ModGlobal::clear();
         EngineTest::TearDown();
@@ -119,12 +118,13 @@ protected:
     QTemporaryDir m_settings;
     cafe::test::ManualClock clock;
     test::AnsweringPrompter prompter;
+    modDataAccess data{prompter};
     test::RecordingPanels panels;
     ProgressWindow progress{clock, panels};
     GuestDialogs dialogs;
-    GuestFillers fillers{prompter};
+    GuestFillers fillers{prompter, data};
     cafe::test::RecordingTicketPrinter printer;
-    OperationServices services{prompter, dialogs, fillers, progress, panels, printer, {}};
+    OperationServices services{prompter, data, dialogs, fillers, progress, panels, printer, {}};
     qint64 computer = 0;
 };
 
@@ -135,7 +135,7 @@ TEST_P(OperationsDatabaseTest, AGuestSoldAtTheCounterLogsInWithThePrintedPasswor
     QString printedPassword;
     dialogs.makeGuest = [this] {
         auto d = std::make_unique<TouristAccountDialog>(
-            TouristAccountDialog::Services{prompter, printer, panels, dialogs});
+            TouristAccountDialog::Services{prompter, data, printer, panels, dialogs});
         d->whileModal = [](TouristAccountDialog& guest) {
             guest.setField("txtAccountAmount", QStringLiteral("7,50 €"));
             guest.cmdOK_Click();
@@ -194,18 +194,18 @@ TEST_P(OperationsDatabaseTest, AGuestWithoutExpiryOpensAndIsStoredWithoutOne)
     ModGlobal::setLoggedInSecurityLevel(4);
     engine().createPaymentFormAs(0, locator(), QStringLiteral("Bar"), QString());
     // The guest is stored with its payment, booked in cash.
-    dialogs.others.onLoad = [](test::RecordingDialog& d) {
+    dialogs.others.onLoad = [this](test::RecordingDialog& d) {
         if (d.formName() == QLatin1String("frmPaymentMode"))
-            d.whileModal = [&d] {
+            d.whileModal = [this, &d] {
                 KeyedWrite payment; // the dialog's own
-                d.completes = modDataAccess::dbProcessPaymentForAccount(
+                d.completes = data.dbProcessPaymentForAccount(
                     modDataAccess::PaidBy{ModGlobal::getLoggedInEmployeeID(), 0, 0, ModGlobal::getCurrentAccountID()},
                     payment, d.fields.value("amount").toDouble(), QStringLiteral("Bar"), false, d.topUp);
             };
     };
     dialogs.makeGuest = [this] {
         auto d = std::make_unique<TouristAccountDialog>(
-            TouristAccountDialog::Services{prompter, printer, panels, dialogs});
+            TouristAccountDialog::Services{prompter, data, printer, panels, dialogs});
         d->whileModal = [](TouristAccountDialog& guest) {
             EXPECT_EQ(guest.field("txtExpiryDate").toString(), QString());
             EXPECT_FALSE(guest.field("txtUserName").toString().isEmpty());
@@ -225,7 +225,7 @@ TEST_P(OperationsDatabaseTest, AGuestWithoutANameIsRefusedAndBooksNothing)
     ModGlobal::setLoggedInSecurityLevel(4);
     dialogs.makeGuest = [this] {
         auto d = std::make_unique<TouristAccountDialog>(
-            TouristAccountDialog::Services{prompter, printer, panels, dialogs});
+            TouristAccountDialog::Services{prompter, data, printer, panels, dialogs});
         d->whileModal = [](TouristAccountDialog& guest) {
             for (const char* name : {"", "   "}) {
                 guest.setField("txtUserName", QString::fromLatin1(name));
@@ -250,7 +250,7 @@ TEST_P(OperationsDatabaseTest, AbbrechenRemovesTheNewGuestWhateverBalanceDeleteS
     AdminSettings::writeBalanceDelete(true);
     dialogs.makeGuest = [this] {
         auto d = std::make_unique<TouristAccountDialog>(
-            TouristAccountDialog::Services{prompter, printer, panels, dialogs});
+            TouristAccountDialog::Services{prompter, data, printer, panels, dialogs});
         d->whileModal = [](TouristAccountDialog& guest) { guest.cmdCancel_Click(); };
         return d;
     };

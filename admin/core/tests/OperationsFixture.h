@@ -26,7 +26,6 @@ protected:
     {
         KolmDataEngine::registerClasses();
         RecordingEngine::install();
-        modDataAccess::setPrompter(&prompter);
         modOperations::setServices(&services);
     }
     void TearDown() override { modOperations::setServices(nullptr); }
@@ -44,6 +43,7 @@ protected:
     CounterState state;
     cafe::test::ManualClock clock;
     AnsweringPrompter prompter;
+    modDataAccess data{prompter};
     RecordingPanels panels;
     ProgressWindow progress{clock, panels};
     RecordingDialogs dialogs;
@@ -52,7 +52,7 @@ protected:
     // What the operations' pending events run (a batch's pass).
     std::function<void()> processEvents;
     // Every step of a batch shows unless a test sets a refresh interval.
-    OperationServices services{prompter, dialogs, fillers, progress, panels, printer,
+    OperationServices services{prompter, data, dialogs, fillers, progress, panels, printer,
         [this] {
             if (processEvents)
                 processEvents();

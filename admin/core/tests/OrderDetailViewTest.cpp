@@ -67,11 +67,12 @@ TEST(OrderDetailView, OnlyTheOpenOrdersViewTakesTheOrderInHand)
 
     cafe::test::ManualClock clock;
     test::AnsweringPrompter prompter;
+    modDataAccess data(prompter);
     DetailPanels panels;
     ListWindows windows;
     ProgressWindow progress(clock, panels);
     LinesOnly renderers;
-    CommandServices services{prompter, renderers, windows, progress, {}, {}};
+    CommandServices services{prompter, data, renderers, windows, progress, {}, {}};
     modGeneral::setServices(&services);
     auto done = [&] { return db.scalar(QStringLiteral("SELECT Done FROM Tbl_Orders WHERE ID = ?"), {order}).toBool(); };
 

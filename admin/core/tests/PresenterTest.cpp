@@ -97,7 +97,8 @@ TEST(MainPresenterTest, ClosingWritesTheEndOfTheWorkTimeEntryOnce)
     ModGlobal::setLoggedInEmployeeID(3);
     ModGlobal::setLoginTime(QStringLiteral("start"));
     cafe::test::ScriptedPrompter prompter;
-    MainPresenter main(prompter);
+    modDataAccess data(prompter);
+    MainPresenter main(prompter, data);
     EXPECT_EQ(MainPresenter::caption(), QStringLiteral("Zorvane Administrations Kit"));
     main.close();
     main.close();

@@ -120,12 +120,12 @@ protected:
     void SetUp() override
     {
         RecordingEngine::install();
-        modDataAccess::setPrompter(&prompter);
     }
     test::CounterState state;
     cafe::test::ManualClock clock;
     test::AnsweringPrompter prompter;
-    MainWindow main{clock, prompter};
+    modDataAccess data{prompter};
+    MainWindow main{clock, prompter, data};
 };
 
 TEST_F(UnlockTest, AWrongPasswordWarnsAndSelectsThePassword)
@@ -196,8 +196,8 @@ TEST(UnlockOnACafeDatabase, OnlyTheLoggedInEmployeesPasswordUnlocks)
     ModGlobal::setDataBasePath(path);
     cafe::test::ManualClock clock;
     test::AnsweringPrompter prompter;
-    modDataAccess::setPrompter(&prompter);
-    MainWindow main(clock, prompter);
+    modDataAccess data(prompter);
+    MainWindow main(clock, prompter, data);
     main.setEnabled(false);
     UnlockApplication unlock(main, prompter);
 

@@ -6,15 +6,9 @@
 
 namespace cafe::admin::test {
 
-// Reports that record each call as "name(arg,arg...)" and install themselves for their lifetime.
+// Reports that record each call as "name(arg,arg...)".
 class RecordingReports final : public ReportOperations {
 public:
-    RecordingReports() { install(this); }
-    ~RecordingReports() override
-    {
-        if (installed() == this)
-            install(nullptr);
-    }
     QStringList calls;
 
     void printIpLogList(const QString& s, const QString& e, const QString& c, const QString& i, const QString& u,

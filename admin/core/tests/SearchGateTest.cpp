@@ -18,18 +18,18 @@ using test::RecordingEngine;
 
 struct Search {
     const char* name;
-    std::function<std::optional<QStringList>()> run;
+    std::function<std::optional<QStringList>(modDataAccess&)> run;
     const char* method;
 };
 
 const QList<Search>& searches()
 {
     static const QList<Search> list = {
-        {"users", [] { return modDataAccess::dbSearchUsers("Berg", "Anna"); }, "getUserByFirstAndLastName"},
-        {"accounts", [] { return modDataAccess::dbSearchAccounts("gast"); }, "getAccountByUserName"},
-        {"employees", [] { return modDataAccess::dbSearchEmployees("Berg", ""); }, "getEmployeesByFirstAndLastName"},
-        {"computers", [] { return modDataAccess::dbSearchComputers("PC"); }, "getComputersByComputerName"},
-        {"prefixes", [] { return modDataAccess::dbSearchPhoneNumbers("0049", ""); }, "searchPhoneInfo"},
+        {"users", [](modDataAccess& data) { return data.dbSearchUsers("Berg", "Anna"); }, "getUserByFirstAndLastName"},
+        {"accounts", [](modDataAccess& data) { return data.dbSearchAccounts("gast"); }, "getAccountByUserName"},
+        {"employees", [](modDataAccess& data) { return data.dbSearchEmployees("Berg", ""); }, "getEmployeesByFirstAndLastName"},
+        {"computers", [](modDataAccess& data) { return data.dbSearchComputers("PC"); }, "getComputersByComputerName"},
+        {"prefixes", [](modDataAccess& data) { return data.dbSearchPhoneNumbers("0049", ""); }, "searchPhoneInfo"},
     };
     return list;
 }
@@ -40,13 +40,11 @@ protected:
     {
         KolmDataEngine::registerClasses(); // the real table of rights
         RecordingEngine::install();
-        modDataAccess::setPrompter(&prompter);
         ModGlobal::clear();
         ModGlobal::setDataBasePath(QStringLiteral("/srv/cafe/Cafe.db"));
     }
-    void TearDown() override { modDataAccess::setPrompter(nullptr); }
-
     cafe::test::ScriptedPrompter prompter;
+    modDataAccess data{prompter};
 };
 
 // Which searches each level may run: the searches read with the rights of the lists they stand for.
@@ -68,14 +66,14 @@ TEST_F(SearchGateTest, EachSearchAsksTheRightToReadItsKind)
             const Search& s = searches().at(i);
             SCOPED_TRACE(std::to_string(c.level) + " " + s.name);
             cafe::test::ScriptedPrompter local;
-            modDataAccess::setPrompter(&local);
+            modDataAccess data(local);
             ModGlobal::setLoggedInSecurityLevel(c.level);
             RecordingEngine::script() = {};
             RecordingEngine::script().results.insert(QLatin1String(s.method), QStringList{QStringLiteral("7")});
             if (!c.allowed.at(i))
                 local.answer(Answer::Ok);
 
-            const std::optional<QStringList> found = s.run();
+            const std::optional<QStringList> found = s.run(data);
 
             if (c.allowed.at(i)) {
                 ASSERT_TRUE(found.has_value());
@@ -103,7 +101,7 @@ TEST_F(SearchGateTest, AFailedSearchHandsTheGridNothing)
         {3001, QStringLiteral("Die Datenbank ist nicht erreichbar.")});
     prompter.answer(Answer::Ok);
 
-    EXPECT_FALSE(modDataAccess::dbSearchUsers("Berg", "").has_value());
+    EXPECT_FALSE(data.dbSearchUsers("Berg", "").has_value());
     EXPECT_EQ(prompter.lastQuestion().text, QStringLiteral("Die Datenbank ist nicht erreichbar."));
     prompter.expectEmpty();
 }
@@ -112,7 +110,7 @@ TEST_F(SearchGateTest, AnEmptyResultIsAResult)
 {
     ModGlobal::setLoggedInSecurityLevel(0);
     RecordingEngine::script().results.insert(QStringLiteral("getAccountByUserName"), QStringList{});
-    const auto found = modDataAccess::dbSearchAccounts("niemand");
+    const auto found = data.dbSearchAccounts("niemand");
     ASSERT_TRUE(found.has_value());
     EXPECT_TRUE(found->isEmpty());
 }

@@ -32,7 +32,6 @@ protected:
         ModGlobal::clear();
         ModGlobal::setDataBasePath(locator());
         ModGlobal::setLoggedInSecurityLevel(0);
-        modDataAccess::setPrompter(&prompter);
         modOperations::setServices(&services);
         const qint64 muster = insertRow(QStringLiteral("Tbl_Users"),
             {{QStringLiteral("FirstName"), QStringLiteral("Max")}, {QStringLiteral("LastName"), QStringLiteral("Muster")}});
@@ -55,7 +54,6 @@ protected:
     {
         search.reset();
         modOperations::setServices(nullptr);
-        modDataAccess::setPrompter(nullptr);
         ModGlobal::clear();
         EngineTest::TearDown();
     }
@@ -76,7 +74,7 @@ protected:
     }
     SearchWindow& open(int tab)
     {
-        search = std::make_unique<SearchWindow>(DialogPresenter::Services{prompter, panels, nullptr}, windows, renderers());
+        search = std::make_unique<SearchWindow>(DialogPresenter::Services{prompter, panels, nullptr}, data, windows, renderers());
         search->selectTab(QStringLiteral("TabStrip"), tab);
         searches = 0;
         return *search;
@@ -85,13 +83,14 @@ protected:
     QString firstFound(int column) { return grid().cell(0, column).text; }
 
     cafe::test::ScriptedPrompter prompter;
+    modDataAccess data{prompter};
     test::RecordingPanels panels;
     cafe::test::ManualClock clock;
     ProgressWindow progress{clock, panels};
     test::RecordingDialogs dialogs;
     test::FakeFillers fillers;
     cafe::test::RecordingTicketPrinter printer;
-    OperationServices services{prompter, dialogs, fillers, progress, panels, printer, {}};
+    OperationServices services{prompter, data, dialogs, fillers, progress, panels, printer, {}};
     ListWindows windows;
     std::unique_ptr<SearchWindow> search;
     int searches = 0;

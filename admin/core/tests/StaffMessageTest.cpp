@@ -153,25 +153,22 @@ TEST(StaffMessage, OneMessagePerCauseAtATime)
     const QString missing = dir.filePath(QStringLiteral("nicht-da.db"));
     const QString folder = dir.path();
     PollingPrompter prompter;
-    modDataAccess::setPrompter(&prompter);
-    const auto restore = qScopeGuard([] {
-        modDataAccess::setPrompter(nullptr);
-        ModGlobal::setDataBasePath(QString());
-    });
+    modDataAccess data(prompter);
+    const auto restore = qScopeGuard([] { ModGlobal::setDataBasePath(QString()); });
     ModGlobal::setDataBasePath(missing);
     ResultTable read;
     prompter.whileShown = [&] {
-        modDataAccess::dbGetAllAccounts(read, {}); // the next poll
-        modDataAccess::dbGetOpenOrders(read);  // the same cause in the fixed words
+        data.dbGetAllAccounts(read, {}); // the next poll
+        data.dbGetOpenOrders(read);  // the same cause in the fixed words
         ModGlobal::setDataBasePath(folder);
-        modDataAccess::dbGetAllAccounts(read, {}); // another cause
+        data.dbGetAllAccounts(read, {}); // another cause
         ModGlobal::setDataBasePath(missing);
     };
-    modDataAccess::dbGetAllAccounts(read, {});
+    data.dbGetAllAccounts(read, {});
     ASSERT_EQ(prompter.told.size(), 2) << prompter.told.join(QLatin1Char('|')).toStdString();
     EXPECT_TRUE(prompter.told.at(0).contains(QStringLiteral("gibt es nicht")));
     EXPECT_TRUE(prompter.told.at(1).contains(QStringLiteral("ist ein Ordner")));
-    modDataAccess::dbGetAllAccounts(read, {});
+    data.dbGetAllAccounts(read, {});
     EXPECT_EQ(prompter.told.size(), 3);
 }
 

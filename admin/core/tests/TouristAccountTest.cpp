@@ -44,11 +44,11 @@ protected:
             QStringList{RecordString::join({"42", "41", "0", "Tourist7CC", "Tourist7CC", "Tourist7CC", "CC", "",
                 "DYNAMIC", "0", "", "False", "", "", "", "True", "True", "0"})});
         // The payment dialog books what it was handed, with cash.
-        dialogs.onLoad = [](test::RecordingDialog& d) {
+        dialogs.onLoad = [this](test::RecordingDialog& d) {
             if (d.formName() == QLatin1String("frmPaymentMode"))
-                d.whileModal = [&d] {
+                d.whileModal = [this, &d] {
                     KeyedWrite payment; // the dialog's own
-                    d.completes = modDataAccess::dbProcessPaymentForAccount(
+                    d.completes = data.dbProcessPaymentForAccount(
                         modDataAccess::PaidBy{ModGlobal::getLoggedInEmployeeID(), 0, 0, ModGlobal::getCurrentAccountID()},
                         payment, d.fields.value("amount").toDouble(), QStringLiteral("Bar"), false, d.topUp);
                 };
@@ -59,8 +59,8 @@ protected:
     std::unique_ptr<TouristAccountDialog> open(const QString& expiry = QStringLiteral("15.03.2026 10:30:00"))
     {
         auto d = std::make_unique<TouristAccountDialog>(
-            TouristAccountDialog::Services{prompter, printer, panels, dialogs});
-        EXPECT_EQ(fillTouristAccount({touristRecord(expiry)}, *d, prompter), FillOutcome::Filled);
+            TouristAccountDialog::Services{prompter, data, printer, panels, dialogs});
+        EXPECT_EQ(fillTouristAccount({touristRecord(expiry)}, *d, prompter, data), FillOutcome::Filled);
         d->setField("txtPassword", "K7P2XB");
         d->show(true);
         return d;
@@ -78,7 +78,7 @@ TEST_F(TouristAccountTest, FillerShowsTheLastValidDayAndTheMinimumAmount)
         SCOPED_TRACE(c.stored);
         test::RecordingDialog d("frmTouristAccount");
         d.fields.insert("chkAllowPhoneCalls", true);
-        ASSERT_EQ(fillTouristAccount({touristRecord(QString::fromLatin1(c.stored), "False")}, d, prompter),
+        ASSERT_EQ(fillTouristAccount({touristRecord(QString::fromLatin1(c.stored), "False")}, d, prompter, data),
             FillOutcome::Filled);
         EXPECT_EQ(d.fields.value("txtExpiryDate").toString(), QString::fromLatin1(c.shown));
         EXPECT_EQ(d.fields.value("txtUserName").toString(), "Tourist7CC");
@@ -92,10 +92,10 @@ TEST_F(TouristAccountTest, FillerShowsTheLastValidDayAndTheMinimumAmount)
 TEST_F(TouristAccountTest, FillerWithAnUnreadableExpiryWritesNothing)
 {
     test::RecordingDialog d("frmTouristAccount");
-    EXPECT_EQ(fillTouristAccount({touristRecord("kein Datum")}, d, prompter), FillOutcome::Failed);
+    EXPECT_EQ(fillTouristAccount({touristRecord("kein Datum")}, d, prompter, data), FillOutcome::Failed);
     EXPECT_TRUE(d.fields.isEmpty());
     EXPECT_EQ(prompter.texts(), QStringList{"Ein unbekannter Fehler ist während der Erstellung der Anzeige aufgetreten."});
-    EXPECT_EQ(fillTouristAccount({}, d, prompter), FillOutcome::Empty);
+    EXPECT_EQ(fillTouristAccount({}, d, prompter, data), FillOutcome::Empty);
 }
 
 TEST_F(TouristAccountTest, OkStoresTheAccountWithTheExpiryOneDayLater)

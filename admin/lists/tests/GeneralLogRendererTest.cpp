@@ -187,7 +187,8 @@ TEST_F(GeneralLogRendererTest, TheCallReportOpensItsDialog)
 {
     QStringList shown;
     ListRenderers renderers(services);
-    CommandServices commands{prompter, renderers, windows, progress, {},
+    modDataAccess data(prompter);
+    CommandServices commands{prompter, data, renderers, windows, progress, {},
         [&](const QString& form) { shown << form; }};
     modGeneral::setServices(&commands);
     showIpCallReport();

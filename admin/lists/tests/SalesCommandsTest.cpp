@@ -76,6 +76,7 @@ protected:
     QTemporaryDir m_settings;
     cafe::test::ManualClock clock{QDateTime(QDate(2004, 5, 13), QTime(9, 15))};
     cafe::test::ScriptedPrompter prompter;
+    modDataAccess data{prompter};
     Panels panels;
     ListWindows windows;
     ProgressWindow progress{clock, panels};
@@ -83,7 +84,7 @@ protected:
     FakeScreen screen;
     ListRenderers others{services};
     SalesRenderers renderers{others, services, screen};
-    CommandServices commands{prompter, renderers, windows, progress, {}, {}};
+    CommandServices commands{prompter, data, renderers, windows, progress, {}, {}};
     qint64 employee = 0;
     qint64 cola = 0;
     qint64 order = 0;

@@ -22,7 +22,7 @@ protected:
     DialogPresenter::Services services() { return {prompter, panels, nullptr}; }
     ReportDialog::ReportServices reportServices()
     {
-        return {clock, [this](bool on) { pointer << (on ? "hourglass" : "normal"); }};
+        return {clock, [this](bool on) { pointer << (on ? "hourglass" : "normal"); }, &reports};
     }
     std::unique_ptr<ReportingDate> dateDialog(const QString& action)
     {

@@ -217,7 +217,7 @@ protected:
         };
         ListWindows windows;
         RenderServices render{prompter, progressClock, progress, panels, windows, [] {}};
-        renderOrdersOnDesk(modDataAccess::dbGetStocks(), render, screen);
+        renderOrdersOnDesk(data.dbGetStocks(), render, screen);
         ASSERT_TRUE(opened);
     }
     void takeOrder(const std::function<void(CounterOrder&)>& body) { takeOrder(prompter, body); }

@@ -40,10 +40,11 @@ protected:
         modGeneral::setServices(&commands);
         QObject::connect(&windows, &ListWindows::loaded, [this](ListWindow* w) {
             if (w->formName() == OrdersWindow::formName())
-                new OrdersWindow(*w, prompter, panels, windows,
-                    {[this](bool on) { poll << on; }, [this](bool on) { pointer << on; }, [this] { ++ordersTold; }});
+                new OrdersWindow(*w, prompter, panels, windows, data,
+                    {[this](bool on) { poll << on; }, [this](bool on) { pointer << on; }, [this] { ++ordersTold; },
+                        &reports});
             else if (w->formName() == OrderDetail::formName())
-                new OrderDetail(*w, prompter, panels, windows, commands.orderOpenings, [this] { ++ordersTold; });
+                new OrderDetail(*w, prompter, panels, windows, data, commands.orderOpenings, [this] { ++ordersTold; });
         });
     }
     void TearDown() override
@@ -102,10 +103,11 @@ protected:
     test::FakeScreen screen;
     ListRenderers others{render};
     SalesRenderers renderers{others, render, screen};
-    CommandServices commands{prompter, renderers, windows, progress, {}, {}};
+    CommandServices commands{prompter, data, renderers, windows, progress, {}, {}};
     QList<bool> poll;
     QList<bool> pointer;
     int ordersTold = 0; // the main window's notice after each write to the orders
+    test::RecordingReports reports;
 };
 
 TEST_P(OrderProcessingTest, TwoOfThreeLinesDoneAreBookedChargedAndOfferedForPayment)
@@ -171,19 +173,19 @@ TEST_P(OrderProcessingTest, EachOpenedOrderIsWrittenUnderTheHandOfItsOwnOpening)
     const int first = placeOrder({{"Cola", 1}});
     const int second = placeOrder({{"Wasser", 1}});
     OrderOpenings& openings = commands.orderOpenings;
-    modDataAccess::dbGetOrderDetailByOrderID(first, openings);
-    modDataAccess::dbGetOrderDetailByOrderID(second, openings);
+    data.dbGetOrderDetailByOrderID(first, openings);
+    data.dbGetOrderDetailByOrderID(second, openings);
     ASSERT_TRUE(done(first));
     ASSERT_TRUE(done(second));
     EXPECT_NE(openings.handOf(first), openings.handOf(second));
     const qsizetype before = prompter.questions().size();
-    modDataAccess::dbSetDoneFlagOnOrder(first, false, openings.handOf(first), {});
+    data.dbSetDoneFlagOnOrder(first, false, openings.handOf(first), {});
     EXPECT_FALSE(done(first)) << "given back under its own hand, not under the hand of the order opened last";
     EXPECT_TRUE(done(second));
     EXPECT_EQ(prompter.questions().size(), before);
 
     prompter.answer(Answer::Ok);
-    modDataAccess::dbSetDoneFlagOnOrder(second, false, openings.handOf(first), {});
+    data.dbSetDoneFlagOnOrder(second, false, openings.handOf(first), {});
     EXPECT_TRUE(done(second));
     EXPECT_EQ(prompter.questions().size(), before + 1);
 }
@@ -650,15 +652,16 @@ TEST_P(OrderProcessingTest, DeleteTakesTheSelectedOrdersInOneBatchAndKeepsThePoi
 // The real payment dialog: it books with the form "Bar", or is cancelled after the engine refused.
 class PayingDialogs final : public Dialogs {
 public:
-    PayingDialogs(Prompter& prompter, StatusPanel& status, std::function<void()> ordersChanged)
-        : m_prompter(prompter), m_status(status), m_ordersChanged(std::move(ordersChanged))
+    PayingDialogs(Prompter& prompter, modDataAccess& data, StatusPanel& status, std::function<void()> ordersChanged)
+        : m_prompter(prompter), m_data(data), m_status(status), m_ordersChanged(std::move(ordersChanged))
     {
     }
     EditorDialog& dialog(const QString& formName) override
     {
         if (!m_payment) {
             ++opened;
-            m_payment = std::make_unique<PaymentMode>(DialogPresenter::Services{m_prompter, m_status, this}, m_ordersChanged);
+            m_payment = std::make_unique<PaymentMode>(
+                DialogPresenter::Services{m_prompter, m_status, this}, m_data, m_ordersChanged);
             m_payment->whileModal = [](DialogPresenter& d) {
                 d.Form_Activate();
                 d.setField(QStringLiteral("txtAmount"), Regional::currencyText(d.field(QStringLiteral("amount")).toDouble()));
@@ -679,6 +682,7 @@ public:
 
 private:
     Prompter& m_prompter;
+    modDataAccess& m_data;
     StatusPanel& m_status;
     std::function<void()> m_ordersChanged;
     std::unique_ptr<PaymentMode> m_payment;
@@ -687,8 +691,8 @@ private:
 
 TEST_P(OrderProcessingTest, PayingARowDropsItOnlyWhenThePaymentWasBooked)
 {
-    PayingDialogs paying(prompter, panels, [this] { ++ordersTold; });
-    OperationServices real{prompter, paying, fillers, progress, panels, printer, {}};
+    PayingDialogs paying(prompter, data, panels, [this] { ++ordersTold; });
+    OperationServices real{prompter, data, paying, fillers, progress, panels, printer, {}};
     modOperations::setServices(&real);
     const int open = placeOrder({{"Cola", 1}});
     const int unpaid = placeOrder({{"Wasser", 2}});
@@ -734,8 +738,8 @@ TEST_P(OrderProcessingTest, PayingARowDropsItOnlyWhenThePaymentWasBooked)
 // are, with a message line that says it is empty (no hint takes its place), and not empty under its last caption.
 TEST_P(OrderProcessingTest, AViewEmptiedByItsLastPaymentOrDeletionStaysOpenAndSaysSo)
 {
-    PayingDialogs paying(prompter, panels, [this] { ++ordersTold; });
-    OperationServices real{prompter, paying, fillers, progress, panels, printer, {}};
+    PayingDialogs paying(prompter, data, panels, [this] { ++ordersTold; });
+    OperationServices real{prompter, data, paying, fillers, progress, panels, printer, {}};
     modOperations::setServices(&real);
     for (const bool pay : {true, false}) {
         SCOPED_TRACE(pay ? "paid" : "deleted");
@@ -772,8 +776,8 @@ TEST_P(OrderProcessingTest, AViewEmptiedByItsLastPaymentOrDeletionStaysOpenAndSa
 // that counter processed it.
 TEST_P(OrderProcessingTest, AnOrderInHandElsewhereIsPaidOnlyOnceProcessed)
 {
-    PayingDialogs paying(prompter, panels, [this] { ++ordersTold; });
-    OperationServices real{prompter, paying, fillers, progress, panels, printer, {}};
+    PayingDialogs paying(prompter, data, panels, [this] { ++ordersTold; });
+    OperationServices real{prompter, data, paying, fillers, progress, panels, printer, {}};
     modOperations::setServices(&real);
     const int order = placeOrder({{"Wasser", 2}});
     auto other = ObjectFactory::createDataAccess(modDataAccess::progId());
@@ -803,7 +807,6 @@ TEST_P(OrderProcessingTest, AnOrderInHandElsewhereIsPaidOnlyOnceProcessed)
 
 TEST_P(OrderProcessingTest, TheInvoiceIsTheRowsOrdersAndEveryRowCommandNeedsARow)
 {
-    test::RecordingReports reports;
     const int order = placeOrder({{"Cola", 1}});
     modGeneral::showAllOrders();
     ordersList()->list().setCurrentRow(-1);

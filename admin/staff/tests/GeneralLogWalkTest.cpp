@@ -4,6 +4,7 @@
 #include "admin/core/ModGlobal.h"
 #include "admin/core/ProgressWindow.h"
 #include "admin/core/tests/OperationsSupport.h"
+#include "admin/core/modDataAccess.h"
 #include "admin/staff/GeneralLogWindow.h"
 #include "common/Regional.h"
 #include "common/TextBuilder.h"
@@ -40,6 +41,7 @@ protected:
     static constexpr int rows = 10000;
     cafe::test::LocaleGuard locale{"de_DE"};
     cafe::test::ScriptedPrompter prompter;
+    modDataAccess data{prompter};
     test::RecordingPanels panels;
     cafe::test::ManualClock clock;
     ProgressWindow progress{clock, panels};
@@ -49,7 +51,7 @@ protected:
     QStringList shown; // the progress text at each turn of the events
     std::function<void()> onEvents;
     GeneralLogWindow log{window,
-        {prompter, panels, progress, clock,
+        {prompter, data, panels, progress, clock,
             [this] {
                 shown << progress.lblRender();
                 if (onEvents)

@@ -25,7 +25,6 @@ protected:
         KolmDataEngine::registerClasses();
         ModGlobal::clear();
         ModGlobal::setDataBasePath(locator());
-        modDataAccess::setPrompter(&prompter);
         modOperations::setServices(&services);
         makeEmployees();
         logInAs(0);
@@ -33,7 +32,6 @@ protected:
     void TearDown() override
     {
         modOperations::setServices(nullptr);
-        modDataAccess::setPrompter(nullptr);
         ModGlobal::clear();
         EngineTest::TearDown();
     }
@@ -63,13 +61,14 @@ protected:
 
     cafe::test::LocaleGuard locale{"de_DE"};
     cafe::test::ScriptedPrompter prompter;
+    modDataAccess data{prompter};
     RecordingPanels panels;
     cafe::test::ManualClock progressClock;
     ProgressWindow progress{progressClock, panels};
     RecordingDialogs dialogs;
     FakeFillers fillers;
     QtTicketPrinter printer;
-    OperationServices services{prompter, dialogs, fillers, progress, panels, printer, {}};
+    OperationServices services{prompter, data, dialogs, fillers, progress, panels, printer, {}};
     int ids[4] = {};
 };
 

@@ -36,7 +36,7 @@ protected:
                     if (whilePaying)
                         whilePaying();
                     KeyedWrite payment; // the dialog's own
-                    d.completes = modDataAccess::dbProcessPaymentForAccount(
+                    d.completes = data.dbProcessPaymentForAccount(
                         modDataAccess::PaidBy{ModGlobal::getLoggedInEmployeeID(), 0, 0, ModGlobal::getCurrentAccountID()}, payment,
                         d.fields.value("amount").toDouble(), QStringLiteral("Bar"), false, d.topUp);
                 };
@@ -45,7 +45,7 @@ protected:
     // The editor for `action` in cafe CC, before the counter activates it.
     std::unique_ptr<NewAccount> made(const QString& action)
     {
-        auto a = std::make_unique<NewAccount>(presenterServices(), clock());
+        auto a = std::make_unique<NewAccount>(presenterServices(), data, clock());
         a->setAction(action);
         a->setField(QStringLiteral("txtRootCafe"), QStringLiteral("CC"));
         return a;
@@ -88,7 +88,7 @@ protected:
     {
         auto a = editor(QStringLiteral("EditAccount"));
         PresenterForm form(*a);
-        EXPECT_EQ(fillAccount(modDataAccess::dbGetAccountByID(ModGlobal::getCurrentAccountID()), form, clock()), FillOutcome::Filled);
+        EXPECT_EQ(fillAccount(data.dbGetAccountByID(ModGlobal::getCurrentAccountID()), form, clock()), FillOutcome::Filled);
         a->Form_Activate();
         return a;
     }
@@ -398,11 +398,11 @@ TEST_P(AccountEditorTest, ATopUpTriedWhileTheServerDoesNotAnswerTellsWhatBecameO
                         const double amount = d.fields.value("amount").toDouble();
                         tries([&] {
                             prompter.answer(Answer::Ok);
-                            EXPECT_FALSE(modDataAccess::dbProcessPaymentForAccount(
+                            EXPECT_FALSE(data.dbProcessPaymentForAccount(
                                 by, payment, amount, QStringLiteral("Bar"), false, d.topUp));
                         });
                         toldIfStored();
-                        d.completes = modDataAccess::dbProcessPaymentForAccount(
+                        d.completes = data.dbProcessPaymentForAccount(
                             by, payment, amount, QStringLiteral("Bar"), false, d.topUp);
                     };
             };
@@ -852,7 +852,7 @@ TEST_P(AccountEditorTest, APayoutBesideABookingOrASecondPayoutIsRefusedWithTheBa
             if (whilePaying)
                 whilePaying();
             // Its own unload is the recording dialog's end, which show() sees through `completes`.
-            PaymentMode p(DialogPresenter::Services{prompter, panels, nullptr}, {});
+            PaymentMode p(DialogPresenter::Services{prompter, panels, nullptr}, data, {});
             p.setAction(QStringLiteral("PayAccount"));
             p.setTopUp(d.topUp);
             p.setItems(QStringLiteral("txtPaymentMode"), {QStringLiteral("ACCOUNT"), QStringLiteral("Bar")});
@@ -892,7 +892,7 @@ TEST_P(AccountEditorTest, APayoutBesideABookingOrASecondPayoutIsRefusedWithTheBa
         db().exec(QStringLiteral("DELETE FROM Tbl_Payments"));
         auto a = existing(10.0);
         db().exec(QStringLiteral("UPDATE Tbl_Accounts SET LoggedIn = ?"), {true});
-        const auto opened = modDataAccess::dbGetOpenedAccount(ModGlobal::getCurrentAccountID());
+        const auto opened = data.dbGetOpenedAccount(ModGlobal::getCurrentAccountID());
         ASSERT_TRUE(opened.has_value());
         secondCounter = opened->fields;
         whilePaying = c.meanwhile;

@@ -118,7 +118,7 @@ TEST_F(BackgroundCallTest, AListReadLetsTheEventLoopTurnAndDeliversTheSameRows)
     ASSERT_EQ(direct.rowCount(), 300);
 
     ResultTable read;
-    expectOnTheWorker([&] { modDataAccess::dbGetAllOrders(read); });
+    expectOnTheWorker([&] { data.dbGetAllOrders(read); });
     EXPECT_EQ(read.columnNames(), direct.columnNames());
     EXPECT_EQ(texts(read), texts(direct));
 }
@@ -137,7 +137,7 @@ long residentMegabytes()
 TEST_F(BackgroundCallTest, TheWorkersReadsLeaveOtherThreadsNoMemoryOfTheirOwnToKeep)
 {
     ResultTable read;
-    BackgroundCall::run([&] { modDataAccess::dbGetAllOrders(read); });
+    BackgroundCall::run([&] { data.dbGetAllOrders(read); });
     const long before = residentMegabytes();
     std::atomic<bool> freed{false};
     std::atomic<bool> leave{false};
@@ -174,7 +174,7 @@ TEST_F(BackgroundCallTest, ACustomerSearchLetsTheEventLoopTurnAndFindsTheSameCus
     ASSERT_EQ(direct.size(), 3);
 
     std::optional<QStringList> found;
-    expectOnTheWorker([&] { found = modDataAccess::dbSearchUsers(QStringLiteral("M"), QString()); });
+    expectOnTheWorker([&] { found = data.dbSearchUsers(QStringLiteral("M"), QString()); });
     ASSERT_TRUE(found.has_value());
     EXPECT_EQ(*found, direct);
 }
@@ -303,9 +303,10 @@ TEST(CallWaitOverlayTest, TheWaitLineCoversNothingOfTheWindowThatGetsItsSizeBack
     test::testApp();
     cafe::test::ManualClock clock;
     cafe::test::ScriptedPrompter prompter;
+    modDataAccess data(prompter);
     test::RecordingPanels panels;
     test::RecordingDialogs registry;
-    PaymentMode payment({prompter, panels, &registry}, {});
+    PaymentMode payment({prompter, panels, &registry}, data, {});
     payment.setAction(QStringLiteral("PayAccount"));
     payment.setItems(QStringLiteral("txtPaymentMode"), {QStringLiteral("Bar"), QStringLiteral("Karte")});
     const struct {
@@ -373,7 +374,7 @@ TEST_F(BackgroundCallTest, TheOrderPollReadsOnTheWorkerWhileTheStaffTypeOn)
         db.exec(QStringLiteral("INSERT INTO Tbl_Orders (UserID, ComputerID, EmployeeID, TotalPrice, Done, Payed) "
                                "VALUES (1, 1, 1, 2.5, FALSE, ?)"),
             {i == 2});
-    MainWindow main(clock, prompter);
+    MainWindow main(clock, prompter, data);
     int polled = 0;
     QObject::connect(&main, &MainWindow::ordersPolled, [&] { ++polled; });
     QLineEdit box;
@@ -408,7 +409,7 @@ TEST_F(BackgroundCallTest, TheOrderPollReadsOnTheWorkerWhileTheStaffTypeOn)
 TEST_F(BackgroundCallTest, APollsAnswerWaitsForTheRunningCallAndComesBeforeAnAcknowledgement)
 {
     ModGlobal::setLoggedInSecurityLevel(32); // may not read orders
-    MainWindow main(clock, prompter);
+    MainWindow main(clock, prompter, data);
     int polled = 0;
     QObject::connect(&main, &MainWindow::ordersPolled, [&] { ++polled; });
     QSemaphore gate;
@@ -447,7 +448,7 @@ TEST_F(BackgroundCallTest, APollsAnswerWaitsForTheRunningCallAndComesBeforeAnAck
 // input is held could take no answer.
 TEST_F(BackgroundCallTest, ACafeLoadTickDuringACallReportsOnceTheCallIsDone)
 {
-    MainWindow main(clock, prompter);
+    MainWindow main(clock, prompter, data);
     ModGlobal::setDataBasePath(m_dir.filePath(QStringLiteral("weg/Cafe.db"))); // the rate cannot be read
     prompter.answer(Answer::Ok);
     qsizetype duringTheCall = -1;

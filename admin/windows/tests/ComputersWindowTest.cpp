@@ -34,7 +34,7 @@ protected:
 
 TEST_F(ComputersWindowTest, OneComputerActionsAskForASingleEntry)
 {
-    CounterMain counter(prompter, clock);
+    CounterMain counter(prompter, data, clock);
     CounterOperations operations(counter, prompter);
     counter.start();
     modGeneral::showAllComputers();
@@ -57,7 +57,7 @@ TEST_F(ComputersWindowTest, OneComputerActionsAskForASingleEntry)
 
 TEST_F(ComputersWindowTest, TheExportWritesEveryNameInOneLineAndAsksBeforeReplacing)
 {
-    CounterMain counter(prompter, clock);
+    CounterMain counter(prompter, data, clock);
     CounterOperations operations(counter, prompter);
     counter.start();
     modGeneral::showAllComputers();
@@ -84,7 +84,7 @@ TEST_F(ComputersWindowTest, TheExportWritesEveryNameInOneLineAndAsksBeforeReplac
 
 TEST_F(ComputersWindowTest, RefreshOfTheFoundComputerAfterItsDeletionShowsNothingFound)
 {
-    CounterMain counter(prompter, clock);
+    CounterMain counter(prompter, data, clock);
     CounterOperations operations(counter, prompter);
     counter.start();
     ModGlobal::setCurrentComputerID(2);
@@ -102,7 +102,7 @@ TEST_F(ComputersWindowTest, RefreshOfTheFoundComputerAfterItsDeletionShowsNothin
 TEST_F(ComputersWindowTest, ACafeWithoutComputersShowsNeitherTheListNorItsToolbar)
 {
     Database::open(path).exec(QStringLiteral("DELETE FROM Tbl_Computer"));
-    CounterMain counter(prompter, clock);
+    CounterMain counter(prompter, data, clock);
     CounterOperations operations(counter, prompter);
     counter.start();
     auto* bar = counter.window().findChild<QToolBar*>(QStringLiteral("ComputerToolBar"));

@@ -33,11 +33,9 @@ protected:
         ModGlobal::setDataBasePath(path);
         ModGlobal::setLoggedInUserName(QStringLiteral("Max.Muster"));
         ModGlobal::setLoggedInSecurityLevel(0);
-        modDataAccess::setPrompter(&prompter);
     }
     void TearDown() override
     {
-        modDataAccess::setPrompter(nullptr);
         SettingsStore::setRootFolder(QString());
         ModGlobal::clear();
     }
@@ -47,6 +45,7 @@ protected:
     QString path;
     cafe::test::ManualClock clock{QDateTime(QDate(2004, 5, 13), QTime(9, 15))};
     cafe::test::ScriptedPrompter prompter;
+    modDataAccess data{prompter};
 };
 
 // The rows the people lists show: a customer with his account, an employee, and a computer with one log row.

@@ -36,7 +36,6 @@ protected:
         ModGlobal::setLoggedInEmployeeID(1);
         ModGlobal::setMaximumRate(3.0);
         ModGlobal::setMinimumTimeAmount(30);
-        modDataAccess::setPrompter(&prompter);
         modOperations::setServices(&services);
         // The payment dialog books what it is handed, unless a test says otherwise.
         dialogs.onLoad = [](RecordingDialog& d) {
@@ -49,7 +48,6 @@ protected:
     {
         settle();
         modOperations::setServices(nullptr);
-        modDataAccess::setPrompter(nullptr);
         SettingsStore::setRootFolder(QString());
         ModGlobal::clear();
         EngineTest::TearDown();
@@ -59,13 +57,14 @@ protected:
 
     QTemporaryDir m_settings;
     cafe::test::ScriptedPrompter prompter;
+    modDataAccess data{prompter};
     RecordingPanels panels;
     cafe::test::ManualClock progressClock;
     ProgressWindow progress{progressClock, panels};
     RecordingDialogs dialogs;
     FakeFillers fillers;
     QtTicketPrinter printer;
-    OperationServices services{prompter, dialogs, fillers, progress, panels, printer, {}};
+    OperationServices services{prompter, data, dialogs, fillers, progress, panels, printer, {}};
 };
 
 } // namespace cafe::admin::test

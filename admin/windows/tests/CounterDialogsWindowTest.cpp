@@ -71,7 +71,7 @@ protected:
 
 TEST_F(CounterDialogsWindowTest, TheSettingsCommandOpensTheFilledDialogAndCancelWritesNothing)
 {
-    CounterMain counter(prompter, clock);
+    CounterMain counter(prompter, data, clock);
     CounterOperations operations(counter, prompter);
     bool seen = false;
     whenModal([&](QWidget* w) {
@@ -98,7 +98,7 @@ TEST_F(CounterDialogsWindowTest, TheSettingsCommandOpensTheFilledDialogAndCancel
 
 TEST_F(CounterDialogsWindowTest, OkSavesAndTellsOfTheRestartAndLevelThreeIsRefused)
 {
-    CounterMain counter(prompter, clock);
+    CounterMain counter(prompter, data, clock);
     CounterOperations operations(counter, prompter);
     whenModal([&](QWidget* w) {
         ASSERT_NE(w, nullptr);
@@ -121,7 +121,7 @@ TEST_F(CounterDialogsWindowTest, OkSavesAndTellsOfTheRestartAndLevelThreeIsRefus
 
 TEST_F(CounterDialogsWindowTest, TheSettingsShowTheDatabasePasswordMaskedAndAnUntouchedBoxKeepsIt)
 {
-    CounterMain counter(prompter, clock);
+    CounterMain counter(prompter, data, clock);
     CounterOperations operations(counter, prompter);
     const QString locator = QStringLiteral("postgresql://cafe:cafepw@db1/cafe");
     for (const bool typed : {false, true}) {
@@ -150,7 +150,7 @@ TEST_F(CounterDialogsWindowTest, ASettingThatDoesNotConvertIsReportedAndTheDialo
 {
     SettingsStore::saveSetting(QStringLiteral("Zorvane"), QStringLiteral("Accounts"), QStringLiteral("MinimumTimeAmount"),
         QStringLiteral("viel"));
-    CounterMain counter(prompter, clock);
+    CounterMain counter(prompter, data, clock);
     CounterOperations operations(counter, prompter);
     bool opened = false;
     whenModal([&](QWidget* w) {
@@ -171,8 +171,8 @@ TEST_F(CounterDialogsWindowTest, ASettingThatDoesNotConvertIsReportedAndTheDialo
 TEST_F(CounterDialogsWindowTest, SlidersCopyWhenMovedAndTheColourBoxAsksThePrompter)
 {
     AdminSettings::writeUpdateLoadInterval(0);
-    MainWindow status(clock, prompter);
-    frmAppConfig dialog({prompter, status, [] { return 0xFFFFFFu; }, [] { return QStringList{"Kasse"}; }, {}});
+    MainWindow status(clock, prompter, data);
+    frmAppConfig dialog({prompter, data, status, [] { return 0xFFFFFFu; }, [] { return QStringList{"Kasse"}; }, {}});
     dialog.presenter().fillAppConfig();
     EXPECT_EQ(dialog.findChild<QLineEdit*>(QStringLiteral("txtUpdateLoadInterval"))->text(), QStringLiteral("0"));
     auto* slider = dialog.findChild<QSlider*>(QStringLiteral("SlideLowStock"));
@@ -196,8 +196,8 @@ TEST_F(CounterDialogsWindowTest, SlidersCopyWhenMovedAndTheColourBoxAsksThePromp
 
 TEST_F(CounterDialogsWindowTest, TheColourBoxIsReachedByTabAndChosenWithSpace)
 {
-    MainWindow status(clock, prompter);
-    frmAppConfig dialog({prompter, status, [] { return 0xFFFFFFu; }, [] { return QStringList{"Kasse"}; }, {}});
+    MainWindow status(clock, prompter, data);
+    frmAppConfig dialog({prompter, data, status, [] { return 0xFFFFFFu; }, [] { return QStringList{"Kasse"}; }, {}});
     dialog.presenter().fillAppConfig();
     dialog.show();
     QApplication::setActiveWindow(&dialog); // the offscreen platform activates nothing itself
@@ -216,7 +216,7 @@ TEST_F(CounterDialogsWindowTest, TheColourBoxIsReachedByTabAndChosenWithSpace)
 
 TEST_F(CounterDialogsWindowTest, CafeInformationFromTheMenuOpensOnTabOneAndSaves)
 {
-    CounterMain counter(prompter, clock);
+    CounterMain counter(prompter, data, clock);
     CounterOperations operations(counter, prompter);
     counter.window().show();
     whenModal([&](QWidget* w) {
@@ -243,7 +243,7 @@ TEST_F(CounterDialogsWindowTest, CafeInformationFromTheMenuOpensOnTabOneAndSaves
 
 TEST_F(CounterDialogsWindowTest, AFailedReadOpensNoDialogToSaveBlanksOverTheStoredRow)
 {
-    CounterMain counter(prompter, clock);
+    CounterMain counter(prompter, data, clock);
     CounterOperations operations(counter, prompter);
     ModGlobal::setDataBasePath(m_dir.filePath(QStringLiteral("missing.db")));
     bool opened = false;
@@ -265,7 +265,7 @@ TEST_F(CounterDialogsWindowTest, AFailedReadOpensNoDialogToSaveBlanksOverTheStor
 
 TEST_F(CounterDialogsWindowTest, TheAddressTabsOrderAndEscSavesNothing)
 {
-    MainWindow status(clock, prompter);
+    MainWindow status(clock, prompter, data);
     frmCafeInformation dialog(status, prompter);
     dialog.show();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog, cafe::test::ProgramWaitMs));
@@ -288,8 +288,8 @@ TEST_F(CounterDialogsWindowTest, SavedRatesEndTheProgramWithoutTheClosingQuestio
 {
     ModGlobal::setLoggedInEmployeeID(1);
     ModGlobal::setLoginTime(Regional::dateText(clock.now()));
-    modDataAccess::dbSetEmployeeLogDateStart(1, ModGlobal::getLoginTime());
-    CounterMain counter(prompter, clock);
+    data.dbSetEmployeeLogDateStart(1, ModGlobal::getLoginTime());
+    CounterMain counter(prompter, data, clock);
     CounterOperations operations(counter, prompter);
     QSignalSpy quit(&counter, &CounterMain::quitRequested);
     counter.window().show();
@@ -319,7 +319,7 @@ TEST_F(CounterDialogsWindowTest, SavedRatesEndTheProgramWithoutTheClosingQuestio
 
 TEST_F(CounterDialogsWindowTest, TheCafeInformationLabelsShowTheirCapitalUmlauts)
 {
-    MainWindow status(clock, prompter);
+    MainWindow status(clock, prompter, data);
     frmCafeInformation dialog(status, prompter);
     dialog.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog, cafe::test::ProgramWaitMs));
@@ -337,7 +337,7 @@ TEST_F(CounterDialogsWindowTest, TheCafeInformationLabelsShowTheirCapitalUmlauts
 TEST_F(CounterDialogsWindowTest, TheDebugMenuShowsTheCodeGenerator)
 {
     SettingsStore::saveSetting(QStringLiteral("Zorvane"), QStringLiteral("DataBase"), QStringLiteral("DataBaseName"), path);
-    CounterMain counter(prompter, clock);
+    CounterMain counter(prompter, data, clock);
     CounterOperations operations(counter, prompter);
     counter.window().findChild<QAction*>(QStringLiteral("mnuCodeBuilder"))->trigger();
     auto* builder = counter.window().findChild<frmCodeBuilder*>(QStringLiteral("frmCodeBuilder"));

@@ -73,7 +73,7 @@ protected:
 
 TEST_F(CounterWindowsTest, TheAccountsListOpensInTheFrameFromTheOnlineUsersButton)
 {
-    CounterMain counter(prompter, clock);
+    CounterMain counter(prompter, data, clock);
     counter.start();
     EXPECT_EQ(counter.window().windowTitle(), QStringLiteral("Zorvane Administrations Kit [Max.Muster @ Cafe Central]"));
     auto* online = counter.window().findChild<QPushButton*>(QStringLiteral("cmdLoggedInUsers"));
@@ -99,7 +99,7 @@ TEST_F(CounterWindowsTest, TheAccountsListOpensInTheFrameFromTheOnlineUsersButto
 
 TEST_F(CounterWindowsTest, ProgressWindowTakesEscAsCancelAndIgnoresItsCloseBox)
 {
-    CounterMain counter(prompter, clock);
+    CounterMain counter(prompter, data, clock);
     ProgressWindow& progress = counter.progress();
     ASSERT_TRUE(progress.begin());
     progress.show();
@@ -120,7 +120,7 @@ TEST_F(CounterWindowsTest, ProgressWindowTakesEscAsCancelAndIgnoresItsCloseBox)
 
 TEST_F(CounterWindowsTest, UnlockDialogHasOnlyOneWayOut)
 {
-    CounterMain counter(prompter, clock);
+    CounterMain counter(prompter, data, clock);
     counter.presenter().setEnabled(false);
     UnlockApplication unlock(counter.presenter(), prompter);
     frmUnlockApplication dialog(unlock);
@@ -143,7 +143,7 @@ TEST_F(CounterWindowsTest, UnlockDialogHasOnlyOneWayOut)
 TEST_F(CounterWindowsTest, LockingDisablesTheFrameAndTheNoticeBlinks)
 {
     addOpenOrder(path);
-    CounterMain counter(prompter, clock);
+    CounterMain counter(prompter, data, clock);
     int unlockShown = 0;
     counter.presenter().hooks().showUnlockDialog = [&] { ++unlockShown; };
     counter.start();
@@ -178,7 +178,7 @@ TEST_F(CounterWindowsTest, LockingDisablesTheFrameAndTheNoticeBlinks)
 TEST_F(CounterWindowsTest, TheStatusBarsCountsFollowTheDatabaseWithinThePollsInterval)
 {
     Database::open(path).exec(QStringLiteral("INSERT INTO Tbl_Computer (ComputerName) VALUES ('PC01')"));
-    CounterMain counter(prompter, clock);
+    CounterMain counter(prompter, data, clock);
     counter.start();
     auto* queue = counter.window().findChild<QLabel*>(QStringLiteral("txtQueue"));
     auto* online = counter.window().findChild<QLabel*>(QStringLiteral("Panel1"));
@@ -215,7 +215,7 @@ TEST_F(CounterWindowsTest, TheStatusBarsCountsFollowTheDatabaseWithinThePollsInt
 TEST_F(CounterWindowsTest, TheOpenOrdersAreCountedAtLogin)
 {
     addOpenOrder(path);
-    CounterMain counter(prompter, clock);
+    CounterMain counter(prompter, data, clock);
     counter.start();
     auto* queue = counter.window().findChild<QLabel*>(QStringLiteral("txtQueue"));
     ASSERT_NE(queue, nullptr);
@@ -234,7 +234,7 @@ TEST_F(CounterWindowsTest, TheOpenOrdersCountAndNoticeFollowAFinishedOrderAtOnce
         for (int i = 0; i < 2; ++i)
             db.exec(QStringLiteral("INSERT INTO Tbl_Orders (UserID, ComputerID, Done, Payed) VALUES (1, 1, FALSE, FALSE)"));
     }
-    CounterMain counter(prompter, clock);
+    CounterMain counter(prompter, data, clock);
     counter.start();
     auto* queue = counter.window().findChild<QLabel*>(QStringLiteral("txtQueue"));
     clock.advance(60000ms); // the poll reads on the worker
@@ -243,7 +243,7 @@ TEST_F(CounterWindowsTest, TheOpenOrdersCountAndNoticeFollowAFinishedOrderAtOnce
         cafe::test::ProgramWaitMs));
     const QList<int> orders = {1, 2};
     for (int i = 0; i < orders.size(); ++i) {
-        modDataAccess::dbSetDoneFlagOnOrder(orders.at(i), true, {}, counter.ordersChanged());
+        counter.presenter().dataAccess().dbSetDoneFlagOnOrder(orders.at(i), true, {}, counter.ordersChanged());
         const QString left = QStringLiteral("Offen: %1").arg(orders.size() - 1 - i);
         EXPECT_TRUE(cafe::test::waitFor(
             [&] {
@@ -273,7 +273,7 @@ QString counterOnOwnPostgreSQL()
 // An orders view that finds nothing says so and leaves no orders window loaded behind the work area.
 TEST_F(CounterWindowsTest, AnEmptyOrdersViewLeavesNoHiddenWindow)
 {
-    CounterMain counter(prompter, clock);
+    CounterMain counter(prompter, data, clock);
     CounterOperations operations(counter, prompter);
     counter.start();
     for (void (*show)() : {&modGeneral::showOpenOrders, &modGeneral::showAllOrders}) {
@@ -306,7 +306,7 @@ protected:
 // wait (and in no word of an empty cafe), the counter takes the next click, and once the server runs again the same list opens on a new connection.
 TEST_F(CounterOnPostgreSQLTest, AServerThatStopsAnsweringEndsInAMessageAndTheListOpensOnceItRuns)
 {
-    CounterMain counter(prompter, clock);
+    CounterMain counter(prompter, data, clock);
     counter.start();
     auto* online = counter.window().findChild<QPushButton*>(QStringLiteral("cmdLoggedInUsers"));
     ASSERT_NE(online, nullptr);
@@ -342,7 +342,7 @@ TEST_F(CounterOnPostgreSQLTest, TheOpenOrdersCountComesBackSoonAfterTheServerDoe
 {
     AdminSettings::writeUpdateLoadInterval(3600000); // the load's own read stays out of this
     addOpenOrder(ModGlobal::getDataBasePath());
-    CounterMain counter(prompter, clock);
+    CounterMain counter(prompter, data, clock);
     counter.start();
     auto* queue = counter.window().findChild<QLabel*>(QStringLiteral("txtQueue"));
     ASSERT_NE(queue, nullptr);
@@ -373,7 +373,7 @@ TEST_F(CounterOnPostgreSQLTest, TheOpenOrdersCountComesBackSoonAfterTheServerDoe
 // language, and the list keeps its caption with its count.
 TEST_F(CounterOnPostgreSQLTest, AListReadAgainWhileTheServerDoesNotAnswerKeepsItsCaption)
 {
-    CounterMain counter(prompter, clock);
+    CounterMain counter(prompter, data, clock);
     counter.start();
     auto* online = counter.window().findChild<QPushButton*>(QStringLiteral("cmdLoggedInUsers"));
     ASSERT_NE(online, nullptr);
@@ -431,7 +431,7 @@ TEST_P(FailedListReadTest, AListWhoseFirstReadFailsShowsTheFailureInTheWorkAreaA
         const char* caption;
     } cases[] = {{"mnuViewAllAccounts", "frmAccounts", "Tbl_Accounts", "Alle Accounts"},
         {"mnuViewStockItemList", "frmStockItems", "Tbl_Stocks", "Alle Waren"}};
-    CounterMain counter(prompter, clock);
+    CounterMain counter(prompter, data, clock);
     CounterOperations operations(counter, prompter);
     counter.start();
     for (const auto& c : cases) {
@@ -507,7 +507,7 @@ TEST_P(OnlineTimeTest, ASessionsTimeIsPricedAtTheRateItBooks)
     // The cafe fills up after the logins.
     Database(Database::open(locator)).exec(QStringLiteral("UPDATE Tbl_Rate SET CurrentRate = 0.05"));
 
-    CounterMain counter(prompter, clock);
+    CounterMain counter(prompter, data, clock);
     counter.start();
     QTest::mouseClick(counter.window().findChild<QPushButton*>(QStringLiteral("cmdLoggedInUsers")), Qt::LeftButton);
     auto* list = counter.window().findChild<QTableView*>(QStringLiteral("List"));

@@ -328,7 +328,7 @@ TEST_P(CustomerEditorTest, AnAccountRefusedForItsTakenNameKeepsTheEditorUntilAno
             ASSERT_EQ(count(QStringLiteral("Tbl_Users")), 2);
             const int newCustomer = ModGlobal::getCurrentUserID();
 
-            NewAccount a(presenterServices(), clock());
+            NewAccount a(presenterServices(), data, clock());
             a.setAction(QStringLiteral("CreateAccount"));
             a.setField(QStringLiteral("txtRootCafe"), QStringLiteral("CC"));
             a.Form_Activate();

@@ -65,7 +65,7 @@ protected:
     void SetUp() override
     {
         CounterDatabaseTest::SetUp();
-        m_counter = std::make_unique<CounterMain>(prompter, clock);
+        m_counter = std::make_unique<CounterMain>(prompter, data, clock);
         m_operations = std::make_unique<CounterOperations>(*m_counter, prompter);
         m_counter->start();
         m_engine = ObjectFactory::createDataAccess(modDataAccess::progId());

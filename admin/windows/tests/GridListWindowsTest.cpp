@@ -39,7 +39,7 @@ TEST_F(GridListWindowsTest, TheyShowTheirHintKeepTheirButtonsHiddenAndCloseOnEsc
     for (const auto& l : lists) {
         SCOPED_TRACE(l.formName);
         const QString formName = QString::fromLatin1(l.formName);
-        CounterMain counter(prompter, clock);
+        CounterMain counter(prompter, data, clock);
         CounterOperations operations(counter, prompter);
         counter.start();
         l.show();

@@ -49,7 +49,7 @@ protected:
 
 TEST_F(MainMenuWindowTest, MenusToolbarsAndButtonsReachTheCommandsAndNothingWhileLocked)
 {
-    CounterMain counter(prompter, clock);
+    CounterMain counter(prompter, data, clock);
     CounterOperations operations(counter, prompter);
     counter.start();
     frmMain& window = counter.window();
@@ -94,7 +94,7 @@ TEST_F(MainMenuWindowTest, MenusToolbarsAndButtonsReachTheCommandsAndNothingWhil
 // Within one menu no two entries share an access key, so each letter reaches its entry at the first press.
 TEST_F(MainMenuWindowTest, NoTwoEntriesOfAMenuShareAnAccessKey)
 {
-    CounterMain counter(prompter, clock);
+    CounterMain counter(prompter, data, clock);
     counter.start();
     for (const QMenu* menu : counter.window().menuBar()->findChildren<QMenu*>()) {
         QMap<QKeySequence, QString> seen;
@@ -111,7 +111,7 @@ TEST_F(MainMenuWindowTest, NoTwoEntriesOfAMenuShareAnAccessKey)
 
 TEST_F(MainMenuWindowTest, EveryWindowTheProgramOpensByFormNameIsRegistered)
 {
-    CounterMain counter(prompter, clock);
+    CounterMain counter(prompter, data, clock);
     CounterOperations operations(counter, prompter);
     // Every form name that the commands, editors and report dialogs open through the program's dialogs.
     for (const char* form : {"frmAbout", "frmAccountCreation", "frmCafeInformation", "frmIPPhone", "frmIpCallReport",
@@ -124,7 +124,7 @@ TEST_F(MainMenuWindowTest, EveryWindowTheProgramOpensByFormNameIsRegistered)
 // The editors' frames keep the layout's margins from the dialog's edges, as the buttons below them do.
 TEST_F(MainMenuWindowTest, TheEditorsFramesStandClearOfTheDialogsEdges)
 {
-    CounterMain counter(prompter, clock);
+    CounterMain counter(prompter, data, clock);
     CounterOperations operations(counter, prompter);
     for (const auto& [form, frame] : {std::pair{"frmNewComputer", "Frame1"}, std::pair{"frmIPPhone", "framePhoneNumber"},
              std::pair{"frmNewScreenSaver", "Frame1"}, std::pair{"frmNewApplication", "Frame1"}}) {
@@ -150,7 +150,7 @@ TEST_F(MainMenuWindowTest, TheEditorsFramesStandClearOfTheDialogsEdges)
 
 TEST_F(MainMenuWindowTest, AFormNameWithoutRegistrationSaysTheWindowCouldNotBeOpened)
 {
-    CounterMain counter(prompter, clock);
+    CounterMain counter(prompter, data, clock);
     CounterOperations operations(counter, prompter);
     try {
         operations.dialogs().dialog(QStringLiteral("frmKeinFenster"));
@@ -167,12 +167,10 @@ TEST_F(MainMenuWindowTest, TheStockReportEntriesOpenTheWarehouseReport)
 {
     report::FakeReportViewer viewer;
     reports::CounterReports reports(viewer, prompter);
-    ReportOperations::install(&reports);
-    CounterMain counter(prompter, clock);
+    CounterMain counter(prompter, data, clock, &reports);
     CounterOperations operations(counter, prompter);
     for (const char* entry : {"mnuReportWareHouseInformation", "mnuRptWareHouseQuantities"})
         counter.window().findChild<QAction*>(QString::fromLatin1(entry))->trigger();
-    ReportOperations::install(nullptr);
     ASSERT_EQ(viewer.shown.size(), 2);
     EXPECT_EQ(viewer.shown.first().name, "RPT_WareHouse");
     prompter.expectEmpty();

@@ -56,13 +56,11 @@ protected:
         qputenv("CAFE_DATA", m_dir.filePath(QStringLiteral("data")).toUtf8());
         KolmDataEngine::registerClasses();
         ModGlobal::clear();
-        modDataAccess::setPrompter(&prompter);
     }
     void TearDown() override
     {
         settle();
         prompter.expectEmpty();
-        modDataAccess::setPrompter(nullptr);
         if (m_oldData.isNull())
             qunsetenv("CAFE_DATA");
         else

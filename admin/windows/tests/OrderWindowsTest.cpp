@@ -164,7 +164,7 @@ TEST_F(OrderWindowsTest, TheQuantityTakesWholeNumbersOfALinesLimitOnly)
 
 TEST_F(OrderWindowsTest, NewOrderOpensTheCounterOrderWhoseOkBooksTheOrder)
 {
-    CounterMain counter(prompter, clock);
+    CounterMain counter(prompter, data, clock);
     CounterOperations operations(counter, prompter);
     prompter.answer(Answer::Ok); // the stock check at the start: Cornflakes are low
     counter.start();
@@ -217,7 +217,7 @@ TEST_F(OrderWindowsTest, ANoticedOrderIsProcessedPaidAndTheListClosesWithThePoll
             {order, order, order});
     }
     ModGlobal::setLoggedInEmployeeID(1);
-    CounterMain counter(prompter, clock);
+    CounterMain counter(prompter, data, clock);
     CounterOperations operations(counter, prompter);
     prompter.answer(Answer::Ok); // the stock check at the start: Cornflakes are low
     counter.start();
@@ -292,7 +292,7 @@ TEST_F(OrderWindowsTest, AnOrdersLinesAreMarkedDoneAndOpenByKeys)
     }
     ModGlobal::setLoggedInEmployeeID(1);
     AdminSettings::writeWarnForLowStockItem(0);
-    CounterMain counter(prompter, clock);
+    CounterMain counter(prompter, data, clock);
     CounterOperations operations(counter, prompter);
     counter.start();
     counter.window().show();

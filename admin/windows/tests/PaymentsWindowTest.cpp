@@ -51,10 +51,10 @@ protected:
 
 TEST_F(PaymentsWindowTest, TheInvoiceButtonPrintsTheSelectedPaymentsInvoiceByItsKindAndEscCloses)
 {
-    CounterMain counter(prompter, clock);
+    test::RecordingReports reports;
+    CounterMain counter(prompter, data, clock, &reports);
     CounterOperations operations(counter, prompter);
     counter.start();
-    test::RecordingReports reports;
     const QString hint = QStringLiteral(
         "Sie sehen nun gespeicherte Zahlungen Ihrer Mitarbeiter. Sie können die dazugehörige Rechnung drucken.");
     int shown = 0;
@@ -110,7 +110,7 @@ TEST_F(PaymentsWindowTest, TheInvoiceButtonPrintsTheSelectedPaymentsInvoiceByIts
 // the work area follows the same rows.
 TEST_F(PaymentsWindowTest, TheLastPaymentsShowInTheirDialogAloneWithEveryRow)
 {
-    CounterMain counter(prompter, clock);
+    CounterMain counter(prompter, data, clock);
     CounterOperations operations(counter, prompter);
     counter.start();
     int shown = 0;
@@ -134,10 +134,10 @@ TEST_F(PaymentsWindowTest, TheLastPaymentsShowInTheirDialogAloneWithEveryRow)
 
 TEST_F(PaymentsWindowTest, AnOrderPaymentNamesItsCustomerAndPrintsTheOrderInvoice)
 {
-    CounterMain counter(prompter, clock);
+    test::RecordingReports reports;
+    CounterMain counter(prompter, data, clock, &reports);
     CounterOperations operations(counter, prompter);
     counter.start();
-    test::RecordingReports reports;
     QString customer;
     counter.salesScreen().onModalShown = [&](QDialog& dialog) {
         EXPECT_EQ(dialog.windowTitle(), QStringLiteral("Letzte Buchungen für Bestellungen aller Mitarbeiter [2]"));

@@ -34,7 +34,7 @@ protected:
         CounterDatabaseTest::SetUp();
         Database db = Database::open(path);
         test::insertPeople(db);
-        counter = std::make_unique<CounterMain>(prompter, clock);
+        counter = std::make_unique<CounterMain>(prompter, data, clock);
         operations = std::make_unique<CounterOperations>(*counter, prompter);
         counter->start();
         counter->window().show();

@@ -48,7 +48,7 @@ protected:
 
 TEST_F(PhoneNumbersWindowTest, TheSelectedRowsGoTogetherAndLeaveTheListWithoutReadingItAgain)
 {
-    CounterMain counter(prompter, clock);
+    CounterMain counter(prompter, data, clock);
     CounterOperations operations(counter, prompter);
     counter.start();
     modGeneral::showPhoneNumbers();
@@ -83,7 +83,7 @@ TEST_F(PhoneNumbersWindowTest, TheSelectedRowsGoTogetherAndLeaveTheListWithoutRe
 
 TEST_F(PhoneNumbersWindowTest, EditRightAfterFillingAsksForAnEntryAndAnEditWritesTheTypedTextsBack)
 {
-    CounterMain counter(prompter, clock);
+    CounterMain counter(prompter, data, clock);
     CounterOperations operations(counter, prompter);
     counter.start();
     modGeneral::showPhoneNumbers();

@@ -53,12 +53,6 @@ protected:
                                    "VALUES (?, '10.0.0.1', 'hans', '0301234567', ?, ?, 60, 1, 0.5)"),
                 {QString::fromLatin1(computer), QDateTime(QDate(2004, 12, 24), QTime(15, 0)),
                     QDateTime(QDate(2004, 12, 24), QTime(15, 1))});
-        ReportOperations::install(&reports);
-    }
-    void TearDown() override
-    {
-        ReportOperations::install(nullptr);
-        CounterDatabaseTest::TearDown();
     }
 
     // Runs `inside` once the modal window of that name is up and active, as the employee meets it: not while a
@@ -111,7 +105,7 @@ protected:
 
 TEST_F(ReportWindowsTest, TheLoadReportRunsFromTheDateDialogWhichRestsTheMainTimers)
 {
-    CounterMain counter(prompter, clock);
+    CounterMain counter(prompter, data, clock, &reports);
     CounterOperations operations(counter, prompter);
     counter.start();
     MainWindow& main = counter.presenter();
@@ -158,7 +152,7 @@ TEST_F(ReportWindowsTest, TheLoadReportRunsFromTheDateDialogWhichRestsTheMainTim
 // "Jetzt" writing over the date typed.
 TEST_F(ReportWindowsTest, TabGoesFromDateToDateAndReturnOnJetztKeepsTheTypedDate)
 {
-    CounterMain counter(prompter, clock);
+    CounterMain counter(prompter, data, clock, &reports);
     CounterOperations operations(counter, prompter);
     counter.start();
     bool seen = false;
@@ -190,7 +184,7 @@ TEST_F(ReportWindowsTest, TabGoesFromDateToDateAndReturnOnJetztKeepsTheTypedDate
 
 TEST_F(ReportWindowsTest, TheCallReportOpensFromTheMenuAndFromTheCallLogAndLeavesTheTimersRunning)
 {
-    CounterMain counter(prompter, clock);
+    CounterMain counter(prompter, data, clock, &reports);
     CounterOperations operations(counter, prompter);
     counter.start();
     MainWindow& main = counter.presenter();
@@ -228,7 +222,7 @@ TEST_F(ReportWindowsTest, TheCallReportOpensFromTheMenuAndFromTheCallLogAndLeave
 TEST_F(ReportWindowsTest, TheCallLogsIdColumnHoldsThePictureAndTheWholeNumber)
 {
     Database::open(path).exec(QStringLiteral("UPDATE Tbl_IpCallLog SET ID = ID + 123455"));
-    CounterMain counter(prompter, clock);
+    CounterMain counter(prompter, data, clock, &reports);
     CounterOperations operations(counter, prompter);
     counter.start();
     counter.window().show();
@@ -259,7 +253,7 @@ TEST_F(ReportWindowsTest, ReportProgramsAreAddedSavedByEscAndStartedFromTheirFol
     SettingsStore::saveSetting(QStringLiteral("Zorvane"), QStringLiteral("Reports"),
                                QStringLiteral("ReportProgramFolders"), programs.path());
 
-    CounterMain counter(prompter, clock);
+    CounterMain counter(prompter, data, clock, &reports);
     CounterOperations operations(counter, prompter);
     FakeProcessControl processes;
     operations.findChild<ReportDialogsSetup*>()->setProcessControl(processes);
@@ -292,7 +286,7 @@ TEST_F(ReportWindowsTest, ARefusedSaveKeepsTheProgramsWindowOpenAndTheCloseBoxDo
 {
     Database::open(path).exec(
         QStringLiteral("INSERT INTO Tbl_ReportingPackages (PackageName, PackageExeFile) VALUES ('Umsatz', 'Umsatz')"));
-    CounterMain counter(prompter, clock);
+    CounterMain counter(prompter, data, clock, &reports);
     CounterOperations operations(counter, prompter);
     counter.start();
 

@@ -73,7 +73,7 @@ protected:
     qint64 payments() { return count(QStringLiteral("Tbl_Payments")); }
     std::unique_ptr<PaymentMode> payment(const QString& mode, double amount, const QString& paymentForm)
     {
-        auto p = std::make_unique<PaymentMode>(presenterServices(), std::function<void()>());
+        auto p = std::make_unique<PaymentMode>(presenterServices(), data, std::function<void()>());
         p->setAction(mode);
         // The order the test picked last, handed in as its opener does.
         p->setPaidOrder(ModGlobal::getCurrentOrderID());
@@ -169,7 +169,7 @@ TEST_P(SalesDialogsTest, TheDialogStartsWithAnEntryThatCanPay)
         SCOPED_TRACE(std::string(c.mode) + " " + std::to_string(c.user) + " " + c.stored);
         AdminSettings::writeDefaultPaymentMode(QString::fromLatin1(c.stored));
         ModGlobal::setCurrentUserID(c.user);
-        PaymentMode p(presenterServices(), {});
+        PaymentMode p(presenterServices(), data, {});
         p.setAction(QString::fromLatin1(c.mode));
         frmPaymentMode window(p);
         p.setItems(QStringLiteral("txtPaymentMode"), c.forms);
@@ -758,11 +758,11 @@ TEST_P(SalesDialogsTest, ShowPaymentModeReportsWhetherTheDialogBooked)
     ModGlobal::setCurrentAccountID(int(insertRow(QStringLiteral("Tbl_Accounts"),
         {{"UserID", 0}, {"UserName", "anna"}, {"RootCafe", "CC"}, {"AccountAmount", 5.0}})));
     ProgramDialogs program;
-    OperationServices real{prompter, program, fillers, progress, panels, printer, {}};
+    OperationServices real{prompter, data, program, fillers, progress, panels, printer, {}};
     modOperations::setServices(&real);
     QString chosen;
     program.registerDialog(QStringLiteral("frmPaymentMode"), [&] {
-        auto* p = new PaymentMode({prompter, panels, &program}, {});
+        auto* p = new PaymentMode({prompter, panels, &program}, data, {});
         p->whileModal = [&](DialogPresenter& d) {
             auto& m = static_cast<PaymentMode&>(d);
             m.setField(QStringLiteral("txtAmount"), QStringLiteral("5,00 €"));
@@ -890,7 +890,7 @@ protected:
     ListRenderers others{RenderServices{prompter, progressClock, progress, panels, windows, {}}};
     NoScreen screen;
     SalesRenderers renderers{others, others.services(), screen};
-    CommandServices command{prompter, renderers, windows, progress, [](bool) {}, {}};
+    CommandServices command{prompter, data, renderers, windows, progress, [](bool) {}, {}};
     ListWindow* window = nullptr;
     std::unique_ptr<PaymentFormsWindow> list;
 };
@@ -963,9 +963,9 @@ TEST_P(SalesDialogsTest, RatesShowPerHourAndStorePerMinuteAndTheProgramEnds)
 {
     engine().setRateAs(0, locator(), 0.02, 0.05, 0.03, 2500, QStringLiteral("linear"), 5);
     ModGlobal::setLoginTime(Regional::dateText(clock().now()));
-    modDataAccess::dbSetEmployeeLogDateStart(1, ModGlobal::getLoginTime());
+    data.dbSetEmployeeLogDateStart(1, ModGlobal::getLoginTime());
     int ended = 0;
-    SetRate rates(presenterServices(), clock(), [&] { ++ended; });
+    SetRate rates(presenterServices(), data, clock(), [&] { ++ended; });
     EXPECT_EQ(rates.text(QStringLiteral("txtMaxRate")), "3");
     EXPECT_EQ(rates.text(QStringLiteral("txtMinRate")), "1,2");
     EXPECT_EQ(rates.text(QStringLiteral("txtWaitForRecalcAfterLogin")), "2");
@@ -991,7 +991,7 @@ TEST_P(SalesDialogsTest, TheWaitBoxAndItsSliderAgreeWhenTheStoredWaitIsOutsideTh
 {
     for (const auto& [storedMs, shown] : {std::pair{0, 1}, std::pair{90000, 60}, std::pair{7000, 7}}) {
         engine().setRateAs(0, locator(), 0.02, 0.05, 0.03, storedMs, QStringLiteral("linear"), 5);
-        SetRate rates(presenterServices(), clock(), [] {});
+        SetRate rates(presenterServices(), data, clock(), [] {});
         frmSetRate form(rates);
         auto* slider = form.findChild<QSlider*>(QStringLiteral("SlideWait"));
         auto* box = form.findChild<QLineEdit*>(QStringLiteral("txtWaitForRecalcAfterLogin"));
@@ -1006,7 +1006,7 @@ TEST_P(SalesDialogsTest, ARefusedRateKeepsTheProgramRunningAndTheTypingGoesOnInI
 {
     engine().setRateAs(0, locator(), 0.02, 0.05, 0.03, 1000, QString(), 5);
     int ended = 0;
-    SetRate rates(presenterServices(), clock(), [&] { ++ended; });
+    SetRate rates(presenterServices(), data, clock(), [&] { ++ended; });
     EXPECT_TRUE(rates.isChecked(QStringLiteral("optDynamicExponetial")));
     const char* const waitLabel = "Wartezeit für Satzupdate nach Login [sec.]: ";
     for (const auto& [box, typed, label] : {std::tuple{"txtCurrentRate", "", "Aktueller Stundensatz: "},
@@ -1057,7 +1057,7 @@ TEST_P(SalesDialogsTest, RatesThatCannotBeReadAreToldAndNoZeroIsShown)
     } cases[] = {
         {"the rate dialog", modDataAccess::rateSettingsUnreadText(),
             [&] {
-                SetRate rates(presenterServices(), clock(), [] {});
+                SetRate rates(presenterServices(), data, clock(), [] {});
                 EXPECT_FALSE(rates.ratesRead());
                 for (const char* box : {"txtMinRate", "txtMaxRate", "txtCurrentRate", "txtMinAmountForTouristAccount"})
                     EXPECT_EQ(rates.text(QString::fromLatin1(box)), QString()) << box;
@@ -1069,7 +1069,7 @@ TEST_P(SalesDialogsTest, RatesThatCannotBeReadAreToldAndNoZeroIsShown)
         {"the guest's minimum", modDataAccess::touristMinimumUnreadText(),
             [&] {
                 test::RecordingDialog d(QStringLiteral("frmTouristAccount"));
-                EXPECT_EQ(fillTouristAccount({guest}, d, prompter), FillOutcome::Failed);
+                EXPECT_EQ(fillTouristAccount({guest}, d, prompter, data), FillOutcome::Failed);
                 EXPECT_FALSE(d.fields.contains(QStringLiteral("txtAccountAmount")));
                 EXPECT_LT(d.loaded, 0);
             }},

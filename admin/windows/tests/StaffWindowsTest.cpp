@@ -27,7 +27,7 @@ protected:
     void SetUp() override
     {
         CounterDatabaseTest::SetUp();
-        counter = std::make_unique<CounterMain>(prompter, clock);
+        counter = std::make_unique<CounterMain>(prompter, data, clock);
         operations = std::make_unique<CounterOperations>(*counter, prompter);
         counter->start();
     }

@@ -63,7 +63,7 @@ protected:
 
 TEST_F(StockItemsWindowTest, DeletingWalksEverySelectedRowWhateverTheDirectionAndLeavesTheRowsShown)
 {
-    CounterMain counter(prompter, clock);
+    CounterMain counter(prompter, data, clock);
     CounterOperations operations(counter, prompter);
     counter.start();
     modGeneral::showStockItems();
@@ -106,7 +106,7 @@ TEST_F(StockItemsWindowTest, DeletingWalksEverySelectedRowWhateverTheDirectionAn
 
 TEST_F(StockItemsWindowTest, EditTakesOneRowWithStockAndANewItemReadsTheListAgain)
 {
-    CounterMain counter(prompter, clock);
+    CounterMain counter(prompter, data, clock);
     CounterOperations operations(counter, prompter);
     counter.start();
     modGeneral::showStockItems();
@@ -165,7 +165,7 @@ TEST_F(StockItemsWindowTest, TheStockAndPaymentFormListsShowTheirToolbarAloneWhi
     Database db = Database::open(path);
     db.exec(QStringLiteral("INSERT INTO Tbl_Employees (FirstName, LastName, SecurityLevel) VALUES ('Max', 'Muster', 0)"));
     db.exec(QStringLiteral("INSERT INTO Tbl_PaymentForms (PaymentForm, Description) VALUES ('Bar', '')"));
-    CounterMain counter(prompter, clock);
+    CounterMain counter(prompter, data, clock);
     CounterOperations operations(counter, prompter);
     counter.start();
     const auto shown = [&counter](const char* name) {

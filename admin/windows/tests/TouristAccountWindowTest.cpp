@@ -55,16 +55,15 @@ protected:
         ModGlobal::setCafeID(QStringLiteral("CC"));
         ModGlobal::setLoggedInSecurityLevel(2);
         engine().setRateAs(0, locator(), 0.02, 0.05, 0.03, 0, QStringLiteral("LINEAR"), 5);
-        modDataAccess::setPrompter(&prompter);
         modOperations::setServices(&services);
         printer.setOutputFile(pdf);
         engine().createPaymentFormAs(0, locator(), QStringLiteral("Bar"), QString());
         dialogs.registerDialog(QStringLiteral("frmPaymentMode"), [this] {
             auto* r = new Recorded;
             // The payment is booked in cash.
-            r->dialog.whileModal = [d = &r->dialog] {
+            r->dialog.whileModal = [this, d = &r->dialog] {
                 KeyedWrite payment; // the dialog's own
-                d->completes = modDataAccess::dbProcessPaymentForAccount(
+                d->completes = data.dbProcessPaymentForAccount(
                     modDataAccess::PaidBy{ModGlobal::getLoggedInEmployeeID(), 0, 0, ModGlobal::getCurrentAccountID()}, payment,
                     d->fields.value("amount").toDouble(), QStringLiteral("Bar"), false, d->topUp);
             };
@@ -74,9 +73,9 @@ protected:
         modOperations::createTouristAccount(0, false);
         ASSERT_FALSE(ModGlobal::getCurrentAccountID() == 0);
         logic = std::make_unique<TouristAccountDialog>(
-            TouristAccountDialog::Services{prompter, printer, panels, dialogs});
-        ASSERT_EQ(fillTouristAccount(modDataAccess::dbGetTouristAccountByID(ModGlobal::getCurrentAccountID()), *logic,
-                      prompter),
+            TouristAccountDialog::Services{prompter, data, printer, panels, dialogs});
+        ASSERT_EQ(fillTouristAccount(data.dbGetTouristAccountByID(ModGlobal::getCurrentAccountID()), *logic,
+                      prompter, data),
             FillOutcome::Filled);
         logic->setField(QStringLiteral("txtPassword"), QStringLiteral("K7P2XB"));
         window = std::make_unique<frmTouristAccount>(*logic);
@@ -89,7 +88,6 @@ protected:
         logic.reset();
         test::settle();
         modOperations::setServices(nullptr);
-        modDataAccess::setPrompter(nullptr);
         SettingsStore::setRootFolder(QString());
         ModGlobal::clear();
         EngineTest::TearDown();
@@ -111,7 +109,7 @@ protected:
         db().exec(QStringLiteral("DELETE FROM Tbl_Accounts"));
         db().exec(QStringLiteral("DELETE FROM Tbl_Users"));
         fillers.tourist = [this](const QStringList& records, EditorDialog& d) {
-            return fillTouristAccount(records, d, prompter);
+            return fillTouristAccount(records, d, prompter, data);
         };
     }
 
@@ -119,12 +117,13 @@ protected:
     QString pdf = m_settings.filePath(QStringLiteral("ticket.pdf"));
     cafe::test::ManualClock clock;
     cafe::test::ScriptedPrompter prompter;
+    modDataAccess data{prompter};
     test::RecordingPanels panels;
     ProgressWindow progress{clock, panels};
     ProgramDialogs dialogs;
     test::FakeFillers fillers;
     QtTicketPrinter printer;
-    OperationServices services{prompter, dialogs, fillers, progress, panels, printer, {}};
+    OperationServices services{prompter, data, dialogs, fillers, progress, panels, printer, {}};
     test::RecordingDialog* payment = nullptr;
     std::unique_ptr<TouristAccountDialog> logic;
     std::unique_ptr<frmTouristAccount> window;
@@ -256,7 +255,7 @@ TEST_P(TouristAccountWindowTest, ANewGuestIsStoredByTheDialogsOkOnly)
         qint64 storedWhileOpen = -1;
         QString shownName;
         dialogs.registerDialog(TouristAccountDialog::formNameText(), [&] {
-            auto* d = new TouristAccountDialog({prompter, printer, panels, dialogs});
+            auto* d = new TouristAccountDialog({prompter, data, printer, panels, dialogs});
             d->whileModal = [&](TouristAccountDialog& g) {
                 storedWhileOpen = rows();
                 shownName = g.field(QStringLiteral("txtUserName")).toString();
@@ -307,7 +306,7 @@ TEST_P(TouristAccountWindowTest, AGuestWhosePaymentIsLeftIsNotStoredAndTheGuestD
                 const QString chosen = ++tries == 1 ? QString::fromLatin1(form) : QStringLiteral("Bar");
                 KeyedWrite payment; // the dialog's own
                 if (!chosen.isEmpty())
-                    d->completes = modDataAccess::dbProcessPaymentForAccount(
+                    d->completes = data.dbProcessPaymentForAccount(
                         modDataAccess::PaidBy{ModGlobal::getLoggedInEmployeeID(), 0, 0, ModGlobal::getCurrentAccountID()},
                         payment, d->fields.value("amount").toDouble(), chosen, false, d->topUp);
             };
@@ -316,7 +315,7 @@ TEST_P(TouristAccountWindowTest, AGuestWhosePaymentIsLeftIsNotStoredAndTheGuestD
         qint64 storedAfterEsc = -1;
         bool openAfterEsc = false;
         dialogs.registerDialog(TouristAccountDialog::formNameText(), [&] {
-            auto* d = new TouristAccountDialog({prompter, printer, panels, dialogs});
+            auto* d = new TouristAccountDialog({prompter, data, printer, panels, dialogs});
             d->whileModal = [&](TouristAccountDialog& g) {
                 g.setField(QStringLiteral("chkPrintInfo"), false);
                 if (*form)
@@ -360,7 +359,7 @@ TEST_P(TouristAccountWindowTest, AGuestWhoseAnswerWasLostIsStoredOnceAndNotCorre
     QString refusal;
     bool closed = false;
     dialogs.registerDialog(TouristAccountDialog::formNameText(), [&] {
-        auto* d = new TouristAccountDialog({prompter, printer, panels, dialogs});
+        auto* d = new TouristAccountDialog({prompter, data, printer, panels, dialogs});
         d->whileModal = [&](TouristAccountDialog& g) {
             g.setField(QStringLiteral("chkPrintInfo"), false);
             const QString sent = g.field(QStringLiteral("txtAccountAmount")).toString();
@@ -401,7 +400,7 @@ TEST_P(TouristAccountWindowTest, EscAtThePaymentQuestionStoresNoGuest)
     qint64 storedAfterEsc = -1;
     bool openAfterEsc = false;
     dialogs.registerDialog(TouristAccountDialog::formNameText(), [&] {
-        auto* d = new TouristAccountDialog({prompter, printer, panels, dialogs});
+        auto* d = new TouristAccountDialog({prompter, data, printer, panels, dialogs});
         d->whileModal = [&](TouristAccountDialog& g) {
             g.setField(QStringLiteral("chkPrintInfo"), false);
             const QPointer<TouristAccountDialog> kept(&g);

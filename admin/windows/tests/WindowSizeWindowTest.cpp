@@ -68,7 +68,7 @@ class WindowSizeWindowTest : public test::CounterDatabaseTest {};
 
 TEST_F(WindowSizeWindowTest, NoDialogOfTheCounterIsLargerThanA1024x768Screen)
 {
-    CounterMain counter(prompter, clock);
+    CounterMain counter(prompter, data, clock);
     CounterOperations operations(counter, prompter);
     counter.start();
     int seen = test::forEveryRegisteredDialog(counter, operations, expectFitsTheScreen);
@@ -112,7 +112,7 @@ void expectPagesLaidOut(QWidget* dialog, const QString& formName)
 
 TEST_F(WindowSizeWindowTest, EveryTabPageHoldsItsGroupClearOfTheEdge)
 {
-    CounterMain counter(prompter, clock);
+    CounterMain counter(prompter, data, clock);
     CounterOperations operations(counter, prompter);
     counter.start();
     test::forEveryRegisteredDialog(counter, operations, expectPagesLaidOut);
@@ -153,7 +153,7 @@ void expectHeaderWhole(QWidget* dialog, const QString& formName)
 
 TEST_F(WindowSizeWindowTest, EveryHeaderBandShowsItsPictureAndHintClearOfTheTopEdge)
 {
-    CounterMain counter(prompter, clock);
+    CounterMain counter(prompter, data, clock);
     CounterOperations operations(counter, prompter);
     counter.start();
     int seen = 0;
@@ -198,7 +198,7 @@ void expectRoomForARefusal(QWidget* widget, const QString& formName)
 
 TEST_F(WindowSizeWindowTest, ADialogGrowsToARefusalToldInItsHeader)
 {
-    CounterMain counter(prompter, clock);
+    CounterMain counter(prompter, data, clock);
     CounterOperations operations(counter, prompter);
     counter.start();
     bool payment = false;
@@ -221,7 +221,7 @@ TEST_F(WindowSizeWindowTest, AFieldOfALongTextShowsAUsualValueWhole)
         {QStringLiteral("frmNewScreenSaver"),
             {QStringLiteral("txtURL"), QStringLiteral("http://www.cafe-central.de/angebote/kaffee.html")}},
     };
-    CounterMain counter(prompter, clock);
+    CounterMain counter(prompter, data, clock);
     CounterOperations operations(counter, prompter);
     counter.start();
     int seen = 0;
@@ -259,7 +259,7 @@ TEST_F(WindowSizeWindowTest, AListOpensWideEnoughForItsTextsWhereTheWorkAreaHasR
                                              "HomePage) VALUES (?, ?, ?, ?, ?)"),
         {customer[0], customer[1], customer[2], customer[3], customer[4]});
     Database::open(path).exec(QStringLiteral("INSERT INTO Tbl_Computer (ComputerName) VALUES ('PC1')"));
-    CounterMain counter(prompter, clock);
+    CounterMain counter(prompter, data, clock);
     counter.start();
     counter.window().resize(1280, 900);
     counter.window().show();
@@ -291,7 +291,7 @@ TEST_F(WindowSizeWindowTest, AListOpensWideEnoughForItsTextsWhereTheWorkAreaHasR
 
 TEST_F(WindowSizeWindowTest, TheSearchOpensInTheWorkAreaAtTheSizeItIsMadeFor)
 {
-    CounterMain counter(prompter, clock);
+    CounterMain counter(prompter, data, clock);
     CounterOperations operations(counter, prompter);
     counter.start();
     modOperations::showSearch(QStringLiteral("User"));

@@ -58,13 +58,11 @@ protected:
         SettingsStore::setRootFolder(m_settings.path());
         RecordingEngine::install();
         ModGlobal::clear();
-        modDataAccess::setPrompter(&prompter);
     }
     void TearDown() override
     {
         settle();
         prompter.expectEmpty();
-        modDataAccess::setPrompter(nullptr);
         SettingsStore::setRootFolder(QString());
         ModGlobal::clear();
     }

@@ -75,7 +75,7 @@ TEST_F(WorkAreaWindowsTest, TheComputerLogOpensInsideTheWorkAreaWithWholeDates)
     db.exec(QStringLiteral("INSERT INTO Tbl_ComputerLog (ComputerID, AccountID, DateLoggedIn, DateLoggedOut) VALUES (1, 1, ?, ?)"),
         {in, in.addSecs(3600)});
 
-    CounterMain counter(prompter, clock);
+    CounterMain counter(prompter, data, clock);
     counter.start();
     counter.window().resize(640, 480);
     counter.window().show();

@@ -78,7 +78,7 @@ protected:
 
 TEST_F(WorkstationListsWindowTest, AComputerWithoutProgramsGetsNoListAndItsFirstProgramIsAddedFromTheComputerList)
 {
-    CounterMain counter(prompter, clock);
+    CounterMain counter(prompter, data, clock);
     CounterOperations operations(counter, prompter);
     counter.start();
     modGeneral::showAllComputers();
@@ -110,7 +110,7 @@ TEST_F(WorkstationListsWindowTest, AComputerWithoutProgramsGetsNoListAndItsFirst
 
 TEST_F(WorkstationListsWindowTest, ProgramsDeletedStayOnScreenAndRefreshListsTheComputerCurrentNow)
 {
-    CounterMain counter(prompter, clock);
+    CounterMain counter(prompter, data, clock);
     CounterOperations operations(counter, prompter);
     counter.start();
     ModGlobal::setCurrentComputerID(1);
@@ -151,7 +151,7 @@ TEST_F(WorkstationListsWindowTest, ProgramsDeletedStayOnScreenAndRefreshListsThe
 
 TEST_F(WorkstationListsWindowTest, SwitchingAllPagesOnTurnsEveryPictureOnlineAfterTheRefresh)
 {
-    CounterMain counter(prompter, clock);
+    CounterMain counter(prompter, data, clock);
     CounterOperations operations(counter, prompter);
     counter.start();
     modGeneral::showScreenSaverSites();
@@ -196,7 +196,7 @@ TEST_F(WorkstationListsWindowTest, SwitchingAllPagesOnTurnsEveryPictureOnlineAft
 TEST_F(WorkstationListsWindowTest, OnlyLevels0And2OpenTheAdvertisingPages)
 {
     for (int level : {0, 2, 4, 8}) {
-        CounterMain counter(prompter, clock);
+        CounterMain counter(prompter, data, clock);
         CounterOperations operations(counter, prompter);
         counter.start();
         ModGlobal::setLoggedInSecurityLevel(level);
@@ -214,7 +214,7 @@ TEST_F(WorkstationListsWindowTest, OnlyLevels0And2OpenTheAdvertisingPages)
 
 TEST_F(WorkstationListsWindowTest, ThePrefixListsMenuStandsInTheMenuBarWhileItIsActive)
 {
-    CounterMain counter(prompter, clock);
+    CounterMain counter(prompter, data, clock);
     CounterOperations operations(counter, prompter);
     counter.start();
     const QStringList own = menuBar(counter);
@@ -257,7 +257,7 @@ TEST_F(WorkstationListsWindowTest, ThePrefixListsMenuStandsInTheMenuBarWhileItIs
 
 TEST_F(WorkstationListsWindowTest, TheClientSettingsOpenWithTheStoredValuesOnTheirTabsAndSaveBothParts)
 {
-    CounterMain counter(prompter, clock);
+    CounterMain counter(prompter, data, clock);
     CounterOperations operations(counter, prompter);
     counter.start();
     ObjectFactory::createDataAccess(modDataAccess::progId())

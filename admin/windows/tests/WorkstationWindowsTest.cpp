@@ -71,7 +71,7 @@ protected:
 
 TEST_F(WorkstationWindowsTest, ComputersOpenWithTheirPicturesAndColumnsFollowingTheGridWidth)
 {
-    CounterMain counter(prompter, clock);
+    CounterMain counter(prompter, data, clock);
     counter.start();
     modGeneral::showAllComputers();
 
@@ -112,7 +112,7 @@ TEST_F(WorkstationWindowsTest, ComputersOpenWithTheirPicturesAndColumnsFollowing
 // screen, and follow it when the window is resized.
 TEST_F(WorkstationWindowsTest, AFirstFillSharesTheGridsLaidOutWidth)
 {
-    CounterMain counter(prompter, clock);
+    CounterMain counter(prompter, data, clock);
     counter.start();
     modGeneral::showAllComputers();
     test::settle();
@@ -148,7 +148,7 @@ TEST_F(WorkstationWindowsTest, AFirstFillSharesTheGridsLaidOutWidth)
 
 TEST_F(WorkstationWindowsTest, PrefixesPagesAndProgramsOpenFromTheirCommands)
 {
-    CounterMain counter(prompter, clock);
+    CounterMain counter(prompter, data, clock);
     counter.start();
     modGeneral::showPhoneNumbers();
     modGeneral::showScreenSaverSites();
@@ -182,7 +182,7 @@ TEST_F(WorkstationWindowsTest, PrefixesPagesAndProgramsOpenFromTheirCommands)
 
 TEST_F(WorkstationWindowsTest, ReportProgramsOpenModalAndStartEmptyAgainAfterClosing)
 {
-    CounterMain counter(prompter, clock);
+    CounterMain counter(prompter, data, clock);
     counter.start();
     QStringList seen;
     QString title;

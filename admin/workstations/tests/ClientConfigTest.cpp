@@ -28,7 +28,7 @@ protected:
     std::unique_ptr<ClientConfig> open()
     {
         auto dialog = std::make_unique<ClientConfig>(services(), QStringList{"Laser", "Tinte"});
-        fillClientConfig(modDataAccess::dbGetClientConfig(), *dialog);
+        fillClientConfig(data.dbGetClientConfig(), *dialog);
         return dialog;
     }
     QVariant stored(const char* table, const char* column)

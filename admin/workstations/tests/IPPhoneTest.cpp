@@ -40,7 +40,7 @@ protected:
         ModGlobal::setCurrentPhoneNumberID(int(berlin));
         editFromRow(from, 0, [&] {
             IPPhone dialog(services(), windows);
-            ASSERT_EQ(fillPhoneNumber(modDataAccess::dbGetPhoneNumberByID(int(berlin)), dialog), FillOutcome::Filled);
+            ASSERT_EQ(fillPhoneNumber(data.dbGetPhoneNumberByID(int(berlin)), dialog), FillOutcome::Filled);
             dialog.setAction(QStringLiteral("EditPhoneNumber"));
             typing(dialog);
             dialog.cmdOK_Click();

@@ -20,11 +20,9 @@ protected:
         ModGlobal::clear();
         ModGlobal::setDataBasePath(locator());
         ModGlobal::setLoggedInSecurityLevel(0);
-        modDataAccess::setPrompter(&prompter);
     }
     void TearDown() override
     {
-        modDataAccess::setPrompter(nullptr);
         ModGlobal::clear();
         EngineTest::TearDown();
     }
@@ -32,6 +30,7 @@ protected:
     qint64 count(const QString& table) { return db().scalar(QStringLiteral("SELECT COUNT(*) FROM ") + table).toLongLong(); }
 
     cafe::test::ScriptedPrompter prompter;
+    modDataAccess data{prompter};
     RecordingPanels panels;
 };
 

@@ -60,12 +60,10 @@ protected:
     {
         ClientSessionTest::SetUp();
         admin::ModGlobal::clear();
-        admin::modDataAccess::setPrompter(&prompter);
     }
     void TearDown() override
     {
         prompter.expectEmpty();
-        admin::modDataAccess::setPrompter(nullptr);
         admin::ModGlobal::clear();
         ClientSessionTest::TearDown();
     }
@@ -76,6 +74,7 @@ protected:
     }
 
     ScriptedPrompter prompter;
+    admin::modDataAccess data{prompter};
 };
 CAFE_ENGINE_TEST_SUITE(LocatorFormsTest);
 
@@ -126,7 +125,7 @@ TEST_P(LocatorFormsTest, EveryFormGetsTheSameAnswerFromTheTestsAndTheLogins)
         prompter.answer(Answer::Ok);
         EXPECT_TRUE(firstRun.testConnection(form));
         admin::AdminSettings::writeDataBaseName(form);
-        admin::LoginPresenter login(prompter);
+        admin::LoginPresenter login(prompter, data);
         QSignalSpy loggedIn(&login, &admin::LoginPresenter::loggedIn);
         ASSERT_TRUE(login.load());
         login.submit(QStringLiteral("Anna.Berg"), QStringLiteral("Geheim-42"));

@@ -129,7 +129,7 @@ protected:
         db.exec(QStringLiteral("INSERT INTO Tbl_PaymentForms (PaymentForm) VALUES ('Bar')"));
         desk = std::make_unique<cafe::test::Desk>(g_display);
         qApp->installEventFilter(&shownWindows);
-        counter = std::make_unique<CounterMain>(prompter, clock);
+        counter = std::make_unique<CounterMain>(prompter, data, clock);
         operations = std::make_unique<CounterOperations>(*counter, prompter);
         counter->start();
         ASSERT_TRUE(hasKeyboard(&counter->window())) << "the main window is active after its start";
@@ -260,7 +260,7 @@ protected:
     {
         operations.reset();
         counter.reset();
-        counter = std::make_unique<CounterMain>(boxes, clock);
+        counter = std::make_unique<CounterMain>(boxes, boxesData, clock);
         operations = std::make_unique<CounterOperations>(*counter, boxes);
         counter->start();
         ASSERT_TRUE(hasKeyboard(&counter->window()));
@@ -287,6 +287,8 @@ protected:
 
     ShownWindows shownWindows;
     WidgetPrompter boxes;
+    // The counter's data access while it asks in boxes: its failures are boxes too.
+    modDataAccess boxesData{boxes};
     std::unique_ptr<KeysBehind> keysBehind;
     std::unique_ptr<cafe::test::Desk> desk;
     std::unique_ptr<CounterMain> counter;
@@ -692,9 +694,8 @@ TEST_F(DialogFocusTest, AfterAListReadFailedOnAStoppedServerCtrlF4AndTheMenusTak
     const QString locator = cafe::test::PgTestCluster::instance().createDatabase();
     engine::Schema::createCafeDatabase(locator, 1, QStringLiteral("Cafe Central"));
     ModGlobal::setDataBasePath(locator);
-    askInBoxes();
     // The read's failure in a box of its own, as the program tells it.
-    modDataAccess::setPrompter(&boxes);
+    askInBoxes();
     CurrentClockScope guardClock(clock);
     for (const char* menu : {"mnuViewAllAccounts", "mnuViewStockItemList"}) {
         SCOPED_TRACE(menu);

@@ -82,7 +82,7 @@ protected:
         db.exec(QStringLiteral("INSERT INTO Tbl_ScreenSaverSites (URL, DisplayTime, UserTimeOut, Enable) VALUES "
                                "('http://cafe.example/', 30, 60, 1)"));
         db.exec(QStringLiteral("INSERT INTO Tbl_Stocks (StockName, SinglePrice) VALUES ('Cola', 1.5)"));
-        counter = std::make_unique<CounterMain>(prompter, clock);
+        counter = std::make_unique<CounterMain>(prompter, data, clock, &reports);
         operations = std::make_unique<CounterOperations>(*counter, prompter);
         counter->start();
         counter->window().show();
@@ -165,6 +165,7 @@ protected:
         return visited;
     }
 
+    test::RecordingReports reports;
     std::unique_ptr<CounterMain> counter;
     std::unique_ptr<CounterOperations> operations;
 };
@@ -599,7 +600,7 @@ TEST_F(KeyboardWindowTest, TheAccountEditorsPagesTheRatesAndThePaymentTabInReadi
     EXPECT_EQ(rates.join(QLatin1Char(' ')).toStdString(),
         "txtMinRate txtMaxRate txtCurrentRate txtWaitForRecalcAfterLogin SlideWait txtMinAmountForTouristAccount optDynamicLinear cmdProgressiveRate cmdOK cmdCancel");
 
-    PaymentMode payment({prompter, counter->presenter(), &operations->dialogs()}, {});
+    PaymentMode payment({prompter, counter->presenter(), &operations->dialogs()}, counter->presenter().dataAccess(), {});
     payment.setAction(QStringLiteral("PayAccount"));
     payment.setField(QStringLiteral("txtAmount"), Regional::currencyText(5));
     frmPaymentMode dialog(payment);
@@ -685,7 +686,6 @@ TEST_F(KeyboardWindowTest, ThePaymentsWindowOpensInItsGridSoTheArrowsChooseThePa
     };
     pay(9);
     const qint64 older = pay(8);
-    test::RecordingReports reports;
     QString opened;
     QStringList walk;
     bool open = false;
@@ -1165,7 +1165,7 @@ TEST_F(KeyboardWindowTest, EnterInAFieldPressesTheDialogsOkOrSaveButton)
         EXPECT_EQ(clicks, (QMap<QString, int>{{QString::fromLatin1(c.button), 1}}));
         test::settle();
     }
-    PaymentMode payment({prompter, counter->presenter(), &operations->dialogs()}, {});
+    PaymentMode payment({prompter, counter->presenter(), &operations->dialogs()}, counter->presenter().dataAccess(), {});
     payment.setAction(QStringLiteral("PayAccount"));
     frmPaymentMode dialog(payment);
     dialog.show();
@@ -1258,7 +1258,7 @@ TEST_F(KeyboardWindowTest, ShiftF10OpensAListsPopupMenuAndTheOrdersCommandsHaveK
 TEST_F(KeyboardWindowTest, ThePaymentFormIsAnEntryOfItsListWhateverIsTyped)
 {
     ModGlobal::setCurrentUserID(7); // a customer's order, which his account may pay
-    PaymentMode payment({prompter, counter->presenter(), &operations->dialogs()}, {});
+    PaymentMode payment({prompter, counter->presenter(), &operations->dialogs()}, counter->presenter().dataAccess(), {});
     payment.setAction(QStringLiteral("PayOrder"));
     frmPaymentMode dialog(payment);
     payment.addListItems(QStringLiteral("txtPaymentMode"), {QStringLiteral("ACCOUNT"), QStringLiteral("Bar")});

@@ -31,7 +31,7 @@ protected:
 
 TEST_F(MainWindowFrameTest, TheMainWindowWithItsFrameAndStatusBarFitsTheWorkArea)
 {
-    CounterMain counter(prompter, clock);
+    CounterMain counter(prompter, data, clock);
     counter.start();
     frmMain& window = counter.window();
     const QRect area = window.screen()->availableGeometry();
