@@ -247,8 +247,10 @@ void batches(ListBench& bench, const QString& locator, QTextStream& out, const L
             e.deleteUserBatchAs(0, locator, users, false);
         });
     };
-    batch(bench, operations.operations(), locator, out, all, "logout", selectedRows, &admin::AccountsWindow::Logout, logout, engineLogout);
-    batch(bench, operations.operations(), locator, out, all, "delete", selectedRows, &admin::AccountsWindow::deleteEntry, remove, engineRemove);
+    admin::modOperations& counter = operations.operations();
+    batch(bench, counter, locator, out, all, "logout", selectedRows, &admin::AccountsWindow::Logout, logout, engineLogout);
+    batch(bench, counter, locator, out, all, "delete", selectedRows, &admin::AccountsWindow::deleteEntry, remove,
+        engineRemove);
 }
 
 void run(const QString& locator, QTextStream& out)

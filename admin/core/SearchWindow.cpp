@@ -304,9 +304,13 @@ void SearchWindow::mnuDeleteSelected_Click()
     // The rows of a tab go together in one call, as the lists delete them.
     std::function<bool(const QVariantList&)> removeSet;
     if (m_context == QLatin1String("User"))
-        removeSet = [&o = m_operations, flagDelete](const QVariantList& ids) { return o.deleteUsers(flagDelete, &ids); };
+        removeSet = [&o = m_operations, flagDelete](const QVariantList& ids) {
+            return o.deleteUsers(flagDelete, &ids);
+        };
     else if (m_context == QLatin1String("Account"))
-        removeSet = [&o = m_operations, flagDelete](const QVariantList& ids) { return o.deleteAccounts(flagDelete, &ids); };
+        removeSet = [&o = m_operations, flagDelete](const QVariantList& ids) {
+            return o.deleteAccounts(flagDelete, &ids);
+        };
     else if (m_context == QLatin1String("Mitarbeiter"))
         removeSet = [&o = m_operations](const QVariantList& ids) { return o.deleteEmployees(ids); };
     else if (m_context == QLatin1String("Computer"))

@@ -57,7 +57,8 @@ bool filled(OperationServices& s, FillOutcome outcome)
 namespace {
 
 // A create dialog: the mode, then what the row adds, then shown modal.
-void openNew(OperationServices& s, const QString& action, const QString& formName, const std::function<void(EditorDialog&)>& extra = {})
+void openNew(OperationServices& s, const QString& action, const QString& formName,
+    const std::function<void(EditorDialog&)>& extra = {})
 {
     runCommand(s, action, [&] {
         EditorDialog& d = dialog(s, formName);
@@ -71,8 +72,8 @@ void openNew(OperationServices& s, const QString& action, const QString& formNam
 using Filler = FillOutcome (DialogFillers::*)(const QStringList&, EditorDialog&);
 
 // An edit dialog: read the current record, fill, the mode and caption, shown modal.
-void openEdit(OperationServices& s, const QString& action, const QString& formName, const std::function<QStringList()>& read, Filler fill,
-              const QString& caption = {}, const QString& mode = {})
+void openEdit(OperationServices& s, const QString& action, const QString& formName,
+    const std::function<QStringList()>& read, Filler fill, const QString& caption = {}, const QString& mode = {})
 {
     runCommand(s, action, [&] {
         EditorDialog& d = dialog(s, formName);
@@ -96,7 +97,8 @@ const QStringList reportVariantControls{QStringLiteral("optOrders"), QStringLite
     QStringLiteral("optBoth"), QStringLiteral("optDetailed"), QStringLiteral("optSums"), QStringLiteral("Frame2"),
     QStringLiteral("Frame3")};
 
-void openReport(OperationServices& s, const QString& permission, const QString& action, const QString& caption, bool hideVariants)
+void openReport(
+    OperationServices& s, const QString& permission, const QString& action, const QString& caption, bool hideVariants)
 {
     guarded(s, [&] {
         if (!permission.isEmpty())
@@ -370,7 +372,8 @@ void modOperations::reportComputerLog()
 
 void modOperations::reportComputerLogByUser()
 {
-    openReport(m_s, {}, QStringLiteral("ComputerLogReportByUSer"), QStringLiteral("Computer Log Report für User"), true);
+    openReport(
+        m_s, {}, QStringLiteral("ComputerLogReportByUSer"), QStringLiteral("Computer Log Report für User"), true);
 }
 
 // ---- export, booking, search, rates, about

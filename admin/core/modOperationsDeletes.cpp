@@ -28,7 +28,8 @@ void modOperations::logoutAccounts(const QVariantList* accounts)
 
 void modOperations::logoutCurrentUser()
 {
-    runAccountChange(m_s, QStringLiteral("EditAccount"), [&] { m_s.data.dbUpdateUserLogout(ModGlobal::getCurrentUserID()); });
+    runAccountChange(
+        m_s, QStringLiteral("EditAccount"), [&] { m_s.data.dbUpdateUserLogout(ModGlobal::getCurrentUserID()); });
 }
 
 void modOperations::logoutUsers(const QVariantList& users)
@@ -49,7 +50,8 @@ void modOperations::assignCurrentAccount()
 
 void modOperations::deleteCurrentEmployee()
 {
-    runCommand(m_s, QStringLiteral("DeleteEmployee"), [&] { m_s.data.dbDeleteEmployee(ModGlobal::getCurrentEmployeeID()); });
+    runCommand(
+        m_s, QStringLiteral("DeleteEmployee"), [&] { m_s.data.dbDeleteEmployee(ModGlobal::getCurrentEmployeeID()); });
 }
 
 void modOperations::deleteEmployeeLog()

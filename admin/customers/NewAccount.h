@@ -19,7 +19,8 @@ class modOperations;
 class NewAccount final : public DialogPresenter {
     Q_OBJECT
 public:
-    NewAccount(Services services, modOperations& operations, modDataAccess& data, Clock& clock, QObject* parent = nullptr);
+    NewAccount(Services services, modOperations& operations, modDataAccess& data, Clock& clock,
+        QObject* parent = nullptr);
 
     static QString hintText();
     static QString paymentQuestionText();

@@ -142,7 +142,8 @@ void OrdersWindow::cmdProcessPayment_Click()
         m_prompter.tell(notPayableText(), modDataAccess::title(), Icon::Exclamation);
         return;
     }
-    if (payOrder(m_operations, QStringLiteral("PayOrder"), id, amount) && m_window.list().cell(row, 0).text == QString::number(id))
+    if (payOrder(m_operations, QStringLiteral("PayOrder"), id, amount)
+        && m_window.list().cell(row, 0).text == QString::number(id))
         removeRows({row});
 }
 

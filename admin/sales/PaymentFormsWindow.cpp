@@ -6,7 +6,8 @@
 
 namespace cafe::admin {
 
-PaymentFormsWindow::PaymentFormsWindow(ListWindow& window, Prompter& prompter, StatusPanel& status, modOperations& operations)
+PaymentFormsWindow::PaymentFormsWindow(
+    ListWindow& window, Prompter& prompter, StatusPanel& status, modOperations& operations)
     : ListBehaviour(window, prompter, status, commands(operations))
 {
 }

@@ -14,7 +14,8 @@ namespace {
 constexpr int hoursColumn = 4;
 } // namespace
 
-EmployeeLogWindow::EmployeeLogWindow(ListWindow& window, Prompter& prompter, StatusPanel& status, modOperations& operations)
+EmployeeLogWindow::EmployeeLogWindow(
+    ListWindow& window, Prompter& prompter, StatusPanel& status, modOperations& operations)
     : ListBehaviour(window, prompter, status, ListCommands{hintText(), {}, {}, {}, {}, {}}), m_operations(operations)
 {
 }

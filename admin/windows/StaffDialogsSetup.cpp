@@ -122,7 +122,8 @@ StaffDialogsSetup::StaffDialogsSetup(CounterMain& counter, CounterOperations& op
             return fillEmployee(records, dialog, prompter);
         });
 
-    dialogs.registerDialog(QStringLiteral("frmSearch"), [services, &ops = operations.operations(), &windows, &counter, main] {
+    modOperations& ops = operations.operations();
+    dialogs.registerDialog(QStringLiteral("frmSearch"), [services, &ops, &windows, &counter, main] {
         auto* holder = new FormHolder(std::make_unique<SearchWindow>(services, ops, counter.presenter().dataAccess(),
                                           windows, searchRenderers(counter)),
             main,
@@ -144,9 +145,9 @@ StaffDialogsSetup::StaffDialogsSetup(CounterMain& counter, CounterOperations& op
                 (search->*method)();
         });
 
-    installList(employees(operations.operations()), counter, operations, prompter, this);
-    installList(generalLog(counter, operations.operations()), counter, operations, prompter, this);
-    connect(&windows, &ListWindows::loaded, this, [&counter, &prompter, &ops = operations.operations()](ListWindow* w) {
+    installList(employees(ops), counter, operations, prompter, this);
+    installList(generalLog(counter, ops), counter, operations, prompter, this);
+    connect(&windows, &ListWindows::loaded, this, [&counter, &prompter, &ops](ListWindow* w) {
         if (w->formName() == QLatin1String("frmGeneralLog"))
             addReportEntry(counter, *w);
         else if (w->formName() == QLatin1String("frmEmployeeLog"))
