@@ -761,24 +761,25 @@ inline double bareRereadMs(Bare& bare, const BareQuery& select, std::vector<QStr
     return timedMs([&] { bare.select(select); }) + bareShowMs(std::move(shown));
 }
 
-// The counter's operations (log-outs, deletes) installed for a batch benchmark, with dialogs that only record.
-class InstalledOperations {
+// The counter's operations (log-outs, deletes) for a batch benchmark's window, with dialogs that only record.
+class BenchOperations {
 public:
-    explicit InstalledOperations(ListBench& bench)
+    explicit BenchOperations(ListBench& bench)
         : m_services{bench.prompter(), bench.data(), m_dialogs, m_fillers, bench.progress(), bench.panels(), m_printer,
               [] { QCoreApplication::processEvents(); }}
     {
-        admin::modOperations::setServices(&m_services);
     }
-    ~InstalledOperations() { admin::modOperations::setServices(nullptr); }
-    InstalledOperations(const InstalledOperations&) = delete;
-    InstalledOperations& operator=(const InstalledOperations&) = delete;
+    BenchOperations(const BenchOperations&) = delete;
+    BenchOperations& operator=(const BenchOperations&) = delete;
+
+    admin::modOperations& operations() { return m_operations; }
 
 private:
     admin::test::RecordingDialogs m_dialogs;
     admin::test::FakeFillers m_fillers;
     QtTicketPrinter m_printer;
     admin::OperationServices m_services;
+    admin::modOperations m_operations{m_services};
 };
 
 // The median milliseconds of `reps` runs of the anchor, and its rows.

@@ -72,8 +72,9 @@ using EngineWrites = std::function<double(DataAccessInterface&, const QVariantLi
 // list shows in a plain view until its first paint; the two take turns. What holds a batch shows beside: the engine's own calls of it made directly over the
 // IDs of further rows, before the counter's batch in every other repetition. Each figure is the median of batchReps
 // repetitions, the tables put back and the list read again between them, untimed.
-void batch(ListBench& bench, const QString& locator, QTextStream& out, const ListView& view, const char* name,
-    int selected, void (admin::AccountsWindow::*action)(), const BareWrites& bareWrites, const EngineWrites& engineWrites)
+void batch(ListBench& bench, admin::modOperations& operations, const QString& locator, QTextStream& out,
+    const ListView& view, const char* name, int selected, void (admin::AccountsWindow::*action)(),
+    const BareWrites& bareWrites, const EngineWrites& engineWrites)
 {
     auto engine = ObjectFactory::createDataAccess(QStringLiteral("KolmDataEngine.clsDataAccess"));
     admin::ListWindow& window = bench.windows().window(QString::fromLatin1(view.form));
@@ -100,7 +101,7 @@ void batch(ListBench& bench, const QString& locator, QTextStream& out, const Lis
     KeptTables kept(locator,
         {QStringLiteral("Tbl_Accounts"), QStringLiteral("Tbl_Users"), QStringLiteral("Tbl_ComputerLog"),
             QStringLiteral("Tbl_Rate")});
-    auto* accounts = new admin::AccountsWindow(window, bench.prompter(), bench.panels());
+    auto* accounts = new admin::AccountsWindow(window, bench.prompter(), bench.panels(), operations);
     std::vector<double> batchRuns;
     std::vector<double> anyRuns;
     std::vector<double> joinedRuns;
@@ -179,7 +180,7 @@ void batches(ListBench& bench, const QString& locator, QTextStream& out, const L
 {
     admin::ModGlobal::setDataBasePath(locator);
     admin::ModGlobal::setLoggedInSecurityLevel(0);
-    InstalledOperations operations(bench);
+    BenchOperations operations(bench);
     // The cafe rate that a log-out recomputes.
     ObjectFactory::createDataAccess(QStringLiteral("KolmDataEngine.clsDataAccess"))
         ->setRateAs(0, locator, 0.02, 0.05, 0.03, 0, QStringLiteral("LINEAR"), 5);
@@ -246,8 +247,10 @@ void batches(ListBench& bench, const QString& locator, QTextStream& out, const L
             e.deleteUserBatchAs(0, locator, users, false);
         });
     };
-    batch(bench, locator, out, all, "logout", selectedRows, &admin::AccountsWindow::Logout, logout, engineLogout);
-    batch(bench, locator, out, all, "delete", selectedRows, &admin::AccountsWindow::deleteEntry, remove, engineRemove);
+    admin::modOperations& counter = operations.operations();
+    batch(bench, counter, locator, out, all, "logout", selectedRows, &admin::AccountsWindow::Logout, logout, engineLogout);
+    batch(bench, counter, locator, out, all, "delete", selectedRows, &admin::AccountsWindow::deleteEntry, remove,
+        engineRemove);
 }
 
 void run(const QString& locator, QTextStream& out)

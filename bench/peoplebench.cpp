@@ -139,8 +139,10 @@ void runStaff(const QString& locator, QTextStream& out)
     QTemporaryDir dir;
     AnsweringPrompter answering(dir.filePath(QStringLiteral("log.txt")));
     SystemClock clock;
-    admin::GeneralLogWindow window(log, {answering, data, bench.services().status, bench.services().progress, clock,
-                                            bench.services().processEvents});
+    BenchOperations operations(bench);
+    admin::GeneralLogWindow window(log,
+        {answering, data, bench.services().status, bench.services().progress, clock, bench.services().processEvents},
+        operations.operations());
     const QList<int> batchWidths{22, 8, 10, 10, 8, 9};
     {
         // The anchor: the same lines, written by a plain stdio loop over the texts the list shows, collected before.
@@ -205,7 +207,6 @@ void runStaff(const QString& locator, QTextStream& out)
         // "= ANY" the array and after it joined with the array (the faster of the two); the list's re-read as the counter reads and renders it against its bare SELECT plus its
         // texts in a plain view, taking turns.
         admin::ModGlobal::setLoggedInSecurityLevel(0);
-        InstalledOperations operations(bench);
         const int count = 10000;
         const qint64 before = db.scalar(QStringLiteral("SELECT COUNT(*) FROM Tbl_ComputerLog")).toLongLong();
         std::vector<double> rereadMs;
@@ -253,7 +254,7 @@ void runStaff(const QString& locator, QTextStream& out)
                                         ->getEmployeeLog(locator, 0, 0);
         admin::renderEmployeeLog(entries, bench.services());
         admin::ListWindow& work = bench.windows().window(QStringLiteral("frmEmployeeLog"));
-        admin::EmployeeLogWindow sum(work, silent, bench.services().status);
+        admin::EmployeeLogWindow sum(work, silent, bench.services().status, operations.operations());
         work.list().setSelection(0, work.list().writtenRows() - 1);
         const double select = bareSelect("SELECT * FROM Tbl_EmployeeLog");
         bench.startMeasure();

@@ -16,10 +16,9 @@ std::function<void(const QStringList&)> plain(void (*f)())
 
 } // namespace
 
-CommandDispatch::CommandDispatch()
+CommandDispatch::CommandDispatch(modOperations& operations)
 {
     using G = modGeneral;
-    using O = modOperations;
     for (const auto& [name, f] : std::initializer_list<std::pair<const char*, void (*)()>>{
              {"showIpCallLog", G::showIpCallLog}, {"showComputerLog", G::showComputerLog},
              {"showAllAccounts", G::showAllAccounts}, {"showExpiredGuestAccounts", G::showExpiredGuestAccounts},
@@ -35,25 +34,28 @@ CommandDispatch::CommandDispatch()
              {"showScreenSaverSites", G::showScreenSaverSites}, {"showOpenOrders", G::showOpenOrders},
              {"showAllOrders", G::showAllOrders}, {"showNotPayedOrders", G::showNotPayedOrders},
              {"showSpecialOffers", G::showSpecialOffers}, {"showClientConfiguration", G::showClientConfiguration},
-             {"showAppConfig", G::showAppConfig}, {"addUser", O::addUser}, {"addTouristAccount", O::addTouristAccount},
-             {"addAccount", O::addAccount}, {"addOrder", O::addOrder}, {"addEmployee", O::addEmployee},
-             {"addStockItem", O::addStockItem}, {"addPhoneNumber", O::addPhoneNumber},
-             {"addPaymentForm", O::addPaymentForm}, {"addComputer", O::addComputer},
-             {"addScreenSaverSite", O::addScreenSaverSite}, {"editCafeInformation", O::editCafeInformation},
-             {"reportTotalTurnOver", O::reportTotalTurnOver}, {"reportCafeLoad", O::reportCafeLoad},
-             {"showSetRate", O::showSetRate}, {"showAbout", O::showAbout},
-             {"resetCurrentAccountID", ModGlobal::resetCurrentAccountID},
+             {"showAppConfig", G::showAppConfig}, {"resetCurrentAccountID", ModGlobal::resetCurrentAccountID},
              {"resetCurrentUserID", ModGlobal::resetCurrentUserID}})
         m_table.insert(QString::fromLatin1(name), plain(f));
+    using O = modOperations;
+    for (const auto& [name, f] : std::initializer_list<std::pair<const char*, void (O::*)()>>{
+             {"addUser", &O::addUser}, {"addTouristAccount", &O::addTouristAccount}, {"addAccount", &O::addAccount},
+             {"addOrder", &O::addOrder}, {"addEmployee", &O::addEmployee}, {"addStockItem", &O::addStockItem},
+             {"addPhoneNumber", &O::addPhoneNumber}, {"addPaymentForm", &O::addPaymentForm},
+             {"addComputer", &O::addComputer}, {"addScreenSaverSite", &O::addScreenSaverSite},
+             {"editCafeInformation", &O::editCafeInformation}, {"reportTotalTurnOver", &O::reportTotalTurnOver},
+             {"reportCafeLoad", &O::reportCafeLoad}, {"showSetRate", &O::showSetRate}, {"showAbout", &O::showAbout}})
+        m_table.insert(QString::fromLatin1(name), [&operations, f = f](const QStringList&) { (operations.*f)(); });
 
     m_table.insert(QStringLiteral("showFreeAccounts"),
         [](const QStringList& a) { modGeneral::showFreeAccounts(a.value(0)); });
-    m_table.insert(QStringLiteral("showSearch"), [](const QStringList& a) { modOperations::showSearch(a.value(0)); });
+    m_table.insert(
+        QStringLiteral("showSearch"), [&operations](const QStringList& a) { operations.showSearch(a.value(0)); });
     m_table.insert(QStringLiteral("clearCurrentUserID"), [](const QStringList&) { ModGlobal::setCurrentUserID(0); });
     m_table.insert(QStringLiteral("selectLoggedInEmployee"),
         [](const QStringList&) { ModGlobal::setCurrentEmployeeID(ModGlobal::getLoggedInEmployeeID()); });
-    m_table.insert(QStringLiteral("addRandomAccounts"), [](const QStringList& a) {
-        modOperations::addRandomAccounts(Regional::parseNumber(a.value(0)), a.value(1).toInt());
+    m_table.insert(QStringLiteral("addRandomAccounts"), [&operations](const QStringList& a) {
+        operations.addRandomAccounts(Regional::parseNumber(a.value(0)), a.value(1).toInt());
     });
 }
 

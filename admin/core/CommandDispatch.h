@@ -9,12 +9,14 @@
 
 namespace cafe::admin {
 
+class modOperations;
+
 // The program's CounterCommands: names to the command layer's procedures and the steps around them. What
 // belongs to windows of other parts (lock, close, the pointer, warehouse report, stock check, call report,
 // code builder) and the list windows' public methods come in as hooks; a name without one does nothing.
 class CommandDispatch final : public CounterCommands {
 public:
-    CommandDispatch();
+    explicit CommandDispatch(modOperations& operations);
 
     void call(const QString& command, const QStringList& args = {}) override;
 

@@ -204,13 +204,12 @@ void ListBehaviour::deselectList()
     m_window.list().setCurrentRow(-1);
 }
 
-void ListBehaviour::collectSelected(const BatchWalk& walk)
+void ListBehaviour::collectSelected(const BatchWalk& walk, OperationServices& services)
 {
-    OperationServices* services = modOperations::services();
-    ProgressWindow* progress = services ? &services->progress : nullptr;
-    auto processEvents = [services] {
-        if (services && services->processEvents)
-            services->processEvents();
+    ProgressWindow* progress = &services.progress;
+    auto processEvents = [&services] {
+        if (services.processEvents)
+            services.processEvents();
     };
     ListModel& list = m_window.list();
     const int rows = list.writtenRows();
@@ -226,7 +225,7 @@ void ListBehaviour::collectSelected(const BatchWalk& walk)
     const QList<int> selected = list.selectedRows();
     const int first = selected.isEmpty() ? rows : selected.first();
     const int last = selected.isEmpty() ? -1 : selected.last();
-    ProgressPace pace = services ? services->pace() : ProgressPace();
+    ProgressPace pace = services.pace();
     for (int row = 0; row < rows; ++row) {
         if (m_batchShown && progress->getCancel())
             break;
@@ -248,11 +247,10 @@ void ListBehaviour::collectSelected(const BatchWalk& walk)
     processEvents();
 }
 
-void ListBehaviour::endBatch()
+void ListBehaviour::endBatch(OperationServices& services)
 {
     if (m_batchShown)
-        if (OperationServices* services = modOperations::services())
-            services->progress.end();
+        services.progress.end();
     m_batchShown = false;
 }
 

@@ -19,6 +19,7 @@ namespace cafe::admin {
 
 class ListWindow;
 class StatusPanel;
+struct OperationServices;
 
 // A further ID column that an action on a row makes current beside column 0's.
 struct IdColumn {
@@ -108,8 +109,8 @@ public:
 
 protected:
     // Walks the rows for a batch; the progress window stays up with the wait text until endBatch.
-    void collectSelected(const BatchWalk& walk);
-    void endBatch();
+    void collectSelected(const BatchWalk& walk, OperationServices& services);
+    void endBatch(OperationServices& services);
     // After a deletion of the collected rows: they leave the list when the deletion succeeded (not read again, so
     // that rows kept for the network balance stay out), and the caption (from the rows left) and hints are set.
     void endDeletion(bool deleted, const QList<int>& rows, const std::function<QString(int rowsLeft)>& caption,

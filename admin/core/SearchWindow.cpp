@@ -41,7 +41,7 @@ constexpr FieldSearch typedSearches[] = {{"txtFirstName", "User", false}, {"txtL
     {"txtEmployeeLastName", "Mitarbeiter", true}, {"txtComputerName", "Computer", true},
     {"txtPhonePrefix", "Vorwahlen", true}, {"txtPhoneDestination", "Vorwahlen", true}};
 
-using Command = void (*)();
+using Command = std::function<void()>;
 
 // The command of an action in a context, after the row's object became the current one.
 struct ActionEntry {
@@ -57,10 +57,10 @@ void takeComputer(int id)
 
 } // namespace
 
-SearchWindow::SearchWindow(
-    Services services, modDataAccess& data, ListWindows& windows, Renderers renderers, QObject* parent)
+SearchWindow::SearchWindow(Services services, modOperations& operations, modDataAccess& data, ListWindows& windows,
+    Renderers renderers, QObject* parent)
     : DialogPresenter(searchForm, QStringLiteral("Suchen und bearbeiten"), services, parent), m_windows(&windows),
-      m_renderers(std::move(renderers)), m_data(data)
+      m_renderers(std::move(renderers)), m_operations(operations), m_data(data)
 {
     for (const char* field : fields)
         setField(QString::fromLatin1(field), QString());
@@ -226,26 +226,27 @@ void SearchWindow::onOne(Action action)
 
 bool SearchWindow::runOne(Action action, int row, int id)
 {
-    static const QHash<int, QList<ActionEntry>> table{
+    modOperations& o = m_operations;
+    const QHash<int, QList<ActionEntry>> table{
         {int(Action::Edit),
-            {{"User", &ModGlobal::setCurrentUserID, &modOperations::editCurrentUser},
-                {"Account", &ModGlobal::setCurrentAccountID, &modOperations::editCurrentAccount},
-                {"Mitarbeiter", &ModGlobal::setCurrentEmployeeID, &modOperations::editCurrentEmployee},
-                {"Computer", &takeComputer, &modOperations::editCurrentComputer}}},
+            {{"User", &ModGlobal::setCurrentUserID, [&o] { o.editCurrentUser(); }},
+                {"Account", &ModGlobal::setCurrentAccountID, [&o] { o.editCurrentAccount(); }},
+                {"Mitarbeiter", &ModGlobal::setCurrentEmployeeID, [&o] { o.editCurrentEmployee(); }},
+                {"Computer", &takeComputer, [&o] { o.editCurrentComputer(); }}}},
         {int(Action::Show),
             {{"User", &ModGlobal::setCurrentUserID, &modGeneral::showFoundUsers},
                 {"Account", &ModGlobal::setCurrentAccountID, &modGeneral::showFoundAccounts},
                 {"Mitarbeiter", &ModGlobal::setCurrentEmployeeID, &modGeneral::showFoundEmployees},
                 {"Computer", &takeComputer, &modGeneral::showFoundComputers}}},
-        {int(Action::TopUp), {{"Account", &ModGlobal::setCurrentAccountID, &modOperations::bookCurrentAccount}}},
+        {int(Action::TopUp), {{"Account", &ModGlobal::setCurrentAccountID, [&o] { o.bookCurrentAccount(); }}}},
         {int(Action::Payments),
             {{"User", &ModGlobal::setCurrentUserID, &modGeneral::showUserPayments},
                 {"Mitarbeiter", &ModGlobal::setCurrentEmployeeID, &modGeneral::showEmployeePayments}}},
-        {int(Action::Convert), {{"User", &ModGlobal::setCurrentUserID, &modOperations::convertCurrentTourist}}},
+        {int(Action::Convert), {{"User", &ModGlobal::setCurrentUserID, [&o] { o.convertCurrentTourist(); }}}},
         {int(Action::Turnover),
-            {{"User", &ModGlobal::setCurrentUserID, &modOperations::reportUserTurnOver},
-                {"Mitarbeiter", &ModGlobal::setCurrentEmployeeID, &modOperations::reportEmployeeTurnOver}}},
-        {int(Action::Usage), {{"User", &ModGlobal::setCurrentUserID, &modOperations::reportComputerLogByUser}}},
+            {{"User", &ModGlobal::setCurrentUserID, [&o] { o.reportUserTurnOver(); }},
+                {"Mitarbeiter", &ModGlobal::setCurrentEmployeeID, [&o] { o.reportEmployeeTurnOver(); }}}},
+        {int(Action::Usage), {{"User", &ModGlobal::setCurrentUserID, [&o] { o.reportComputerLogByUser(); }}}},
     };
     if (action == Action::TopUp && m_context == QLatin1String("User")) {
         topUpUser(id);
@@ -287,7 +288,7 @@ void SearchWindow::topUpUser(int id)
         return;
     }
     ModGlobal::setCurrentAccountID(*account);
-    modOperations::bookCurrentAccount();
+    m_operations.bookCurrentAccount();
 }
 
 void SearchWindow::mnuDeleteSelected_Click()
@@ -303,13 +304,17 @@ void SearchWindow::mnuDeleteSelected_Click()
     // The rows of a tab go together in one call, as the lists delete them.
     std::function<bool(const QVariantList&)> removeSet;
     if (m_context == QLatin1String("User"))
-        removeSet = [flagDelete](const QVariantList& ids) { return modOperations::deleteUsers(flagDelete, &ids); };
+        removeSet = [&o = m_operations, flagDelete](const QVariantList& ids) {
+            return o.deleteUsers(flagDelete, &ids);
+        };
     else if (m_context == QLatin1String("Account"))
-        removeSet = [flagDelete](const QVariantList& ids) { return modOperations::deleteAccounts(flagDelete, &ids); };
+        removeSet = [&o = m_operations, flagDelete](const QVariantList& ids) {
+            return o.deleteAccounts(flagDelete, &ids);
+        };
     else if (m_context == QLatin1String("Mitarbeiter"))
-        removeSet = &modOperations::deleteEmployees;
+        removeSet = [&o = m_operations](const QVariantList& ids) { return o.deleteEmployees(ids); };
     else if (m_context == QLatin1String("Computer"))
-        removeSet = &modOperations::deleteComputers;
+        removeSet = [&o = m_operations](const QVariantList& ids) { return o.deleteComputers(ids); };
     // Lower to higher row whichever way the selection was made; a row without an ID ends the walk.
     QVariantList ids;
     for (int row : rows) {
@@ -357,11 +362,11 @@ void SearchWindow::mnuLogoutSelected_Click()
         selectRow();
         if (users) {
             ModGlobal::setCurrentUserID(*id);
-            modOperations::logoutCurrentUser();
+            m_operations.logoutCurrentUser();
             loggedOut = true;
         } else {
             ModGlobal::setCurrentAccountID(*id);
-            modOperations::logoutAccounts(nullptr);
+            m_operations.logoutAccounts(nullptr);
         }
     }
     // The customers' accounts are marked logged out; the rate follows once for all of them.

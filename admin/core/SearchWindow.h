@@ -13,6 +13,7 @@ namespace cafe::admin {
 
 class ListModel;
 class modDataAccess;
+class modOperations;
 
 // frmSearch "Suchen und bearbeiten": finds customers, accounts, employees, computers or prefixes on five tabs
 // (the tab is the context), on Enter, the search button or, while chkSearchWhileTyping is ticked, as the
@@ -26,8 +27,8 @@ public:
         std::function<void(const QStringList&)> users, accounts, employees, computers, phones;
     };
 
-    SearchWindow(Services services, modDataAccess& data, ListWindows& windows, Renderers renderers,
-        QObject* parent = nullptr);
+    SearchWindow(Services services, modOperations& operations, modDataAccess& data, ListWindows& windows,
+        Renderers renderers, QObject* parent = nullptr);
     ~SearchWindow() override;
 
     static QString hintText();
@@ -84,6 +85,7 @@ private:
 
     QPointer<ListWindows> m_windows;
     Renderers m_renderers;
+    modOperations& m_operations;
     modDataAccess& m_data;
     QString m_context;
 };

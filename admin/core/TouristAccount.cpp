@@ -303,7 +303,7 @@ void TouristAccountDialog::cmdOK_Click()
     bool stored = false;
     if (choice == modOperations::PayChoice::Now) {
         // The guest dialog stays open behind the payment: left without a booking, it is back with what was typed.
-        stored = modOperations::payTopUp(amount, store);
+        stored = m_s.operations.payTopUp(amount, store);
     } else {
         try {
             TellsAfterCall tells(&m_s.prompter);
@@ -338,8 +338,8 @@ void TouristAccountDialog::cmdCancel_Click()
         unload();
         return;
     }
-    modOperations::deleteAccounts(false, nullptr);
-    modOperations::deleteUsers(false, nullptr);
+    m_s.operations.deleteAccounts(false, nullptr);
+    m_s.operations.deleteUsers(false, nullptr);
     unload();
 }
 

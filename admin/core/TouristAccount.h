@@ -23,6 +23,7 @@ namespace cafe::admin {
 
 class StatusPanel;
 class modDataAccess;
+class modOperations;
 
 // Fills the guest account dialog from the TouristAccountRecord of the current account: user name, root cafe,
 // password, the expiry shown as its last valid day, the phone flag, and the cafe's minimum guest amount.
@@ -61,6 +62,8 @@ public:
         TicketPrinter& printer;
         StatusPanel& status;
         Dialogs& dialogs;
+        // The payment of a top-up and the cancel's deletes.
+        modOperations& operations;
     };
 
     explicit TouristAccountDialog(Services services, QObject* parent = nullptr);

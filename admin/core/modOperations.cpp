@@ -28,57 +28,40 @@
 
 namespace cafe::admin {
 
-namespace {
-
-OperationServices* g_operationServices = nullptr;
-
-} // namespace
-
 namespace operationsCall {
 
-void showError(const std::exception& error)
+void showError(OperationServices& s, const std::exception& error)
 {
-    const QString shown = modDataAccess::shownText(error);
-    if (g_operationServices)
-        g_operationServices->prompter.tell(shown, operationsTitle, Icon::Critical);
+    s.prompter.tell(modDataAccess::shownText(error), operationsTitle, Icon::Critical);
 }
 
-void tellAccountsChanged()
+void tellAccountsChanged(OperationServices& s)
 {
-    if (g_operationServices && g_operationServices->accountsChanged)
-        g_operationServices->accountsChanged();
+    if (s.accountsChanged)
+        s.accountsChanged();
 }
 
-EditorDialog& dialog(const QString& formName)
+EditorDialog& dialog(OperationServices& s, const QString& formName)
 {
-    return g_operationServices->dialogs.dialog(formName);
+    return s.dialogs.dialog(formName);
 }
 
-DialogFillers& fillers()
-{
-    return g_operationServices->fillers;
-}
-
-modDataAccess& dataAccess()
-{
-    return g_operationServices->data;
-}
-
-bool filled(FillOutcome outcome)
+bool filled(OperationServices& s, FillOutcome outcome)
 {
     if (outcome == FillOutcome::Filled)
         return true;
-    g_operationServices->status.setPanelText(3, modOperations::notFilledText(outcome == FillOutcome::Failed));
+    s.status.setPanelText(3, modOperations::notFilledText(outcome == FillOutcome::Failed));
     return false;
 }
 
 namespace {
 
 // A create dialog: the mode, then what the row adds, then shown modal.
-void openNew(const QString& action, const QString& formName, const std::function<void(EditorDialog&)>& extra = {})
+void openNew(OperationServices& s, const QString& action, const QString& formName,
+    const std::function<void(EditorDialog&)>& extra = {})
 {
-    runCommand(action, [&] {
-        EditorDialog& d = dialog(formName);
+    runCommand(s, action, [&] {
+        EditorDialog& d = dialog(s, formName);
         d.setAction(action);
         if (extra)
             extra(d);
@@ -89,12 +72,12 @@ void openNew(const QString& action, const QString& formName, const std::function
 using Filler = FillOutcome (DialogFillers::*)(const QStringList&, EditorDialog&);
 
 // An edit dialog: read the current record, fill, the mode and caption, shown modal.
-void openEdit(const QString& action, const QString& formName, const std::function<QStringList()>& read, Filler fill,
-              const QString& caption = {}, const QString& mode = {})
+void openEdit(OperationServices& s, const QString& action, const QString& formName,
+    const std::function<QStringList()>& read, Filler fill, const QString& caption = {}, const QString& mode = {})
 {
-    runCommand(action, [&] {
-        EditorDialog& d = dialog(formName);
-        if (!filled((fillers().*fill)(read(), d)))
+    runCommand(s, action, [&] {
+        EditorDialog& d = dialog(s, formName);
+        if (!filled(s, (s.fillers.*fill)(read(), d)))
             return;
         d.setAction(mode.isEmpty() ? action : mode);
         if (!caption.isEmpty())
@@ -114,16 +97,15 @@ const QStringList reportVariantControls{QStringLiteral("optOrders"), QStringLite
     QStringLiteral("optBoth"), QStringLiteral("optDetailed"), QStringLiteral("optSums"), QStringLiteral("Frame2"),
     QStringLiteral("Frame3")};
 
-void openReport(const QString& permission, const QString& action, const QString& caption, bool hideVariants)
+void openReport(
+    OperationServices& s, const QString& permission, const QString& action, const QString& caption, bool hideVariants)
 {
-    if (!g_operationServices)
-        return;
-    guarded([&] {
+    guarded(s, [&] {
         if (!permission.isEmpty())
             modGeneral::requireAction(permission);
         // Each report finds the dialog as designed.
-        g_operationServices->dialogs.unload(QStringLiteral("frmReportingDate"));
-        EditorDialog& d = dialog(QStringLiteral("frmReportingDate"));
+        s.dialogs.unload(QStringLiteral("frmReportingDate"));
+        EditorDialog& d = dialog(s, QStringLiteral("frmReportingDate"));
         d.setAction(action);
         d.setCaption(caption);
         if (hideVariants)
@@ -131,7 +113,7 @@ void openReport(const QString& permission, const QString& action, const QString&
                 d.setControlVisible(control, false);
         d.show(true);
     });
-    g_operationServices->dialogs.unload(QStringLiteral("frmReportingDate"));
+    s.dialogs.unload(QStringLiteral("frmReportingDate"));
 }
 
 } // namespace
@@ -139,16 +121,6 @@ void openReport(const QString& permission, const QString& action, const QString&
 } // namespace operationsCall
 
 using namespace operationsCall;
-
-void modOperations::setServices(OperationServices* services)
-{
-    g_operationServices = services;
-}
-
-OperationServices* modOperations::services()
-{
-    return g_operationServices;
-}
 
 QString modOperations::noFreeNameText()
 {
@@ -170,37 +142,37 @@ QString modOperations::exportFailedText()
 
 void modOperations::addUser()
 {
-    openNew(QStringLiteral("CreateUser"), QStringLiteral("frmNewUser"),
+    openNew(m_s, QStringLiteral("CreateUser"), QStringLiteral("frmNewUser"),
         [](EditorDialog& d) { d.setCaption(QStringLiteral("Neuen User erstellen")); });
 }
 
 void modOperations::editCurrentUser()
 {
-    openEdit(QStringLiteral("EditUser"), QStringLiteral("frmNewUser"),
-        [] { return dataAccess().dbGetUserByID(ModGlobal::getCurrentUserID()); }, &DialogFillers::fillUser);
+    openEdit(m_s, QStringLiteral("EditUser"), QStringLiteral("frmNewUser"),
+        [&] { return m_s.data.dbGetUserByID(ModGlobal::getCurrentUserID()); }, &DialogFillers::fillUser);
 }
 
 void modOperations::convertCurrentTourist()
 {
-    openEdit(QStringLiteral("EditUser"), QStringLiteral("frmNewUser"),
-        [] { return dataAccess().dbGetUserByID(ModGlobal::getCurrentUserID()); }, &DialogFillers::fillUser, {},
+    openEdit(m_s, QStringLiteral("EditUser"), QStringLiteral("frmNewUser"),
+        [&] { return m_s.data.dbGetUserByID(ModGlobal::getCurrentUserID()); }, &DialogFillers::fillUser, {},
         QStringLiteral("ConvertTourist"));
 }
 
 void modOperations::addAccount()
 {
-    openNew(QStringLiteral("CreateAccount"), QStringLiteral("frmNewAccount"),
+    openNew(m_s, QStringLiteral("CreateAccount"), QStringLiteral("frmNewAccount"),
         [](EditorDialog& d) { d.setField(QStringLiteral("txtRootCafe"), ModGlobal::getCafeID()); });
 }
 
 void modOperations::editCurrentAccount()
 {
     // A top-up the level-0 employee books unpaid is stored by the editor itself.
-    runAccountChange(QStringLiteral("EditAccount"), [] {
-        EditorDialog& d = dialog(QStringLiteral("frmNewAccount"));
+    runAccountChange(m_s, QStringLiteral("EditAccount"), [&] {
+        EditorDialog& d = dialog(m_s, QStringLiteral("frmNewAccount"));
         d.setCaption(QStringLiteral("Account bearbeiten"));
-        const QStringList account = dataAccess().dbGetAccountByID(ModGlobal::getCurrentAccountID());
-        if (!filled(fillers().fillAccount(account, d)))
+        const QStringList account = m_s.data.dbGetAccountByID(ModGlobal::getCurrentAccountID());
+        if (!filled(m_s, m_s.fillers.fillAccount(account, d)))
             return;
         d.setAction(QStringLiteral("EditAccount"));
         d.show(true);
@@ -209,15 +181,15 @@ void modOperations::editCurrentAccount()
 
 void modOperations::addTouristAccount()
 {
-    runCommand(QStringLiteral("CreateUser"), [] { createTouristAccount(0, true); });
+    runCommand(m_s, QStringLiteral("CreateUser"), [&] { createTouristAccount(0, true); });
 }
 
 void modOperations::editCurrentTouristAccount(const QString& generatedPassword)
 {
-    runCommand(QStringLiteral("EditAccount"), [&] {
-        EditorDialog& d = dialog(QStringLiteral("frmTouristAccount"));
-        const QStringList account = dataAccess().dbGetTouristAccountByID(ModGlobal::getCurrentAccountID());
-        if (!filled(fillers().fillTouristAccount(account, d)))
+    runCommand(m_s, QStringLiteral("EditAccount"), [&] {
+        EditorDialog& d = dialog(m_s, QStringLiteral("frmTouristAccount"));
+        const QStringList account = m_s.data.dbGetTouristAccountByID(ModGlobal::getCurrentAccountID());
+        if (!filled(m_s, m_s.fillers.fillTouristAccount(account, d)))
             return;
         if (!generatedPassword.isEmpty())
             d.setField(QStringLiteral("txtPassword"), generatedPassword);
@@ -227,8 +199,8 @@ void modOperations::editCurrentTouristAccount(const QString& generatedPassword)
 
 void modOperations::addEmployee()
 {
-    runCommand(QStringLiteral("CreateEmployee"), [] {
-        EditorDialog& d = dialog(QStringLiteral("frmNewEmployee"));
+    runCommand(m_s, QStringLiteral("CreateEmployee"), [&] {
+        EditorDialog& d = dialog(m_s, QStringLiteral("frmNewEmployee"));
         addSecurityLevels(d);
         d.setAction(QStringLiteral("CreateEmployee"));
         d.show(true);
@@ -237,10 +209,10 @@ void modOperations::addEmployee()
 
 void modOperations::editCurrentEmployee()
 {
-    runCommand(QStringLiteral("EditEmployee"), [] {
-        EditorDialog& d = dialog(QStringLiteral("frmNewEmployee"));
-        const QStringList records = dataAccess().dbGetEmployeeByID(ModGlobal::getCurrentEmployeeID());
-        if (!filled(fillers().fillEmployee(records, d)))
+    runCommand(m_s, QStringLiteral("EditEmployee"), [&] {
+        EditorDialog& d = dialog(m_s, QStringLiteral("frmNewEmployee"));
+        const QStringList records = m_s.data.dbGetEmployeeByID(ModGlobal::getCurrentEmployeeID());
+        if (!filled(m_s, m_s.fillers.fillEmployee(records, d)))
             return;
         const int logged = effectiveSecurityLevel(ModGlobal::getLoggedInSecurityLevel());
         if (logged > 0)
@@ -259,14 +231,14 @@ void modOperations::editCurrentEmployee()
 
 void modOperations::addComputer()
 {
-    openNew(QStringLiteral("CreateComputer"), QStringLiteral("frmNewComputer"));
+    openNew(m_s, QStringLiteral("CreateComputer"), QStringLiteral("frmNewComputer"));
 }
 
 void modOperations::editCurrentComputer()
 {
-    runCommand(QStringLiteral("EditComputer"), [] {
-        EditorDialog& d = dialog(QStringLiteral("frmNewComputer"));
-        if (!filled(fillers().fillComputer(dataAccess().dbGetComputerByID(pickedComputer()), d)))
+    runCommand(m_s, QStringLiteral("EditComputer"), [&] {
+        EditorDialog& d = dialog(m_s, QStringLiteral("frmNewComputer"));
+        if (!filled(m_s, m_s.fillers.fillComputer(m_s.data.dbGetComputerByID(pickedComputer()), d)))
             return;
         d.setAction(QStringLiteral("EditComputer"));
         d.setCaption(QStringLiteral("Computer bearbeiten"));
@@ -277,17 +249,17 @@ void modOperations::editCurrentComputer()
 
 void modOperations::addApplication()
 {
-    openNew(QStringLiteral("CreateApplication"), QStringLiteral("frmNewApplication"));
+    openNew(m_s, QStringLiteral("CreateApplication"), QStringLiteral("frmNewApplication"));
 }
 
 void modOperations::editCurrentApplication()
 {
-    runCommand(QStringLiteral("EditApplication"), [] {
-        EditorDialog& d = dialog(QStringLiteral("frmNewApplication"));
+    runCommand(m_s, QStringLiteral("EditApplication"), [&] {
+        EditorDialog& d = dialog(m_s, QStringLiteral("frmNewApplication"));
         d.setCaption(QStringLiteral("Applikation bearbeiten"));
         const QStringList program =
-            dataAccess().dbGetApplication(ModGlobal::getCurrentApplicationID(), pickedComputer());
-        if (!filled(fillers().fillApplication(program, d)))
+            m_s.data.dbGetApplication(ModGlobal::getCurrentApplicationID(), pickedComputer());
+        if (!filled(m_s, m_s.fillers.fillApplication(program, d)))
             return;
         d.setAction(QStringLiteral("EditApplication"));
         d.show(true);
@@ -296,39 +268,39 @@ void modOperations::editCurrentApplication()
 
 void modOperations::addPhoneNumber()
 {
-    openNew(QStringLiteral("CreatePhoneNumber"), QStringLiteral("frmIPPhone"));
+    openNew(m_s, QStringLiteral("CreatePhoneNumber"), QStringLiteral("frmIPPhone"));
 }
 
 void modOperations::editCurrentPhoneNumber()
 {
-    openEdit(QStringLiteral("EditPhoneNumber"), QStringLiteral("frmIPPhone"),
-        [] { return dataAccess().dbGetPhoneNumberByID(ModGlobal::getCurrentPhoneNumberID()); },
+    openEdit(m_s, QStringLiteral("EditPhoneNumber"), QStringLiteral("frmIPPhone"),
+        [&] { return m_s.data.dbGetPhoneNumberByID(ModGlobal::getCurrentPhoneNumberID()); },
         &DialogFillers::fillPhoneNumber);
 }
 
 void modOperations::addScreenSaverSite()
 {
-    openNew(QStringLiteral("CreateScreenSaverSite"), QStringLiteral("frmNewScreenSaver"));
+    openNew(m_s, QStringLiteral("CreateScreenSaverSite"), QStringLiteral("frmNewScreenSaver"));
 }
 
 void modOperations::editCurrentScreenSaverSite()
 {
-    openEdit(QStringLiteral("EditScreenSaverSite"), QStringLiteral("frmNewScreenSaver"),
-        [] { return dataAccess().dbGetScreenSaverSiteByID(ModGlobal::getCurrentScreenSaverSiteID()); },
+    openEdit(m_s, QStringLiteral("EditScreenSaverSite"), QStringLiteral("frmNewScreenSaver"),
+        [&] { return m_s.data.dbGetScreenSaverSiteByID(ModGlobal::getCurrentScreenSaverSiteID()); },
         &DialogFillers::fillScreenSaverSite,
         QStringLiteral("Screensaver Seite bearbeiten"));
 }
 
 void modOperations::addStockItem()
 {
-    openNew(QStringLiteral("CreateStockItem"), QStringLiteral("frmNewStock"));
+    openNew(m_s, QStringLiteral("CreateStockItem"), QStringLiteral("frmNewStock"));
 }
 
 void modOperations::editCurrentStockItem()
 {
-    runCommand(QStringLiteral("EditStockItem"), [] {
-        EditorDialog& d = dialog(QStringLiteral("frmNewStock"));
-        if (!filled(fillers().fillStockItem(dataAccess().dbGetStockByID(ModGlobal::getCurrentStockID()), d)))
+    runCommand(m_s, QStringLiteral("EditStockItem"), [&] {
+        EditorDialog& d = dialog(m_s, QStringLiteral("frmNewStock"));
+        if (!filled(m_s, m_s.fillers.fillStockItem(m_s.data.dbGetStockByID(ModGlobal::getCurrentStockID()), d)))
             return;
         d.setAction(QStringLiteral("EditStockItem"));
         d.show(false);
@@ -337,26 +309,26 @@ void modOperations::editCurrentStockItem()
 
 void modOperations::addPaymentForm()
 {
-    openNew(QStringLiteral("CreatePaymentForm"), QStringLiteral("frmNewPaymentForm"));
+    openNew(m_s, QStringLiteral("CreatePaymentForm"), QStringLiteral("frmNewPaymentForm"));
 }
 
 void modOperations::editCurrentPaymentForm()
 {
-    openEdit(QStringLiteral("EditPaymentForm"), QStringLiteral("frmNewPaymentForm"),
-        [] { return dataAccess().dbGetPaymentFormByID(ModGlobal::getCurrentPaymentFormID()); },
+    openEdit(m_s, QStringLiteral("EditPaymentForm"), QStringLiteral("frmNewPaymentForm"),
+        [&] { return m_s.data.dbGetPaymentFormByID(ModGlobal::getCurrentPaymentFormID()); },
         &DialogFillers::fillPaymentForm, QStringLiteral("Zahlungsart bearbeiten"));
 }
 
 void modOperations::editCafeInformation()
 {
-    runCommand(QStringLiteral("EditGeneralInformation"), [] {
-        EditorDialog& d = dialog(QStringLiteral("frmCafeInformation"));
+    runCommand(m_s, QStringLiteral("EditGeneralInformation"), [&] {
+        EditorDialog& d = dialog(m_s, QStringLiteral("frmCafeInformation"));
         // A new installation has no cafe data yet: the empty dialog opens.
         // A failed read reaches the filler as a record without fields: the render error, and no dialog to save
         // blanks over the stored row.
-        if (fillers().fillCafeInformation(dataAccess().dbReadCafeInformation().value_or(QStringList{QString()}), d)
+        if (m_s.fillers.fillCafeInformation(m_s.data.dbReadCafeInformation().value_or(QStringList{QString()}), d)
             == FillOutcome::Failed) {
-            filled(FillOutcome::Failed);
+            filled(m_s, FillOutcome::Failed);
             return;
         }
         d.show(true);
@@ -365,51 +337,50 @@ void modOperations::editCafeInformation()
 
 void modOperations::addOrder()
 {
-    runCommand(QStringLiteral("CreateOrder"), [] { fillers().renderOrdersOnDesk(dataAccess().dbGetStocks()); });
+    runCommand(m_s, QStringLiteral("CreateOrder"), [&] { m_s.fillers.renderOrdersOnDesk(m_s.data.dbGetStocks()); });
 }
 
 // ---- reports
 
 void modOperations::reportEmployeeTurnOver()
 {
-    openReport(QStringLiteral("EmployeeTurnOver"), QStringLiteral("EmployeeTurnOver"),
+    openReport(m_s, QStringLiteral("EmployeeTurnOver"), QStringLiteral("EmployeeTurnOver"),
         QStringLiteral("Umsatz für ausgewählten Mitarbeiter"), false);
 }
 
 void modOperations::reportUserTurnOver()
 {
-    openReport(QStringLiteral("UserTurnOver"), QStringLiteral("UserTurnOver"),
+    openReport(m_s, QStringLiteral("UserTurnOver"), QStringLiteral("UserTurnOver"),
         QStringLiteral("Umsatz für ausgewählten User"), false);
 }
 
 void modOperations::reportTotalTurnOver()
 {
-    openReport(QStringLiteral("TotalTurnOverReport"), QStringLiteral("TotalTurnOverReport"),
+    openReport(m_s, QStringLiteral("TotalTurnOverReport"), QStringLiteral("TotalTurnOverReport"),
         QStringLiteral("Gesamtumsatz"), true);
 }
 
 void modOperations::reportCafeLoad()
 {
-    openReport({}, QStringLiteral("CafeLoadReport"), QStringLiteral("Cafe Auslastungs-Report"), true);
+    openReport(m_s, {}, QStringLiteral("CafeLoadReport"), QStringLiteral("Cafe Auslastungs-Report"), true);
 }
 
 void modOperations::reportComputerLog()
 {
-    openReport({}, QStringLiteral("ComputerLogReport"), QStringLiteral("Computer Log Report"), true);
+    openReport(m_s, {}, QStringLiteral("ComputerLogReport"), QStringLiteral("Computer Log Report"), true);
 }
 
 void modOperations::reportComputerLogByUser()
 {
-    openReport({}, QStringLiteral("ComputerLogReportByUSer"), QStringLiteral("Computer Log Report für User"), true);
+    openReport(
+        m_s, {}, QStringLiteral("ComputerLogReportByUSer"), QStringLiteral("Computer Log Report für User"), true);
 }
 
 // ---- export, booking, search, rates, about
 
 void modOperations::exportToTextFile(const QStringList& items, const QString& fileName, const QString& separator)
 {
-    if (!g_operationServices)
-        return;
-    Prompter& prompter = g_operationServices->prompter;
+    Prompter& prompter = m_s.prompter;
     try {
         if (QFileInfo(fileName).isFile()) {
             QString question =
@@ -440,11 +411,11 @@ void modOperations::exportToTextFile(const QStringList& items, const QString& fi
 
 void modOperations::bookCurrentAccount()
 {
-    runAccountChange(QStringLiteral("EditAccount"), [] {
-        EditorDialog& d = dialog(QStringLiteral("frmNewAccount"));
+    runAccountChange(m_s, QStringLiteral("EditAccount"), [&] {
+        EditorDialog& d = dialog(m_s, QStringLiteral("frmNewAccount"));
         d.setCaption(QStringLiteral("Account buchen"));
-        const QStringList account = dataAccess().dbGetAccountByID(ModGlobal::getCurrentAccountID());
-        if (!filled(fillers().fillAccount(account, d)))
+        const QStringList account = m_s.data.dbGetAccountByID(ModGlobal::getCurrentAccountID());
+        if (!filled(m_s, m_s.fillers.fillAccount(account, d)))
             return;
         d.setAction(QStringLiteral("EditAccount"));
         d.selectTab(QStringLiteral("TabStrip"), 2);
@@ -457,22 +428,21 @@ void modOperations::showSearch(const QString& searchType)
     static const QStringList types{QStringLiteral("User"), QStringLiteral("Account"), QStringLiteral("Mitarbeiter"),
         QStringLiteral("Computer"), QStringLiteral("Vorwahlen")};
     const auto tab = types.indexOf(searchType);
-    if (tab < 0 || !g_operationServices)
+    if (tab < 0)
         return;
-    EditorDialog& d = dialog(QStringLiteral("frmSearch"));
+    EditorDialog& d = dialog(m_s, QStringLiteral("frmSearch"));
     d.show(false);
     d.selectTab(QStringLiteral("TabStrip"), int(tab) + 1);
 }
 
 void modOperations::showSetRate()
 {
-    runCommand(QStringLiteral("SetRate"), [] { dialog(QStringLiteral("frmSetRate")).show(true); });
+    runCommand(m_s, QStringLiteral("SetRate"), [&] { dialog(m_s, QStringLiteral("frmSetRate")).show(true); });
 }
 
 void modOperations::showAbout()
 {
-    if (g_operationServices)
-        dialog(QStringLiteral("frmAbout")).show(true);
+    dialog(m_s, QStringLiteral("frmAbout")).show(true);
 }
 
 } // namespace cafe::admin

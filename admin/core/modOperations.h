@@ -23,7 +23,7 @@ class ProgressWindow;
 class StatusPanel;
 class modDataAccess;
 
-// What the operations open, ask and print through; the program installs it once, tests their own.
+// What the operations open, ask and print through; the program owns it, tests their own.
 struct OperationServices {
     Prompter& prompter;
     // The counter's data access, whose failures go to the same prompter.
@@ -47,44 +47,46 @@ struct OperationServices {
 // The counter's commands that open editors and dialogs, delete, log out and assign, create guest accounts,
 // open the report dialog, export, book, search and open the rates and about windows. Like the read commands
 // they pass the permission gate first and never fail to their caller (showSearch and showAbout excepted,
-// which have no handler of their own).
+// which have no handler of their own). The counter's operations own one over their services and hand it to the
+// windows, lists and dialogs that run these commands.
 class modOperations {
 public:
-    static void setServices(OperationServices* services);
-    static OperationServices* services();
+    explicit modOperations(OperationServices& services) : m_s(services) {}
+
+    OperationServices& services() const { return m_s; }
 
     // Editors
-    static void addUser();
-    static void editCurrentUser();
-    static void convertCurrentTourist();
-    static void addAccount();
-    static void editCurrentAccount();
-    static void addTouristAccount();
+    void addUser();
+    void editCurrentUser();
+    void convertCurrentTourist();
+    void addAccount();
+    void editCurrentAccount();
+    void addTouristAccount();
     // generatedPassword: the clear password of an account just generated; the stored one is a hash.
-    static void editCurrentTouristAccount(const QString& generatedPassword = {});
-    static void addEmployee();
-    static void editCurrentEmployee();
-    static void addComputer();
-    static void editCurrentComputer();
-    static void addApplication();
-    static void editCurrentApplication();
-    static void addPhoneNumber();
-    static void editCurrentPhoneNumber();
-    static void addScreenSaverSite();
-    static void editCurrentScreenSaverSite();
-    static void addStockItem();
-    static void editCurrentStockItem();
-    static void addPaymentForm();
-    static void editCurrentPaymentForm();
-    static void editCafeInformation();
-    static void addOrder();
+    void editCurrentTouristAccount(const QString& generatedPassword = {});
+    void addEmployee();
+    void editCurrentEmployee();
+    void addComputer();
+    void editCurrentComputer();
+    void addApplication();
+    void editCurrentApplication();
+    void addPhoneNumber();
+    void editCurrentPhoneNumber();
+    void addScreenSaverSite();
+    void editCurrentScreenSaverSite();
+    void addStockItem();
+    void editCurrentStockItem();
+    void addPaymentForm();
+    void editCurrentPaymentForm();
+    void editCafeInformation();
+    void addOrder();
     // The payment dialog in the mode its opener set; true when it booked the payment.
-    static bool showPaymentMode(double amount);
+    bool showPaymentMode(double amount);
     // What failed when the payment forms could not be read for the payment dialog.
     static QString paymentFormsUnreadText();
     // The payment of a top-up of `added`: the payment dialog's booking stores the top-up with its payment in one
     // transaction; left without a booking, nothing of it is stored. True when it was paid.
-    static bool payTopUp(double added,
+    bool payTopUp(double added,
         const std::function<int(DataAccessInterface&, const std::optional<TopUpPayment>&)>& store);
     enum class PayChoice { Now, Unpaid, Left };
     // Whether a top-up is paid now: an employee of level 0 is asked, every other one pays. Its answers store
@@ -97,53 +99,53 @@ public:
 
     // Deletes, log-outs and the assignment. A null list: the current record.
     // True when the rows were deleted (or marked for the network balance).
-    static bool deleteUsers(bool flagDelete, const QVariantList* users);
-    static bool deleteAccounts(bool flagDelete, const QVariantList* accounts);
-    static void logoutAccounts(const QVariantList* accounts);
-    static void logoutCurrentUser();
+    bool deleteUsers(bool flagDelete, const QVariantList* users);
+    bool deleteAccounts(bool flagDelete, const QVariantList* accounts);
+    void logoutAccounts(const QVariantList* accounts);
+    void logoutCurrentUser();
     // Every account of each customer in the list, then the cafe rate once.
-    static void logoutUsers(const QVariantList& users);
-    static void assignCurrentAccount();
-    static void deleteCurrentEmployee();
-    static void deleteEmployeeLog();
-    static void deleteLogEntries(const QVariantList& entries, const QString& logType);
-    static void deleteCurrentComputer();
-    static void deleteCurrentApplication();
-    static void deleteCurrentPhoneNumber();
-    static void deleteCurrentScreenSaverSite();
-    static void deleteCurrentStockItem();
-    static void deleteCurrentPaymentForm();
+    void logoutUsers(const QVariantList& users);
+    void assignCurrentAccount();
+    void deleteCurrentEmployee();
+    void deleteEmployeeLog();
+    void deleteLogEntries(const QVariantList& entries, const QString& logType);
+    void deleteCurrentComputer();
+    void deleteCurrentApplication();
+    void deleteCurrentPhoneNumber();
+    void deleteCurrentScreenSaverSite();
+    void deleteCurrentStockItem();
+    void deleteCurrentPaymentForm();
     // The rows selected together, under the same permission as one: whether they were deleted (a refusal is told).
-    static bool deletePhoneNumbers(const QVariantList& ids);
-    static bool deleteComputers(const QVariantList& ids);
-    static bool deleteScreenSaverSites(const QVariantList& ids);
-    static bool deleteStockItems(const QVariantList& ids);
-    static bool deleteApplications(const QVariantList& ids);
-    static bool deletePaymentForms(const QVariantList& ids);
-    static bool deleteEmployees(const QVariantList& ids);
+    bool deletePhoneNumbers(const QVariantList& ids);
+    bool deleteComputers(const QVariantList& ids);
+    bool deleteScreenSaverSites(const QVariantList& ids);
+    bool deleteStockItems(const QVariantList& ids);
+    bool deleteApplications(const QVariantList& ids);
+    bool deletePaymentForms(const QVariantList& ids);
+    bool deleteEmployees(const QVariantList& ids);
 
     // Guest accounts in a batch, with the progress window.
-    static void addRandomAccounts(double amount, int count);
+    void addRandomAccounts(double amount, int count);
 
     // Reports
-    static void reportEmployeeTurnOver();
-    static void reportUserTurnOver();
-    static void reportTotalTurnOver();
-    static void reportCafeLoad();
-    static void reportComputerLog();
-    static void reportComputerLogByUser();
+    void reportEmployeeTurnOver();
+    void reportUserTurnOver();
+    void reportTotalTurnOver();
+    void reportCafeLoad();
+    void reportComputerLog();
+    void reportComputerLogByUser();
 
-    static void exportToTextFile(const QStringList& items, const QString& fileName, const QString& separator);
-    static void bookCurrentAccount();
+    void exportToTextFile(const QStringList& items, const QString& fileName, const QString& separator);
+    void bookCurrentAccount();
     // "User", "Account", "Mitarbeiter", "Computer", "Vorwahlen"; anything else does nothing.
-    static void showSearch(const QString& searchType);
-    static void showSetRate();
-    static void showAbout();
+    void showSearch(const QString& searchType);
+    void showSetRate();
+    void showAbout();
 
     // Guest account generation: one guest customer with its account; on request only drafted and opened in its
     // dialog, whose OK stores it.
-    static void createTouristAccount(double amount, bool showDialog);
-    static void openDraftedTouristAccount(const QString& record, const QString& password);
+    void createTouristAccount(double amount, bool showDialog);
+    void openDraftedTouristAccount(const QString& record, const QString& password);
     // "Guest" (Accounts/RandomAccountSeed) and 1 to 9999, from the program's repeatable generator.
     static QString makeGuestAccountName();
     // The generator as at a program start (tests run several starts in one process).
@@ -155,6 +157,9 @@ public:
     static QString noFreeNameText();
     static QString notFilledText(bool failed);
     static QString exportFailedText();
+
+private:
+    OperationServices& m_s;
 };
 
 } // namespace cafe::admin

@@ -64,22 +64,20 @@ QString modOperations::paymentFormsUnreadText()
 
 bool modOperations::showPaymentMode(double amount)
 {
-    if (!modOperations::services())
-        return false;
     // No permission of its own. Forms that could not be read are told as such and nothing is booked: an empty
     // list would read as a cafe without payment forms.
     QStringList forms;
     try {
-        forms = dataAccess().dbGetPaymentForms();
+        forms = m_s.data.dbGetPaymentForms();
     } catch (const std::exception& error) {
-        modOperations::services()->prompter.tell(
+        m_s.prompter.tell(
             modDataAccess::shownText(error, paymentFormsUnreadText()), operationsTitle, Icon::Critical);
         return false;
     }
     EditorDialog* d = nullptr;
     try {
-        d = &dialog(QStringLiteral("frmPaymentMode"));
-        fillers().fillPaymentMode(forms, amount, *d);
+        d = &dialog(m_s, QStringLiteral("frmPaymentMode"));
+        m_s.fillers.fillPaymentMode(forms, amount, *d);
     } catch (...) {
     }
     try {
@@ -87,7 +85,7 @@ bool modOperations::showPaymentMode(double amount)
             d->show(true);
             const bool paid = d->completed();
             if (paid)
-                tellAccountsChanged();
+                tellAccountsChanged(m_s);
             return paid;
         }
     } catch (...) {
@@ -100,17 +98,14 @@ bool modOperations::payTopUp(double added,
 {
     // Stored only with its payment: a crash while the dialog is open leaves nothing unpaid behind.
     TopUpInPayment pending{store, KeyedWrite()};
-    const auto endWait = qScopeGuard([] {
-        if (modOperations::services())
-            if (EditorDialog* d = modOperations::services()->dialogs.find(QStringLiteral("frmPaymentMode")))
-                d->setTopUp(nullptr);
+    const auto endWait = qScopeGuard([&] {
+        if (EditorDialog* d = m_s.dialogs.find(QStringLiteral("frmPaymentMode")))
+            d->setTopUp(nullptr);
     });
     try {
-        if (modOperations::services()) {
-            EditorDialog& d = dialog(QStringLiteral("frmPaymentMode"));
-            d.setAction(QStringLiteral("PayAccount"));
-            d.setTopUp(&pending);
-        }
+        EditorDialog& d = dialog(m_s, QStringLiteral("frmPaymentMode"));
+        d.setAction(QStringLiteral("PayAccount"));
+        d.setTopUp(&pending);
     } catch (...) {
     }
     return showPaymentMode(added);
@@ -134,10 +129,10 @@ modOperations::PayChoice modOperations::askTopUpPayment(Prompter& prompter, cons
 
 void modOperations::addRandomAccounts(double amount, int count)
 {
-    runCommand(QStringLiteral("CreateUser"), [&] {
-        ProgressWindow& progress = modOperations::services()->progress;
+    runCommand(m_s, QStringLiteral("CreateUser"), [&] {
+        ProgressWindow& progress = m_s.progress;
         if (!progress.begin()) {
-            modOperations::services()->prompter.tell(ProgressWindow::busyText(), operationsTitle, Icon::Exclamation);
+            m_s.prompter.tell(ProgressWindow::busyText(), operationsTitle, Icon::Exclamation);
             return;
         }
         progress.setMinimum(1);
@@ -150,15 +145,15 @@ void modOperations::addRandomAccounts(double amount, int count)
             ProgressWindow& p;
             ~EndRun() { p.end(); }
         } endRun{progress};
-        ProgressPace pace = modOperations::services()->pace();
+        ProgressPace pace = m_s.pace();
         for (int i = 1; i <= count; ++i) {
             if (progress.getCancel())
                 break;
             if (pace.due()) {
                 progress.setValue(i);
                 progress.setLblRender(QStringLiteral("Account %1 von %2").arg(i).arg(count));
-                if (modOperations::services()->processEvents)
-                    modOperations::services()->processEvents();
+                if (m_s.processEvents)
+                    m_s.processEvents();
             }
             createTouristAccount(amount, false);
         }
@@ -192,9 +187,6 @@ QString modOperations::makeGuestPassword()
 
 void modOperations::createTouristAccount(double amount, bool showDialog)
 {
-    // As every command: without the services no failure could be told, so nothing is stored.
-    if (!modOperations::services())
-        return;
     QString password;
     bool created = false;
     QString draftRecord;
@@ -267,7 +259,7 @@ void modOperations::createTouristAccount(double amount, bool showDialog)
             }
         });
     } catch (const std::exception& error) {
-        showError(error);
+        showError(m_s, error);
     }
     if (created && showDialog)
         openDraftedTouristAccount(draftRecord, password);
@@ -275,9 +267,9 @@ void modOperations::createTouristAccount(double amount, bool showDialog)
 
 void modOperations::openDraftedTouristAccount(const QString& record, const QString& password)
 {
-    runCommand(QStringLiteral("EditAccount"), [&] {
-        EditorDialog& d = dialog(QStringLiteral("frmTouristAccount"));
-        if (!filled(fillers().fillTouristAccount({record}, d)))
+    runCommand(m_s, QStringLiteral("EditAccount"), [&] {
+        EditorDialog& d = dialog(m_s, QStringLiteral("frmTouristAccount"));
+        if (!filled(m_s, m_s.fillers.fillTouristAccount({record}, d)))
             return;
         d.setField(QStringLiteral("txtPassword"), password);
         d.setAction(QStringLiteral("CreateTouristAccount"));

@@ -15,34 +15,30 @@ namespace cafe::admin::operationsCall {
 
 inline const QString operationsTitle = QStringLiteral("Zorvane");
 
-void showError(const std::exception& error);
-void tellAccountsChanged();
-EditorDialog& dialog(const QString& formName);
-DialogFillers& fillers();
-modDataAccess& dataAccess();
+void showError(OperationServices& s, const std::exception& error);
+void tellAccountsChanged(OperationServices& s);
+EditorDialog& dialog(OperationServices& s, const QString& formName);
 // An editor opens only on a filled record: an empty or failed fill would let a save overwrite the record with
 // blanks or stale values.
-bool filled(FillOutcome outcome);
+bool filled(OperationServices& s, FillOutcome outcome);
 
 // Runs a body and shows any failure in one critical box; nothing reaches the caller. False when it failed.
 template <class Body>
-bool guarded(Body&& body)
+bool guarded(OperationServices& s, Body&& body)
 {
     try {
         body();
         return true;
     } catch (const std::exception& error) {
-        showError(error);
+        showError(s, error);
     }
     return false;
 }
 
 template <class Body>
-bool runCommand(const QString& action, Body&& body)
+bool runCommand(OperationServices& s, const QString& action, Body&& body)
 {
-    if (!modOperations::services())
-        return false;
-    return guarded([&] {
+    return guarded(s, [&] {
         modGeneral::requireAction(action);
         body();
     });
@@ -50,11 +46,11 @@ bool runCommand(const QString& action, Body&& body)
 
 // A command that changes accounts: once it ran, the lists showing them are told.
 template <class Body>
-bool runAccountChange(const QString& action, Body&& body)
+bool runAccountChange(OperationServices& s, const QString& action, Body&& body)
 {
-    const bool ran = runCommand(action, std::forward<Body>(body));
+    const bool ran = runCommand(s, action, std::forward<Body>(body));
     if (ran)
-        tellAccountsChanged();
+        tellAccountsChanged(s);
     return ran;
 }
 

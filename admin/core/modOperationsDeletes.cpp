@@ -10,130 +10,130 @@ using namespace operationsCall;
 
 bool modOperations::deleteUsers(bool flagDelete, const QVariantList* users)
 {
-    return runCommand(QStringLiteral("DeleteUser"),
-        [&] { dataAccess().dbDeleteUsers(ModGlobal::getCurrentUserID(), users, flagDelete); });
+    return runCommand(m_s, QStringLiteral("DeleteUser"),
+        [&] { m_s.data.dbDeleteUsers(ModGlobal::getCurrentUserID(), users, flagDelete); });
 }
 
 bool modOperations::deleteAccounts(bool flagDelete, const QVariantList* accounts)
 {
-    return runCommand(QStringLiteral("DeleteAccount"),
-        [&] { dataAccess().dbDeleteAccounts(ModGlobal::getCurrentAccountID(), flagDelete, accounts); });
+    return runCommand(m_s, QStringLiteral("DeleteAccount"),
+        [&] { m_s.data.dbDeleteAccounts(ModGlobal::getCurrentAccountID(), flagDelete, accounts); });
 }
 
 void modOperations::logoutAccounts(const QVariantList* accounts)
 {
-    runAccountChange(QStringLiteral("EditAccount"),
-        [&] { dataAccess().dbLogoutAccounts(ModGlobal::getCurrentAccountID(), accounts); });
+    runAccountChange(m_s, QStringLiteral("EditAccount"),
+        [&] { m_s.data.dbLogoutAccounts(ModGlobal::getCurrentAccountID(), accounts); });
 }
 
 void modOperations::logoutCurrentUser()
 {
     runAccountChange(
-        QStringLiteral("EditAccount"), [] { dataAccess().dbUpdateUserLogout(ModGlobal::getCurrentUserID()); });
+        m_s, QStringLiteral("EditAccount"), [&] { m_s.data.dbUpdateUserLogout(ModGlobal::getCurrentUserID()); });
 }
 
 void modOperations::logoutUsers(const QVariantList& users)
 {
-    runAccountChange(QStringLiteral("EditAccount"), [&] {
+    runAccountChange(m_s, QStringLiteral("EditAccount"), [&] {
         for (const QVariant& user : users)
-            dataAccess().dbUpdateUserLogout(user.toInt());
-        dataAccess().dbSetCafeRate();
+            m_s.data.dbUpdateUserLogout(user.toInt());
+        m_s.data.dbSetCafeRate();
     });
 }
 
 void modOperations::assignCurrentAccount()
 {
-    runCommand(QStringLiteral("AssignAccount"), [] {
-        dataAccess().dbAssignAccount(ModGlobal::getCurrentUserID(), ModGlobal::getCurrentAccountID());
+    runCommand(m_s, QStringLiteral("AssignAccount"), [&] {
+        m_s.data.dbAssignAccount(ModGlobal::getCurrentUserID(), ModGlobal::getCurrentAccountID());
     });
 }
 
 void modOperations::deleteCurrentEmployee()
 {
     runCommand(
-        QStringLiteral("DeleteEmployee"), [] { dataAccess().dbDeleteEmployee(ModGlobal::getCurrentEmployeeID()); });
+        m_s, QStringLiteral("DeleteEmployee"), [&] { m_s.data.dbDeleteEmployee(ModGlobal::getCurrentEmployeeID()); });
 }
 
 void modOperations::deleteEmployeeLog()
 {
-    runCommand(QStringLiteral("DeleteEmployeeLog"), [] { dataAccess().dbDeleteEmployeeLog(); });
+    runCommand(m_s, QStringLiteral("DeleteEmployeeLog"), [&] { m_s.data.dbDeleteEmployeeLog(); });
 }
 
 void modOperations::deleteLogEntries(const QVariantList& entries, const QString& logType)
 {
-    runCommand(QStringLiteral("DeleteLog"), [&] { dataAccess().dbDeleteLogEntries(entries, logType); });
+    runCommand(m_s, QStringLiteral("DeleteLog"), [&] { m_s.data.dbDeleteLogEntries(entries, logType); });
 }
 
 void modOperations::deleteCurrentComputer()
 {
-    runCommand(QStringLiteral("DeleteComputer"), [] { dataAccess().dbDeleteComputer(pickedComputer()); });
+    runCommand(m_s, QStringLiteral("DeleteComputer"), [&] { m_s.data.dbDeleteComputer(pickedComputer()); });
 }
 
 void modOperations::deleteCurrentApplication()
 {
-    runCommand(QStringLiteral("DeleteApplication"), [] {
-        dataAccess().dbDeleteApplication(ModGlobal::getCurrentApplicationID(), pickedComputer());
+    runCommand(m_s, QStringLiteral("DeleteApplication"), [&] {
+        m_s.data.dbDeleteApplication(ModGlobal::getCurrentApplicationID(), pickedComputer());
     });
 }
 
 void modOperations::deleteCurrentPhoneNumber()
 {
-    runCommand(QStringLiteral("DeletePhoneNumber"),
-        [] { dataAccess().dbDeletePhoneNumber(ModGlobal::getCurrentPhoneNumberID()); });
+    runCommand(m_s, QStringLiteral("DeletePhoneNumber"),
+        [&] { m_s.data.dbDeletePhoneNumber(ModGlobal::getCurrentPhoneNumberID()); });
 }
 
 void modOperations::deleteCurrentScreenSaverSite()
 {
-    runCommand(QStringLiteral("DeleteScreenSaverSite"),
-        [] { dataAccess().dbDeleteScreenSaverSite(ModGlobal::getCurrentScreenSaverSiteID()); });
+    runCommand(m_s, QStringLiteral("DeleteScreenSaverSite"),
+        [&] { m_s.data.dbDeleteScreenSaverSite(ModGlobal::getCurrentScreenSaverSiteID()); });
 }
 
 void modOperations::deleteCurrentStockItem()
 {
-    runCommand(QStringLiteral("DeleteStockItem"),
-        [] { dataAccess().dbDeleteStockItem(ModGlobal::getCurrentStockID()); });
+    runCommand(m_s, QStringLiteral("DeleteStockItem"),
+        [&] { m_s.data.dbDeleteStockItem(ModGlobal::getCurrentStockID()); });
 }
 
 void modOperations::deleteCurrentPaymentForm()
 {
-    runCommand(QStringLiteral("DeletePaymentForm"),
-        [] { dataAccess().dbDeletePaymentForm(ModGlobal::getCurrentPaymentFormID()); });
+    runCommand(m_s, QStringLiteral("DeletePaymentForm"),
+        [&] { m_s.data.dbDeletePaymentForm(ModGlobal::getCurrentPaymentFormID()); });
 }
 
 bool modOperations::deletePhoneNumbers(const QVariantList& ids)
 {
-    return runCommand(QStringLiteral("DeletePhoneNumber"), [&] { dataAccess().dbDeletePhoneNumbers(ids); });
+    return runCommand(m_s, QStringLiteral("DeletePhoneNumber"), [&] { m_s.data.dbDeletePhoneNumbers(ids); });
 }
 
 bool modOperations::deleteComputers(const QVariantList& ids)
 {
-    return runCommand(QStringLiteral("DeleteComputer"), [&] { dataAccess().dbDeleteComputers(ids); });
+    return runCommand(m_s, QStringLiteral("DeleteComputer"), [&] { m_s.data.dbDeleteComputers(ids); });
 }
 
 bool modOperations::deleteScreenSaverSites(const QVariantList& ids)
 {
-    return runCommand(QStringLiteral("DeleteScreenSaverSite"), [&] { dataAccess().dbDeleteScreenSaverSites(ids); });
+    return runCommand(m_s, QStringLiteral("DeleteScreenSaverSite"), [&] { m_s.data.dbDeleteScreenSaverSites(ids); });
 }
 
 bool modOperations::deleteStockItems(const QVariantList& ids)
 {
-    return runCommand(QStringLiteral("DeleteStockItem"), [&] { dataAccess().dbDeleteStockItems(ids); });
+    return runCommand(m_s, QStringLiteral("DeleteStockItem"), [&] { m_s.data.dbDeleteStockItems(ids); });
 }
 
 bool modOperations::deleteApplications(const QVariantList& ids)
 {
-    return runCommand(QStringLiteral("DeleteApplication"),
-        [&] { dataAccess().dbDeleteApplications(ids, pickedComputer()); });
+    return runCommand(m_s, QStringLiteral("DeleteApplication"),
+        [&] { m_s.data.dbDeleteApplications(ids, pickedComputer()); });
 }
 
 bool modOperations::deletePaymentForms(const QVariantList& ids)
 {
-    return runCommand(QStringLiteral("DeletePaymentForm"), [&] { dataAccess().dbDeletePaymentForms(ids); });
+    return runCommand(m_s, QStringLiteral("DeletePaymentForm"), [&] { m_s.data.dbDeletePaymentForms(ids); });
 }
 
 bool modOperations::deleteEmployees(const QVariantList& ids)
 {
-    return runCommand(QStringLiteral("DeleteEmployee"), [&] { dataAccess().dbDeleteEmployees(ids); });
+    return runCommand(m_s, QStringLiteral("DeleteEmployee"), [&] { m_s.data.dbDeleteEmployees(ids); });
 }
 
 } // namespace cafe::admin

@@ -21,8 +21,9 @@ const QString customerEditor = QStringLiteral("frmNewUser");
 
 } // namespace
 
-AccountCreation::AccountCreation(Services services, QObject* parent)
-    : DialogPresenter(QStringLiteral("frmAccountCreation"), QStringLiteral("Account anlegen"), services, parent)
+AccountCreation::AccountCreation(Services services, modOperations& operations, QObject* parent)
+    : DialogPresenter(QStringLiteral("frmAccountCreation"), QStringLiteral("Account anlegen"), services, parent),
+      m_operations(operations)
 {
     setField(QStringLiteral("lblMessage"),
         QStringLiteral("Der User wurde angelegt. Wählen Sie eine Option um diesen User ein Account zuzuweisen."));
@@ -67,7 +68,7 @@ void AccountCreation::openAccountEditor(const QString& userName)
     EditorDialog& editor = m_s.dialogs->dialog(QStringLiteral("frmNewAccount"));
     editor.setField(QStringLiteral("txtUserName"), userName);
     editor.setField(QStringLiteral("txtPassWord"), AdminSettings::readDefaultPassword());
-    modOperations::addAccount();
+    m_operations.addAccount();
 }
 
 void AccountCreation::newAccount()

@@ -4,12 +4,14 @@
 
 namespace cafe::admin {
 
+class modOperations;
+
 // frmAccountCreation "Account anlegen": after a new customer was stored, the account it gets (named after it,
 // random, a free one, or none). Carrying out an option closes this dialog and the customer editor below it.
 class AccountCreation final : public DialogPresenter {
     Q_OBJECT
 public:
-    explicit AccountCreation(Services services, QObject* parent = nullptr);
+    AccountCreation(Services services, modOperations& operations, QObject* parent = nullptr);
 
     static QString hintText();
 
@@ -29,6 +31,8 @@ private:
     void newAccount();
     void randomAccount();
     void assignAccount();
+
+    modOperations& m_operations;
 };
 
 } // namespace cafe::admin

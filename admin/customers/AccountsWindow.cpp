@@ -23,11 +23,11 @@ constexpr int userNameColumn = 3;
 
 } // namespace
 
-AccountsWindow::AccountsWindow(ListWindow& window, Prompter& prompter, StatusPanel& status)
-    : ListBehaviour(window, prompter, status, {})
+AccountsWindow::AccountsWindow(ListWindow& window, Prompter& prompter, StatusPanel& status, modOperations& operations)
+    : ListBehaviour(window, prompter, status, {}), m_operations(operations)
 {
     m_commands.takeId = &ModGlobal::setCurrentAccountID;
-    m_commands.edit = &modOperations::editCurrentAccount;
+    m_commands.edit = [this] { m_operations.editCurrentAccount(); };
     m_commands.refresh = [this] { refreshData(); };
     m_commands.followsAccounts = true;
     m_commands.toolbar = QStringLiteral("AccountToolbar");
@@ -87,7 +87,7 @@ void AccountsWindow::editEntry()
     }
     ModGlobal::setCurrentUserID(plainWholeNumber(m_window.list().cell(*row, userIdColumn).text).value_or(0));
     QPointer<AccountsWindow> self(this);
-    modOperations::editCurrentAccount();
+    m_operations.editCurrentAccount();
     // A top-up or a change shows in the list at once, the row kept current: a command typed while the editor
     // closed acts on it again.
     if (self)
@@ -104,7 +104,7 @@ void AccountsWindow::cmdOK_Click()
         return;
     }
     if (m_window.getAction() == QLatin1String("AssignAccount"))
-        modOperations::assignCurrentAccount();
+        m_operations.assignCurrentAccount();
     m_window.setAction(QString());
     if (CommandServices* services = modGeneral::services())
         services->windows.unload(formNameText()); // last: this object goes with the window
@@ -117,7 +117,7 @@ void AccountsWindow::mnuAddNew_Click()
         return;
     }
     ModGlobal::resetCurrentUserID();
-    modOperations::addAccount();
+    m_operations.addAccount();
 }
 
 void AccountsWindow::Logout()
@@ -132,12 +132,13 @@ void AccountsWindow::Logout()
             if (const auto id = plainWholeNumber(list.cell(row, 0).text))
                 accounts << *id;
         },
-        QStringLiteral("Abmeldung erfolgt. Bitte warten...")});
+        QStringLiteral("Abmeldung erfolgt. Bitte warten...")},
+        m_operations.services());
     QPointer<AccountsWindow> self(this);
-    modOperations::logoutAccounts(&accounts);
+    m_operations.logoutAccounts(&accounts);
     if (!self)
         return;
-    endBatch();
+    endBatch(m_operations.services());
     deselectList();
     refreshData(); // may close the window, and this object with it
 }
@@ -167,18 +168,20 @@ void AccountsWindow::deleteEntry()
             if (const auto user = plainWholeNumber(list.cell(row, userIdColumn).text); user && *user != 0)
                 users << *user;
         },
-        QStringLiteral("Accounts werden gelöscht. Bitte warten...")});
+        QStringLiteral("Accounts werden gelöscht. Bitte warten...")},
+        m_operations.services());
     QPointer<AccountsWindow> self(this);
     const bool balance = AdminSettings::readBalanceDelete();
-    const bool deleted = modOperations::deleteAccounts(balance, &accounts);
+    // This window may be gone after the first delete; the operations are the program's.
+    modOperations& operations = m_operations;
+    const bool deleted = operations.deleteAccounts(balance, &accounts);
     if (withUsers) {
-        if (OperationServices* services = modOperations::services())
-            services->progress.setLblRender(QStringLiteral("User werden gelöscht. Bitte warten..."));
-        modOperations::deleteUsers(balance, &users);
+        operations.services().progress.setLblRender(QStringLiteral("User werden gelöscht. Bitte warten..."));
+        operations.deleteUsers(balance, &users);
     }
     if (!self)
         return;
-    endBatch();
+    endBatch(m_operations.services());
     deselectList();
     const QDateTime now = Clock::current().now();
     endDeletion(deleted, rows,

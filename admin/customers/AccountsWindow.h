@@ -4,12 +4,14 @@
 
 namespace cafe::admin {
 
+class modOperations;
+
 // frmAccounts: the accounts list's editing, new account, OK in the mode "AssignAccount", and its batches (log
 // out, delete with or without the owners) over the selected accounts.
 class AccountsWindow final : public ListBehaviour {
     Q_OBJECT
 public:
-    AccountsWindow(ListWindow& window, Prompter& prompter, StatusPanel& status);
+    AccountsWindow(ListWindow& window, Prompter& prompter, StatusPanel& status, modOperations& operations);
 
     static QString formNameText() { return QStringLiteral("frmAccounts"); }
     static QString notInThisContextText();
@@ -32,6 +34,8 @@ public:
 
 private:
     void showView();
+
+    modOperations& m_operations;
 };
 
 } // namespace cafe::admin

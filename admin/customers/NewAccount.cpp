@@ -56,8 +56,9 @@ double maximumRatePerMinute()
 
 } // namespace
 
-NewAccount::NewAccount(Services services, modDataAccess& data, Clock& clock, QObject* parent)
+NewAccount::NewAccount(Services services, modOperations& operations, modDataAccess& data, Clock& clock, QObject* parent)
     : DialogPresenter(QStringLiteral("frmNewAccount"), QStringLiteral("Neues Account"), services, parent),
+      m_operations(operations),
       m_data(data),
       m_clock(clock)
 {
@@ -440,7 +441,7 @@ void NewAccount::CmdSave_Click()
     if (pay) {
         // Left without a booking, nothing of the top-up is stored and the editor stays as typed; a new account is
         // stored already, without money: the employee is told so, and the editor goes on with it as stored.
-        if (!modOperations::payTopUp(added, store)) {
+        if (!m_operations.payTopUp(added, store)) {
             if (creating) {
                 tell(unpaidNewAccountText(edited.userName), Icon::Exclamation);
                 setAction(QStringLiteral("EditAccount"));

@@ -11,6 +11,7 @@ class Clock;
 namespace cafe::admin {
 
 class modDataAccess;
+class modOperations;
 
 // frmNewAccount: creates an account or changes one, and books money ("Dynamic") or time ("Flat") onto it. A save
 // writes the balance's change and only the fields the employee changed; a change of the balance is stored only
@@ -18,7 +19,8 @@ class modDataAccess;
 class NewAccount final : public DialogPresenter {
     Q_OBJECT
 public:
-    NewAccount(Services services, modDataAccess& data, Clock& clock, QObject* parent = nullptr);
+    NewAccount(Services services, modOperations& operations, modDataAccess& data, Clock& clock,
+        QObject* parent = nullptr);
 
     static QString hintText();
     static QString paymentQuestionText();
@@ -71,6 +73,7 @@ private:
     // What the employee left in the form; false when it cannot be stored (shown).
     bool read(double& total, AccountFields& edited, int& days) const;
 
+    modOperations& m_operations;
     modDataAccess& m_data;
     Clock& m_clock;
     // A save stored unpaid is keyed by this editor: saving again after a lost answer adds nothing twice.

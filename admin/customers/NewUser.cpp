@@ -27,8 +27,8 @@ constexpr Page pages[] = {{"frameGeneral", "txtFirstName"}, {"frameCommunication
 
 } // namespace
 
-NewUser::NewUser(Services services, QObject* parent)
-    : DialogPresenter(QStringLiteral("frmNewUser"), QStringLiteral("User"), services, parent)
+NewUser::NewUser(Services services, modOperations& operations, QObject* parent)
+    : DialogPresenter(QStringLiteral("frmNewUser"), QStringLiteral("User"), services, parent), m_operations(operations)
 {
     m_save.setFreeze([this](bool frozen) { freezeFields(frozen); });
     for (const QString& box : engineOrder())
@@ -132,7 +132,7 @@ void NewUser::create()
         }
         proposeAccount(m_s.dialogs->dialog(accountEditor));
         unload(true);
-        modOperations::addAccount();
+        m_operations.addAccount();
     });
 }
 
@@ -178,14 +178,14 @@ void NewUser::convert()
         return;
     }
     ModGlobal::setCurrentAccountID(accountID);
-    OperationServices* operations = modOperations::services();
-    if (!m_s.dialogs || !operations)
+    if (!m_s.dialogs)
         return;
+    OperationServices& operations = m_operations.services();
     attempt(Icon::Exclamation, [&] {
         EditorDialog& editor = m_s.dialogs->dialog(accountEditor);
         // The editor starts from the guest's account, so that its save keeps what the conversion leaves alone.
         const FillOutcome filled =
-            operations->fillers.fillAccount(operations->data.dbGetAccountByID(ModGlobal::getCurrentAccountID()), editor);
+            operations.fillers.fillAccount(operations.data.dbGetAccountByID(ModGlobal::getCurrentAccountID()), editor);
         if (filled != FillOutcome::Filled) {
             m_s.dialogs->unload(accountEditor);
             unload(true);

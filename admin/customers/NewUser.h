@@ -5,12 +5,14 @@
 
 namespace cafe::admin {
 
+class modOperations;
+
 // frmNewUser: creates a customer, changes one, or turns a guest into a regular customer, and leads on to the
 // customer's account. The twelve boxes are free text, handed to the engine as typed.
 class NewUser final : public DialogPresenter {
     Q_OBJECT
 public:
-    explicit NewUser(Services services, QObject* parent = nullptr);
+    NewUser(Services services, modOperations& operations, QObject* parent = nullptr);
 
     static QString hintText();
     // The twelve boxes in the engine's order: first, last, birth, gender, country, city, zip, street, phone,
@@ -36,6 +38,7 @@ private:
 
     // The new customer's key from the dialog's opening on: OK again after a lost answer stores no second one.
     KeyedWrite m_save;
+    modOperations& m_operations;
 };
 
 } // namespace cafe::admin

@@ -44,14 +44,14 @@ bool readOrTell(modDataAccess& data, const QString& whatFailed, Body&& body)
 
 } // namespace
 
-UsersWindow::UsersWindow(
-    ListWindow& window, Prompter& prompter, StatusPanel& status, modDataAccess& data, ReportOperations* reports)
-    : ListBehaviour(window, prompter, status, {}), m_data(data), m_reports(reports)
+UsersWindow::UsersWindow(ListWindow& window, Prompter& prompter, StatusPanel& status, modOperations& operations,
+    modDataAccess& data, ReportOperations* reports)
+    : ListBehaviour(window, prompter, status, {}), m_operations(operations), m_data(data), m_reports(reports)
 {
     m_commands.hint = hintText();
     m_commands.takeId = &ModGlobal::setCurrentUserID;
-    m_commands.add = &modOperations::addUser;
-    m_commands.edit = &modOperations::editCurrentUser;
+    m_commands.add = [this] { m_operations.addUser(); };
+    m_commands.edit = [this] { m_operations.editCurrentUser(); };
     m_commands.refresh = [this] { refreshData(); };
     m_commands.toolbar = QStringLiteral("UserToolbar");
     m_commands.keptToolbars = {QStringLiteral("ScreenSaverToolBar"), QStringLiteral("PhoneToolbar")};
@@ -94,19 +94,19 @@ void UsersWindow::editEntry()
     if (!takeSingleRow(noEntrySelectedText()))
         return;
     QPointer<UsersWindow> self(this);
-    modOperations::editCurrentUser();
+    m_operations.editCurrentUser();
     if (self)
         deselectList();
 }
 
 void UsersWindow::reportTurnOvers()
 {
-    onSelectedRow(&modOperations::reportUserTurnOver, noEntrySelectedText());
+    onSelectedRow([this] { m_operations.reportUserTurnOver(); }, noEntrySelectedText());
 }
 
 void UsersWindow::ReportUsage()
 {
-    onSelectedRow(&modOperations::reportComputerLogByUser, noEntrySelectedText());
+    onSelectedRow([this] { m_operations.reportComputerLogByUser(); }, noEntrySelectedText());
 }
 
 void UsersWindow::viewNotPayedOrders()
@@ -162,7 +162,7 @@ void UsersWindow::editAccount()
     if (account == 0)
         return;
     ModGlobal::setCurrentAccountID(account);
-    modOperations::bookCurrentAccount();
+    m_operations.bookCurrentAccount();
 }
 
 void UsersWindow::AssignAccount()
@@ -208,7 +208,7 @@ void UsersWindow::deleteAccount()
     if (account == 0)
         return;
     ModGlobal::setCurrentAccountID(account);
-    modOperations::deleteAccounts(AdminSettings::readBalanceDelete(), nullptr);
+    m_operations.deleteAccounts(AdminSettings::readBalanceDelete(), nullptr);
 }
 
 QVariantList UsersWindow::collectCustomers(const QString& waitText, QList<int>* rows)
@@ -223,7 +223,8 @@ QVariantList UsersWindow::collectCustomers(const QString& waitText, QList<int>* 
             if (const auto id = plainWholeNumber(list.cell(row, 0).text))
                 users << *id;
         },
-        waitText});
+        waitText},
+        m_operations.services());
     return users;
 }
 
@@ -233,10 +234,10 @@ void UsersWindow::Logout()
         return;
     const QVariantList users = collectCustomers(QStringLiteral("Abmeldung erfolgt. Bitte warten..."));
     QPointer<UsersWindow> self(this);
-    modOperations::logoutUsers(users);
+    m_operations.logoutUsers(users);
     if (!self)
         return;
-    endBatch();
+    endBatch(m_operations.services());
     deselectList();
 }
 
@@ -248,10 +249,10 @@ void UsersWindow::deleteEntry()
     QList<int> rows;
     QVariantList users = collectCustomers(QStringLiteral("User werden gelöscht. Bitte warten..."), &rows);
     QPointer<UsersWindow> self(this);
-    const bool deleted = modOperations::deleteUsers(AdminSettings::readBalanceDelete(), &users);
+    const bool deleted = m_operations.deleteUsers(AdminSettings::readBalanceDelete(), &users);
     if (!self)
         return;
-    endBatch();
+    endBatch(m_operations.services());
     deselectList();
     const QDateTime now = Clock::current().now();
     endDeletion(deleted, rows,

@@ -6,6 +6,7 @@ namespace cafe::admin {
 
 class ReportOperations;
 class modDataAccess;
+class modOperations;
 
 // frmUsers: the customers list's actions on one customer, on his account, on the payments and reports, and
 // its batches (log out, delete) over the selected customers.
@@ -13,8 +14,8 @@ class UsersWindow final : public ListBehaviour {
     Q_OBJECT
 public:
     // `reports` prints the customer reports; none prints nothing.
-    UsersWindow(
-        ListWindow& window, Prompter& prompter, StatusPanel& status, modDataAccess& data, ReportOperations* reports);
+    UsersWindow(ListWindow& window, Prompter& prompter, StatusPanel& status, modOperations& operations,
+        modDataAccess& data, ReportOperations* reports);
 
     static QString formNameText() { return QStringLiteral("frmUsers"); }
     static QString hintText();
@@ -58,6 +59,7 @@ private:
     // The IDs of the selected customers, walked with the progress window.
     QVariantList collectCustomers(const QString& waitText, QList<int>* rows = nullptr);
 
+    modOperations& m_operations;
     modDataAccess& m_data;
     ReportOperations* m_reports;
 };

@@ -64,8 +64,9 @@ std::optional<double> quantityOf(const QString& text)
     return value;
 }
 
-CounterOrder::CounterOrder(Services services, OrdersOnDesk& window, QObject* parent)
+CounterOrder::CounterOrder(Services services, modOperations& operations, OrdersOnDesk& window, QObject* parent)
     : DialogPresenter(QStringLiteral("frmOrdersOnDesk"), QStringLiteral("Bestellung annehemen"), services, parent),
+      m_operations(operations),
       m_window(window)
 {
     // The order's lines are its values too: neither added to nor taken from while its outcome is unknown.
@@ -320,7 +321,7 @@ void CounterOrder::cmdOK_Click()
                   Buttons::YesNo, 0})
             == Answer::Yes;
     if (pay)
-        payOrder(QStringLiteral("PayOrderOnDesk"), m_orderId, total);
+        payOrder(m_operations, QStringLiteral("PayOrderOnDesk"), m_orderId, total);
     unload(true);
 }
 

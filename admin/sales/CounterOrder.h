@@ -9,6 +9,8 @@
 
 namespace cafe::admin {
 
+class modOperations;
+
 class OrdersOnDesk;
 
 // frmOrdersOnDesk "Bestellung annehemen": the employee finds goods by their first letters or picks their row, gives
@@ -18,7 +20,7 @@ class OrdersOnDesk;
 class CounterOrder final : public DialogPresenter {
     Q_OBJECT
 public:
-    CounterOrder(Services services, OrdersOnDesk& window, QObject* parent = nullptr);
+    CounterOrder(Services services, modOperations& operations, OrdersOnDesk& window, QObject* parent = nullptr);
 
     static QString hintText();
 
@@ -67,6 +69,7 @@ private:
     // Stores the order with its lines and stock; false after a failure (shown).
     bool placeOrder(double total);
 
+    modOperations& m_operations;
     OrdersOnDesk& m_window;
     QList<Line> m_lines;
     int m_chosen = 0;

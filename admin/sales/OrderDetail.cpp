@@ -36,9 +36,10 @@ int checkedWholeNumber(const QString& text)
 } // namespace
 
 OrderDetail::OrderDetail(ListWindow& window, Prompter& prompter, StatusPanel& status, ListWindows& windows,
-    modDataAccess& data, const OrderOpenings& openings, std::function<void()> ordersChanged)
+    modOperations& operations, modDataAccess& data, const OrderOpenings& openings, std::function<void()> ordersChanged)
     : ListBehaviour(window, prompter, status, ListCommands{hintText(), {}, {}, {}, {}, {}}),
       m_windows(windows),
+      m_operations(operations),
       m_data(data),
       m_openings(openings),
       m_ordersChanged(std::move(ordersChanged))
@@ -136,7 +137,7 @@ void OrderDetail::cmdOK_Click()
 
     if (m_prompter.ask(Question{Icon::Question, QStringLiteral("Zorvane"), payOrderQuestionText(), Buttons::YesNo, 0})
         == Answer::Yes)
-        payOrder(QStringLiteral("PayOrder"), order, total);
+        payOrder(m_operations, QStringLiteral("PayOrder"), order, total);
     close();
 }
 

@@ -10,6 +10,7 @@ namespace cafe::admin {
 class ListWindows;
 class OrderOpenings;
 class modDataAccess;
+class modOperations;
 
 // frmOrderDetail: the lines of one order (the window's record), each marked "Open" or "Done" by a double click. OK deletes the open
 // lines (or, asked first, the whole order when no line is done), takes the stock of the done lines and stores the
@@ -21,8 +22,9 @@ class OrderDetail final : public ListBehaviour {
     Q_OBJECT
 public:
     // `ordersChanged` is told after each write to the order; `openings` holds the hand the order was opened by.
-    OrderDetail(ListWindow& window, Prompter& prompter, StatusPanel& status, ListWindows& windows, modDataAccess& data,
-        const OrderOpenings& openings, std::function<void()> ordersChanged);
+    OrderDetail(ListWindow& window, Prompter& prompter, StatusPanel& status, ListWindows& windows,
+        modOperations& operations, modDataAccess& data, const OrderOpenings& openings,
+        std::function<void()> ordersChanged);
 
     static QString formName() { return QStringLiteral("frmOrderDetail"); }
     static QString hintText();
@@ -41,6 +43,7 @@ private:
     void closing();
 
     ListWindows& m_windows;
+    modOperations& m_operations;
     modDataAccess& m_data;
     const OrderOpenings& m_openings;
     std::function<void()> m_ordersChanged;

@@ -7,19 +7,16 @@
 
 namespace cafe::admin {
 
-bool payOrder(const QString& mode, int order, double amount)
+bool payOrder(modOperations& operations, const QString& mode, int order, double amount)
 {
-    OperationServices* services = modOperations::services();
-    if (!services)
-        return false;
     try {
-        EditorDialog& dialog = services->dialogs.dialog(QStringLiteral("frmPaymentMode"));
+        EditorDialog& dialog = operations.services().dialogs.dialog(QStringLiteral("frmPaymentMode"));
         dialog.setAction(mode);
         dialog.setPaidOrder(order);
     } catch (const std::exception&) {
         return false;
     }
-    return modOperations::showPaymentMode(amount);
+    return operations.showPaymentMode(amount);
 }
 
 } // namespace cafe::admin

@@ -4,9 +4,11 @@
 
 namespace cafe::admin {
 
+class modOperations;
+
 // Hands an order and its amount to the payment dialog in the given mode ("PayOrder", "PayOrderOnDesk"); true when
 // the dialog booked the payment. A dialog that cannot be reached books nothing.
-bool payOrder(const QString& mode, int order, double amount);
+bool payOrder(modOperations& operations, const QString& mode, int order, double amount);
 
 // The question before an order's payment.
 inline QString payOrderQuestionText()

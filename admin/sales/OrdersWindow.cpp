@@ -27,9 +27,10 @@ const QString allView = QStringLiteral("ViewAllOrders");
 } // namespace
 
 OrdersWindow::OrdersWindow(ListWindow& window, Prompter& prompter, StatusPanel& status, ListWindows& windows,
-    modDataAccess& data, Hooks hooks)
+    modOperations& operations, modDataAccess& data, Hooks hooks)
     : ListBehaviour(window, prompter, status, ListCommands{{}, &ModGlobal::setCurrentOrderID, {}, {}, {}, {}}),
       m_windows(windows),
+      m_operations(operations),
       m_data(data),
       m_hooks(std::move(hooks))
 {
@@ -141,7 +142,8 @@ void OrdersWindow::cmdProcessPayment_Click()
         m_prompter.tell(notPayableText(), modDataAccess::title(), Icon::Exclamation);
         return;
     }
-    if (payOrder(QStringLiteral("PayOrder"), id, amount) && m_window.list().cell(row, 0).text == QString::number(id))
+    if (payOrder(m_operations, QStringLiteral("PayOrder"), id, amount)
+        && m_window.list().cell(row, 0).text == QString::number(id))
         removeRows({row});
 }
 

@@ -8,6 +8,7 @@ namespace cafe::admin {
 
 class ReportOperations;
 class modDataAccess;
+class modOperations;
 
 class ListWindows;
 
@@ -27,8 +28,8 @@ public:
         ReportOperations* reports = nullptr;
     };
 
-    OrdersWindow(ListWindow& window, Prompter& prompter, StatusPanel& status, ListWindows& windows, modDataAccess& data,
-        Hooks hooks);
+    OrdersWindow(ListWindow& window, Prompter& prompter, StatusPanel& status, ListWindows& windows,
+        modOperations& operations, modDataAccess& data, Hooks hooks);
     ~OrdersWindow() override;
 
     static QString formName() { return QStringLiteral("frmOrders"); }
@@ -60,6 +61,7 @@ private:
     std::optional<OrderRow> takeCurrentRow();
 
     ListWindows& m_windows;
+    modOperations& m_operations;
     modDataAccess& m_data;
     Hooks m_hooks;
     // The customer whose unpaid orders were read (0: all).

@@ -6,8 +6,9 @@
 
 namespace cafe::admin {
 
-PaymentFormsWindow::PaymentFormsWindow(ListWindow& window, Prompter& prompter, StatusPanel& status)
-    : ListBehaviour(window, prompter, status, commands())
+PaymentFormsWindow::PaymentFormsWindow(
+    ListWindow& window, Prompter& prompter, StatusPanel& status, modOperations& operations)
+    : ListBehaviour(window, prompter, status, commands(operations))
 {
 }
 
@@ -17,15 +18,15 @@ QString PaymentFormsWindow::hintText()
         "Sie sehen jetzt alle Zahlungsarten für Ihr Cafe. Eine Zahlungsform wird für jede Buchung gebraucht.");
 }
 
-ListCommands PaymentFormsWindow::commands()
+ListCommands PaymentFormsWindow::commands(modOperations& operations)
 {
     ListCommands c;
     c.hint = hintText();
     c.takeId = &ModGlobal::setCurrentPaymentFormID;
-    c.add = &modOperations::addPaymentForm;
-    c.edit = &modOperations::editCurrentPaymentForm;
-    c.remove = &modOperations::deleteCurrentPaymentForm;
-    c.removeSet = &modOperations::deletePaymentForms;
+    c.add = [&operations] { operations.addPaymentForm(); };
+    c.edit = [&operations] { operations.editCurrentPaymentForm(); };
+    c.remove = [&operations] { operations.deleteCurrentPaymentForm(); };
+    c.removeSet = [&operations](const QVariantList& ids) { return operations.deletePaymentForms(ids); };
     c.refresh = &modGeneral::showPaymentForms;
     c.refreshAfterAdd = true;
     c.refreshAfterDelete = false;

@@ -4,15 +4,17 @@
 
 namespace cafe::admin {
 
+class modOperations;
+
 // frmPaymentForms "Alle Zahlungsarten" on the shared list behaviour. A new payment form reads the list again; a
 // deletion or an edit leaves the old rows shown until the employee refreshes.
 class PaymentFormsWindow final : public ListBehaviour {
     Q_OBJECT
 public:
-    PaymentFormsWindow(ListWindow& window, Prompter& prompter, StatusPanel& status);
+    PaymentFormsWindow(ListWindow& window, Prompter& prompter, StatusPanel& status, modOperations& operations);
 
     static QString hintText();
-    static ListCommands commands();
+    static ListCommands commands(modOperations& operations);
 
     static PaymentFormsWindow* of(ListWindow* window)
     {

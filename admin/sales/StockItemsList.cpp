@@ -12,15 +12,15 @@ QString StockItemsList::hintText()
         "Sie sehen nun Ihr Warenlager. Doppelklicken Sie einen Eintrag um eine neue Lieferung einzutragen.");
 }
 
-ListCommands StockItemsList::commands()
+ListCommands StockItemsList::commands(modOperations& operations)
 {
     ListCommands c;
     c.hint = hintText();
     c.takeId = &ModGlobal::setCurrentStockID;
-    c.add = &modOperations::addStockItem;
-    c.edit = &modOperations::editCurrentStockItem;
-    c.remove = &modOperations::deleteCurrentStockItem;
-    c.removeSet = &modOperations::deleteStockItems;
+    c.add = [&operations] { operations.addStockItem(); };
+    c.edit = [&operations] { operations.editCurrentStockItem(); };
+    c.remove = [&operations] { operations.deleteCurrentStockItem(); };
+    c.removeSet = [&operations](const QVariantList& ids) { return operations.deleteStockItems(ids); };
     c.refresh = &modGeneral::showStockItems;
     c.refreshAfterAdd = true;
     c.refreshAfterDelete = false;

@@ -4,12 +4,14 @@
 
 namespace cafe::admin {
 
+class modOperations;
+
 // frmStockItems "Alle Waren": what its list buttons run. A new item reads the list again; a deletion or an
 // edit leaves the old rows shown until the employee refreshes.
 class StockItemsList {
 public:
     static QString hintText();
-    static ListCommands commands();
+    static ListCommands commands(modOperations& operations);
 };
 
 } // namespace cafe::admin

@@ -14,8 +14,9 @@ namespace {
 constexpr int hoursColumn = 4;
 } // namespace
 
-EmployeeLogWindow::EmployeeLogWindow(ListWindow& window, Prompter& prompter, StatusPanel& status)
-    : ListBehaviour(window, prompter, status, ListCommands{hintText(), {}, {}, {}, {}, {}})
+EmployeeLogWindow::EmployeeLogWindow(
+    ListWindow& window, Prompter& prompter, StatusPanel& status, modOperations& operations)
+    : ListBehaviour(window, prompter, status, ListCommands{hintText(), {}, {}, {}, {}, {}}), m_operations(operations)
 {
 }
 
@@ -66,7 +67,7 @@ void EmployeeLogWindow::CmdDelete_Click()
 {
     if (!confirmDelete(m_prompter))
         return;
-    modOperations::deleteEmployeeLog();
+    m_operations.deleteEmployeeLog();
 }
 
 } // namespace cafe::admin

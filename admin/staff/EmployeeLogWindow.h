@@ -8,11 +8,13 @@
 
 namespace cafe::admin {
 
+class modOperations;
+
 // frmEmployeeLog: sums the hours of the selected work-time entries and deletes the whole work-time log.
 class EmployeeLogWindow final : public ListBehaviour {
     Q_OBJECT
 public:
-    EmployeeLogWindow(ListWindow& window, Prompter& prompter, StatusPanel& status);
+    EmployeeLogWindow(ListWindow& window, Prompter& prompter, StatusPanel& status, modOperations& operations);
 
     static QString hintText();
     // The result text of the hours column's texts; nothing when one of them is neither hours nor "N/A".
@@ -25,6 +27,9 @@ public:
 
     void cmdSum_Click();
     void CmdDelete_Click();
+
+private:
+    modOperations& m_operations;
 };
 
 } // namespace cafe::admin

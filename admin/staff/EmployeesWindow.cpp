@@ -11,8 +11,8 @@
 
 namespace cafe::admin {
 
-EmployeesWindow::EmployeesWindow(ListWindow& window, Prompter& prompter, StatusPanel& status)
-    : ListBehaviour(window, prompter, status, commands(window, prompter))
+EmployeesWindow::EmployeesWindow(ListWindow& window, Prompter& prompter, StatusPanel& status, modOperations& operations)
+    : ListBehaviour(window, prompter, status, commands(window, prompter, operations)), m_operations(operations)
 {
 }
 
@@ -32,15 +32,15 @@ QString EmployeesWindow::ownRowText()
     return ownEmployeeRowText();
 }
 
-ListCommands EmployeesWindow::commands(ListWindow& window, Prompter& prompter)
+ListCommands EmployeesWindow::commands(ListWindow& window, Prompter& prompter, modOperations& operations)
 {
     ListCommands c;
     c.hint = hintText();
     c.takeId = &ModGlobal::setCurrentEmployeeID;
-    c.add = &modOperations::addEmployee;
-    c.edit = &modOperations::editCurrentEmployee;
-    c.remove = &modOperations::deleteCurrentEmployee;
-    c.removeSet = &modOperations::deleteEmployees;
+    c.add = [&operations] { operations.addEmployee(); };
+    c.edit = [&operations] { operations.editCurrentEmployee(); };
+    c.remove = [&operations] { operations.deleteCurrentEmployee(); };
+    c.removeSet = [&operations](const QVariantList& ids) { return operations.deleteEmployees(ids); };
     c.refresh = [w = QPointer<ListWindow>(&window)] {
         if (!w)
             return;
@@ -75,7 +75,7 @@ void EmployeesWindow::mnuProcessedPayments_Click()
 
 void EmployeesWindow::mnuReportTurnovers_Click()
 {
-    onSelectedRow(&modOperations::reportEmployeeTurnOver);
+    onSelectedRow([this] { m_operations.reportEmployeeTurnOver(); });
 }
 
 } // namespace cafe::admin

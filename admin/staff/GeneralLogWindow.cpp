@@ -42,8 +42,9 @@ void beginProgress(ProgressWindow& progress, int rows, const std::function<void(
 
 } // namespace
 
-GeneralLogWindow::GeneralLogWindow(ListWindow& window, Services services)
-    : ListBehaviour(window, services.prompter, services.status, ListCommands{}), m_services(std::move(services))
+GeneralLogWindow::GeneralLogWindow(ListWindow& window, Services services, modOperations& operations)
+    : ListBehaviour(window, services.prompter, services.status, ListCommands{}), m_services(std::move(services)),
+      m_operations(operations)
 {
     m_commands.menuInMenuBar = true;
 }
@@ -205,7 +206,7 @@ void GeneralLogWindow::deleteEntry()
     progress.setCancelEnabled(false);
     if (m_services.processEvents)
         m_services.processEvents();
-    modOperations::deleteLogEntries(ids, m_window.getContext());
+    m_operations.deleteLogEntries(ids, m_window.getContext());
     showDeleted();
     progress.end();
     deselectList();

@@ -11,6 +11,8 @@ class Clock;
 
 namespace cafe::admin {
 
+class modOperations;
+
 class modDataAccess;
 
 class ProgressWindow;
@@ -33,7 +35,7 @@ public:
         std::function<qint64()> elapsedMs = steadyMilliseconds;
     };
 
-    GeneralLogWindow(ListWindow& window, Services services);
+    GeneralLogWindow(ListWindow& window, Services services, modOperations& operations);
 
     static GeneralLogWindow* of(ListWindow* window)
     {
@@ -61,6 +63,7 @@ private:
     void showDeleted();
 
     Services m_services;
+    modOperations& m_operations;
 };
 
 } // namespace cafe::admin

@@ -108,12 +108,12 @@ CounterOperations::CounterOperations(CounterMain& counter, Prompter& prompter, Q
       m_menus(m_dispatch, prompter, [&counter] { return counter.presenter().isEnabled(); })
 {
     m_services.accountsChanged = [this] { m_follow->changed(); };
-    modOperations::setServices(&m_services);
     m_dialogs.keepClosedWindows(counter.clock());
     QWidget* main = &counter.window();
     m_dialogs.registerDialog(TouristAccountDialog::formNameText(), [this, &prompter, main] {
         auto* holder = new TouristAccountHolder(
-            TouristAccountDialog::Services{prompter, m_counter.presenter().dataAccess(), m_printer, m_counter.presenter(), m_dialogs}, main);
+            TouristAccountDialog::Services{
+                prompter, m_counter.presenter().dataAccess(), m_printer, m_counter.presenter(), m_dialogs, m_operations}, main);
         return ProgramDialogs::Loaded{holder, holder->logic.get(), holder->widget};
     });
     m_dialogs.registerDialog(QStringLiteral("frmAbout"), [this, main] {
@@ -141,10 +141,6 @@ CounterOperations::CounterOperations(CounterMain& counter, Prompter& prompter, Q
     new StaffDialogsSetup(counter, *this, prompter, this);
 }
 
-CounterOperations::~CounterOperations()
-{
-    if (modOperations::services() == &m_services)
-        modOperations::setServices(nullptr);
-}
+CounterOperations::~CounterOperations() = default;
 
 } // namespace cafe::admin

@@ -87,6 +87,8 @@ public:
     CommandDispatch& dispatch() { return m_dispatch; }
     MainMenus& menus() { return m_menus; }
     QtTicketPrinter& printer() { return m_printer; }
+    // The commands the windows, menus and lists run.
+    modOperations& operations() { return m_operations; }
 
 private:
     CounterMain& m_counter;
@@ -94,8 +96,9 @@ private:
     ProgramDialogs m_dialogs;
     ProgramFillers m_fillers;
     OperationServices m_services;
+    modOperations m_operations{m_services};
     AccountListsFollow* m_follow;
-    CommandDispatch m_dispatch;
+    CommandDispatch m_dispatch{m_operations};
     MainMenus m_menus;
 };
 

@@ -16,19 +16,13 @@ namespace cafe::admin {
 
 namespace {
 
-template <class Window>
-MakeListBehaviour make()
-{
-    return [](ListWindow& w, Prompter& p, StatusPanel& s) { return new Window(w, p, s); };
-}
-
-ListSetup users(CounterMain& counter)
+ListSetup users(CounterMain& counter, modOperations& operations)
 {
     using W = UsersWindow;
     ListSetup setup;
     setup.formName = W::formNameText();
-    setup.make = [&data = counter.presenter().dataAccess(), reports = counter.reports()](
-                     ListWindow& w, Prompter& p, StatusPanel& s) { return new W(w, p, s, data, reports); };
+    setup.make = [&operations, &data = counter.presenter().dataAccess(), reports = counter.reports()](
+                     ListWindow& w, Prompter& p, StatusPanel& s) { return new W(w, p, s, operations, data, reports); };
     const QString edit = QStringLiteral("&Bearbeiten");
     const QString accounts = QStringLiteral("&Accounts");
     const QString orders = QStringLiteral("Bestellungen && &Zahlungen");
@@ -77,12 +71,12 @@ ListSetup users(CounterMain& counter)
     return setup;
 }
 
-ListSetup accounts()
+ListSetup accounts(modOperations& operations)
 {
     using W = AccountsWindow;
     ListSetup setup;
     setup.formName = W::formNameText();
-    setup.make = make<W>();
+    setup.make = [&operations](ListWindow& w, Prompter& p, StatusPanel& s) { return new W(w, p, s, operations); };
     setup.menu = {{"mnuRefresh", QStringLiteral("Aktualisieren"), "F5", handlerOf(&W::mnuRefresh_Click)},
         {"mnuAddNew", QStringLiteral("&Neues Account"), "Ctrl+N", handlerOf(&W::mnuAddNew_Click)},
         {"mnuEditSelected", QStringLiteral("&Bearbeiten"), "Ctrl+E", handlerOf(&W::mnuEditSelected_Click)},
@@ -114,14 +108,14 @@ CustomerDialogsSetup::CustomerDialogsSetup(CounterMain& counter, CounterOperatio
     const DialogPresenter::Services services{prompter, counter.presenter(), &dialogs};
 
     registerFormDialog<frmNewUser, NewUser>(dialogs, QStringLiteral("frmNewUser"), main,
-        [services] { return std::make_unique<NewUser>(services); });
+        [services, &ops = operations.operations()] { return std::make_unique<NewUser>(services, ops); });
     operations.fillers().setFiller(QStringLiteral("fillUser"),
         [&prompter](const QStringList& records, EditorDialog& dialog) { return fillUser(records, dialog, prompter); });
     registerFormDialog<frmAccountCreation, AccountCreation>(dialogs, QStringLiteral("frmAccountCreation"), main,
-        [services] { return std::make_unique<AccountCreation>(services); });
+        [services, &ops = operations.operations()] { return std::make_unique<AccountCreation>(services, ops); });
 
-    installList(users(counter), counter, operations, prompter, this);
-    installList(accounts(), counter, operations, prompter, this);
+    installList(users(counter, operations.operations()), counter, operations, prompter, this);
+    installList(accounts(operations.operations()), counter, operations, prompter, this);
 }
 
 } // namespace cafe::admin

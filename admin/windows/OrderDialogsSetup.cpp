@@ -19,8 +19,9 @@ OrderDialogsSetup::OrderDialogsSetup(CounterMain& counter, CounterOperations& op
     : QObject(parent)
 {
     const DialogPresenter::Services unregistered{prompter, counter.presenter(), nullptr};
-    counter.salesScreen().registerOrdersOnDesk([unregistered](OrdersOnDesk& window, QWidget* parent) -> QDialog* {
-        auto* presenter = new CounterOrder(unregistered, window);
+    modOperations& ops = operations.operations();
+    counter.salesScreen().registerOrdersOnDesk([unregistered, &ops](OrdersOnDesk& window, QWidget* parent) -> QDialog* {
+        auto* presenter = new CounterOrder(unregistered, ops, window);
         auto* dialog = new frmOrdersOnDesk(*presenter, window, parent);
         presenter->setParent(dialog);
         return dialog;
@@ -34,9 +35,9 @@ OrderDialogsSetup::OrderDialogsSetup(CounterMain& counter, CounterOperations& op
     OrdersWindow::Hooks hooks{[&counter](bool on) { counter.presenter().setOrderTimerEnabled(on); },
         [&counter](bool on) { counter.salesScreen().setHourglass(on); }, counter.ordersChanged(), counter.reports()};
     installList({OrdersWindow::formName(),
-                    [&windows, &data = counter.presenter().dataAccess(), hooks](
+                    [&windows, &ops, &data = counter.presenter().dataAccess(), hooks](
                         ListWindow& w, Prompter& p, StatusPanel& s) {
-                        return new OrdersWindow(w, p, s, windows, data, hooks);
+                        return new OrdersWindow(w, p, s, windows, ops, data, hooks);
                     },
                     // The pop-up menu is the list's only way to its commands: each has a key as well.
                     {{"cmdEdit", QStringLiteral("Details"), "Ctrl+E", handlerOf(&OrdersWindow::cmdEdit_Click)},
@@ -49,9 +50,9 @@ OrderDialogsSetup::OrderDialogsSetup(CounterMain& counter, CounterOperations& op
                     {.ownButtons = {{"cmdClose", QStringLiteral("&Schliessen"), {}, true}}, .topLeft = true}},
         counter, operations, prompter, this);
     installList({OrderDetail::formName(),
-                    [&windows, &data = counter.presenter().dataAccess(), &openings = counter.orderOpenings(),
+                    [&windows, &ops, &data = counter.presenter().dataAccess(), &openings = counter.orderOpenings(),
                         changed = counter.ordersChanged()](ListWindow& w, Prompter& p, StatusPanel& s) {
-                        return new OrderDetail(w, p, s, windows, data, openings, changed);
+                        return new OrderDetail(w, p, s, windows, ops, data, openings, changed);
                     },
                     {}, {},
                     {.gridName = QStringLiteral("Grid"),

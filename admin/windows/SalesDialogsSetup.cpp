@@ -42,7 +42,9 @@ SalesDialogsSetup::SalesDialogsSetup(CounterMain& counter, CounterOperations& op
         return fillPaymentMode(forms, amount, form, counter.listRenderers().services());
     };
     registerFormDialog<frmNewAccount, NewAccount>(dialogs, QStringLiteral("frmNewAccount"), main,
-        [services, &counter] { return std::make_unique<NewAccount>(services, counter.presenter().dataAccess(), counter.clock()); });
+        [services, &ops = operations.operations(), &counter] {
+            return std::make_unique<NewAccount>(services, ops, counter.presenter().dataAccess(), counter.clock());
+        });
     operations.fillers().setFiller(QStringLiteral("fillAccount"), [&counter](const QStringList& records, EditorDialog& dialog) {
         auto* presenter = dynamic_cast<DialogPresenter*>(&dialog);
         if (!presenter)
@@ -72,7 +74,9 @@ SalesDialogsSetup::SalesDialogsSetup(CounterMain& counter, CounterOperations& op
     });
 
     installList(gridListSetup(QStringLiteral("frmPaymentForms"),
-                    [](ListWindow& w, Prompter& p, StatusPanel& s) { return new PaymentFormsWindow(w, p, s); },
+                    [&ops = operations.operations()](ListWindow& w, Prompter& p, StatusPanel& s) {
+                        return new PaymentFormsWindow(w, p, s, ops);
+                    },
                     QStringLiteral("&Alles auswählen"), QStringLiteral("&Neue Zahlungsart")),
         counter, operations, prompter, this);
 }

@@ -25,13 +25,13 @@ namespace cafe::admin {
 
 namespace {
 
-ListSetup employees()
+ListSetup employees(modOperations& operations)
 {
     using E = EmployeesWindow;
     const QString edit = QStringLiteral("&Bearbeiten");
     const QString view = QStringLiteral("&Ansicht");
     return {QStringLiteral("frmEmployees"),
-        [](ListWindow& w, Prompter& p, StatusPanel& s) { return new EmployeesWindow(w, p, s); },
+        [&operations](ListWindow& w, Prompter& p, StatusPanel& s) { return new EmployeesWindow(w, p, s, operations); },
         {{"mnuSelectAll", QStringLiteral("&Alles auswählen"), "Ctrl+A", &ListBehaviour::mnuSelectAll_Click, "mnuEdit",
              edit},
             {"mnuAddNew", QStringLiteral("&Neuer Mitarbeiter"), "Ctrl+N", &ListBehaviour::mnuAddNew_Click, "mnuEdit",
@@ -53,14 +53,15 @@ ListSetup employees()
         ListWindowStyle{.popup = "mnuView", .topLeft = true}};
 }
 
-ListSetup generalLog(CounterMain& counter)
+ListSetup generalLog(CounterMain& counter, modOperations& operations)
 {
     using G = GeneralLogWindow;
     return {QStringLiteral("frmGeneralLog"),
-        [&counter](ListWindow& w, Prompter& p, StatusPanel& s) {
+        [&counter, &operations](ListWindow& w, Prompter& p, StatusPanel& s) {
             return new GeneralLogWindow(w,
                 GeneralLogWindow::Services{p, counter.presenter().dataAccess(), s, counter.progress(), counter.clock(),
-                    [] { QCoreApplication::processEvents(); }});
+                    [] { QCoreApplication::processEvents(); }},
+                operations);
         },
         {{"mnuRefresh", QStringLiteral("Aktualisieren"), "F5", handlerOf(&G::refreshData)},
             {"mnuExport", QStringLiteral("Daten exportieren"), "Ctrl+E", handlerOf(&G::ExportData)},
@@ -121,9 +122,11 @@ StaffDialogsSetup::StaffDialogsSetup(CounterMain& counter, CounterOperations& op
             return fillEmployee(records, dialog, prompter);
         });
 
-    dialogs.registerDialog(QStringLiteral("frmSearch"), [services, &windows, &counter, main] {
-        auto* holder = new FormHolder(std::make_unique<SearchWindow>(
-                                      services, counter.presenter().dataAccess(), windows, searchRenderers(counter)), main,
+    modOperations& ops = operations.operations();
+    dialogs.registerDialog(QStringLiteral("frmSearch"), [services, &ops, &windows, &counter, main] {
+        auto* holder = new FormHolder(std::make_unique<SearchWindow>(services, ops, counter.presenter().dataAccess(),
+                                          windows, searchRenderers(counter)),
+            main,
             [&windows](DialogPresenter& p, QWidget* parent) -> QDialog* {
                 return new frmSearch(static_cast<SearchWindow&>(p), windows, parent);
             });
@@ -142,13 +145,13 @@ StaffDialogsSetup::StaffDialogsSetup(CounterMain& counter, CounterOperations& op
                 (search->*method)();
         });
 
-    installList(employees(), counter, operations, prompter, this);
-    installList(generalLog(counter), counter, operations, prompter, this);
-    connect(&windows, &ListWindows::loaded, this, [&counter, &prompter](ListWindow* w) {
+    installList(employees(ops), counter, operations, prompter, this);
+    installList(generalLog(counter, ops), counter, operations, prompter, this);
+    connect(&windows, &ListWindows::loaded, this, [&counter, &prompter, &ops](ListWindow* w) {
         if (w->formName() == QLatin1String("frmGeneralLog"))
             addReportEntry(counter, *w);
         else if (w->formName() == QLatin1String("frmEmployeeLog"))
-            new EmployeeLogWindow(*w, prompter, counter.presenter());
+            new EmployeeLogWindow(*w, prompter, counter.presenter(), ops);
     });
 }
 

@@ -14,8 +14,8 @@ StockListSetup::StockListSetup(CounterMain& counter, CounterOperations& operatio
     : QObject(parent)
 {
     installList(gridListSetup(QStringLiteral("frmStockItems"),
-                    [](ListWindow& w, Prompter& p, StatusPanel& s) {
-                        return new ListBehaviour(w, p, s, StockItemsList::commands());
+                    [&ops = operations.operations()](ListWindow& w, Prompter& p, StatusPanel& s) {
+                        return new ListBehaviour(w, p, s, StockItemsList::commands(ops));
                     },
                     QStringLiteral("&Alles Auswählen"), QStringLiteral("Neue Ware")),
         counter, operations, prompter, this);

@@ -31,16 +31,16 @@ namespace cafe::admin {
 
 namespace {
 
-ListSetup phoneNumbers()
+ListSetup phoneNumbers(modOperations& operations)
 {
     ListCommands c;
     c.hint = QStringLiteral("Sie sehen nun alle für die IP Telefonie in Ihrem Cafe konfigurierten Vorwahlen. "
                             "Doppelklicken Sie einen Eintrag um diesen zu editieren.");
     c.takeId = &ModGlobal::setCurrentPhoneNumberID;
-    c.add = &modOperations::addPhoneNumber;
-    c.edit = &modOperations::editCurrentPhoneNumber;
-    c.remove = &modOperations::deleteCurrentPhoneNumber;
-    c.removeSet = &modOperations::deletePhoneNumbers;
+    c.add = [&operations] { operations.addPhoneNumber(); };
+    c.edit = [&operations] { operations.editCurrentPhoneNumber(); };
+    c.remove = [&operations] { operations.deleteCurrentPhoneNumber(); };
+    c.removeSet = [&operations](const QVariantList& ids) { return operations.deletePhoneNumbers(ids); };
     c.refresh = &modGeneral::showPhoneNumbers;
     c.toolbar = QStringLiteral("PhoneToolbar");
     c.keptToolbars = {QStringLiteral("PaymentFormToolbar"), QStringLiteral("ScreenSaverToolBar")};
@@ -54,12 +54,12 @@ ListSetup phoneNumbers()
         QList<QPair<const char*, ListHandler>>{{"mnuAddPrefix_Click", &ListBehaviour::mnuAddNew_Click}} + editingMethods()};
 }
 
-ListSetup computers()
+ListSetup computers(modOperations& operations)
 {
     using C = ComputersWindow;
     const QString apps = QStringLiteral("A&pplikationen");
     return {QStringLiteral("frmComputers"),
-        [](ListWindow& w, Prompter& p, StatusPanel& s) { return new ComputersWindow(w, p, s); },
+        [&operations](ListWindow& w, Prompter& p, StatusPanel& s) { return new ComputersWindow(w, p, s, operations); },
         {{"mnuSelectAll", QStringLiteral("&Alles auswählen"), "Ctrl+A", &ListBehaviour::mnuSelectAll_Click},
             {"mnuReportComputerUsage", QStringLiteral("Benutzungs &Report..."), "Ctrl+R",
                 handlerOf(&C::mnuReportComputerUsage_Click)},
@@ -76,9 +76,9 @@ ListSetup computers()
             + editingMethods()};
 }
 
-ListSetup applications()
+ListSetup applications(modOperations& operations)
 {
-    const ListCommands c = ApplicationsWindow::commands();
+    const ListCommands c = ApplicationsWindow::commands(operations);
     return {QStringLiteral("frmApplications"),
         [c](ListWindow& w, Prompter& p, StatusPanel& s) { return new ListBehaviour(w, p, s, c); },
         {{"mnuSelectAll", QStringLiteral("&Alles Auswählen"), "Ctrl+A", &ListBehaviour::mnuSelectAll_Click},
@@ -89,13 +89,14 @@ ListSetup applications()
         {.deleteCaption = QStringLiteral("&Löschen")}};
 }
 
-ListSetup screenSaverSites()
+ListSetup screenSaverSites(modOperations& operations)
 {
     using S = ScreenSaverWindow;
     const QString all = QStringLiteral("&Gesamte Funktionalität");
     return {QStringLiteral("frmScreenSaver"),
-        [](ListWindow& w, Prompter& p, StatusPanel& s) {
-            return new ScreenSaverWindow(w, p, s, [](const QUrl& url) { return QDesktopServices::openUrl(url); });
+        [&operations](ListWindow& w, Prompter& p, StatusPanel& s) {
+            return new ScreenSaverWindow(
+                w, p, s, operations, [](const QUrl& url) { return QDesktopServices::openUrl(url); });
         },
         {{"mnuSelectAll", QStringLiteral("&Alles auswählen"), "Ctrl+A", &ListBehaviour::mnuSelectAll_Click},
             {"mnuPreview", QStringLiteral("&Vorschau"), "Ctrl+V", handlerOf(&S::mnuPreview_Click)},
@@ -120,7 +121,8 @@ WorkstationDialogsSetup::WorkstationDialogsSetup(CounterMain& counter, CounterOp
     const DialogPresenter::Services services{prompter, counter.presenter(), &dialogs};
     ListWindows& windows = counter.windows();
 
-    for (ListSetup list : {phoneNumbers(), computers(), applications(), screenSaverSites()}) {
+    modOperations& ops = operations.operations();
+    for (ListSetup list : {phoneNumbers(ops), computers(ops), applications(ops), screenSaverSites(ops)}) {
         list.style.topLeft = true;
         installList(list, counter, operations, prompter, this);
     }

@@ -13,16 +13,16 @@ QString ApplicationsWindow::hintText()
                           "Eintrag um diesen zu bearbeiten.");
 }
 
-ListCommands ApplicationsWindow::commands()
+ListCommands ApplicationsWindow::commands(modOperations& operations)
 {
     ListCommands c;
     c.hint = hintText();
     c.takeId = &ModGlobal::setCurrentApplicationID;
     c.moreIds = {{ApplicationColumns::ComputerID, &ModGlobal::setCurrentComputerID}};
-    c.add = &modOperations::addApplication;
-    c.edit = &modOperations::editCurrentApplication;
-    c.remove = &modOperations::deleteCurrentApplication;
-    c.removeSet = &modOperations::deleteApplications;
+    c.add = [&operations] { operations.addApplication(); };
+    c.edit = [&operations] { operations.editCurrentApplication(); };
+    c.remove = [&operations] { operations.deleteCurrentApplication(); };
+    c.removeSet = [&operations](const QVariantList& ids) { return operations.deleteApplications(ids); };
     // The computer current at that moment, which the computer list may have changed since.
     c.refresh = &modGeneral::showApplications;
     c.refreshAfterAdd = true;

@@ -4,11 +4,13 @@
 
 namespace cafe::admin {
 
+class modOperations;
+
 // frmApplications, the programs of the current computer: an action on a row makes its program and its
 // computer current. A delete leaves the rows on screen until Refresh; a new program is listed at once.
 struct ApplicationsWindow {
     static QString hintText();
-    static ListCommands commands();
+    static ListCommands commands(modOperations& operations);
 };
 
 } // namespace cafe::admin

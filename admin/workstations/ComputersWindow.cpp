@@ -11,8 +11,8 @@
 
 namespace cafe::admin {
 
-ComputersWindow::ComputersWindow(ListWindow& window, Prompter& prompter, StatusPanel& status)
-    : ListBehaviour(window, prompter, status, commands(window))
+ComputersWindow::ComputersWindow(ListWindow& window, Prompter& prompter, StatusPanel& status, modOperations& operations)
+    : ListBehaviour(window, prompter, status, commands(window, operations)), m_operations(operations)
 {
 }
 
@@ -22,15 +22,15 @@ QString ComputersWindow::hintText()
                           "um diesen zu editieren.");
 }
 
-ListCommands ComputersWindow::commands(ListWindow& window)
+ListCommands ComputersWindow::commands(ListWindow& window, modOperations& operations)
 {
     ListCommands c;
     c.hint = hintText();
     c.takeId = &ModGlobal::setCurrentComputerID;
-    c.add = &modOperations::addComputer;
-    c.edit = &modOperations::editCurrentComputer;
-    c.remove = &modOperations::deleteCurrentComputer;
-    c.removeSet = &modOperations::deleteComputers;
+    c.add = [&operations] { operations.addComputer(); };
+    c.edit = [&operations] { operations.editCurrentComputer(); };
+    c.remove = [&operations] { operations.deleteCurrentComputer(); };
+    c.removeSet = [&operations](const QVariantList& ids) { return operations.deleteComputers(ids); };
     c.refresh = [w = QPointer<ListWindow>(&window)] {
         if (!w)
             return;
@@ -53,12 +53,12 @@ void ComputersWindow::mnuAppList_Click()
 
 void ComputersWindow::mnuAddNewApp_Click()
 {
-    onSelectedRow(&modOperations::addApplication);
+    onSelectedRow([this] { m_operations.addApplication(); });
 }
 
 void ComputersWindow::mnuReportComputerUsage_Click()
 {
-    onSelectedRow(&modOperations::reportComputerLog);
+    onSelectedRow([this] { m_operations.reportComputerLog(); });
 }
 
 void ComputersWindow::ExportList()
@@ -78,7 +78,7 @@ void ComputersWindow::ExportList()
         grid.setCurrentRow(0);
         selectRow();
     }
-    modOperations::exportToTextFile(names, *file, QStringLiteral(";"));
+    m_operations.exportToTextFile(names, *file, QStringLiteral(";"));
 }
 
 } // namespace cafe::admin

@@ -13,8 +13,9 @@
 
 namespace cafe::admin {
 
-ScreenSaverWindow::ScreenSaverWindow(ListWindow& window, Prompter& prompter, StatusPanel& status, UrlOpener openUrl)
-    : ListBehaviour(window, prompter, status, commands()), m_openUrl(std::move(openUrl))
+ScreenSaverWindow::ScreenSaverWindow(
+    ListWindow& window, Prompter& prompter, StatusPanel& status, modOperations& operations, UrlOpener openUrl)
+    : ListBehaviour(window, prompter, status, commands(operations)), m_openUrl(std::move(openUrl))
 {
 }
 
@@ -24,15 +25,15 @@ QString ScreenSaverWindow::hintText()
                           "Hiermit können Sie durch Content-Delivery auf den Kunden PCs Werbepartner finden.");
 }
 
-ListCommands ScreenSaverWindow::commands()
+ListCommands ScreenSaverWindow::commands(modOperations& operations)
 {
     ListCommands c;
     c.hint = hintText();
     c.takeId = &ModGlobal::setCurrentScreenSaverSiteID;
-    c.add = &modOperations::addScreenSaverSite;
-    c.edit = &modOperations::editCurrentScreenSaverSite;
-    c.remove = &modOperations::deleteCurrentScreenSaverSite;
-    c.removeSet = &modOperations::deleteScreenSaverSites;
+    c.add = [&operations] { operations.addScreenSaverSite(); };
+    c.edit = [&operations] { operations.editCurrentScreenSaverSite(); };
+    c.remove = [&operations] { operations.deleteCurrentScreenSaverSite(); };
+    c.removeSet = [&operations](const QVariantList& ids) { return operations.deleteScreenSaverSites(ids); };
     c.refresh = &modGeneral::showScreenSaverSites;
     // Also after a cancelled editor.
     c.refreshAfterAdd = true;

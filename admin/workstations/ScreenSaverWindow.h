@@ -8,6 +8,8 @@
 
 namespace cafe::admin {
 
+class modOperations;
+
 // frmScreenSaver beyond the shared list buttons: the preview of the current row's page, and switching every
 // page off or on at once.
 class ScreenSaverWindow final : public ListBehaviour {
@@ -16,10 +18,11 @@ public:
     // Opens a web address or a file with the desktop's viewer; false when it could not.
     using UrlOpener = std::function<bool(const QUrl&)>;
 
-    ScreenSaverWindow(ListWindow& window, Prompter& prompter, StatusPanel& status, UrlOpener openUrl);
+    ScreenSaverWindow(
+        ListWindow& window, Prompter& prompter, StatusPanel& status, modOperations& operations, UrlOpener openUrl);
 
     static QString hintText();
-    static ListCommands commands();
+    static ListCommands commands(modOperations& operations);
 
     void mnuPreview_Click();
     void mnuDisableFunction_Click() { enableAll(false); }

@@ -92,7 +92,7 @@ void addCounterSalesShots(QList<Shot>& shots)
                   }});
     shots.append({QStringLiteral("counter_order_on_desk"), [](const DemoCafe& demo) -> QWidget* {
                       admin::CounterMain& counter = salesCounterOn(demo);
-                      return modalStill(counter, [] { admin::modOperations::addOrder(); });
+                      return modalStill(counter, [&counter] { operationsOf(counter).addOrder(); });
                   }});
 }
 

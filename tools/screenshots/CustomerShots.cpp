@@ -34,7 +34,7 @@ QWidget* customerEditorShot(const DemoCafe& demo, int tab)
 {
     admin::CounterMain& counter = customerCounter(demo);
     counter.window().hide();
-    auto* presenter = new admin::NewUser({shotPrompter(), counter.presenter(), nullptr});
+    auto* presenter = new admin::NewUser({shotPrompter(), counter.presenter(), nullptr}, operationsOf(counter));
     auto* widget = new admin::frmNewUser(*presenter, &counter.window());
     presenter->setParent(widget);
     presenter->setAction(QStringLiteral("CreateUser"));
@@ -61,7 +61,7 @@ void addCustomerShots(QList<Shot>& shots)
     shots.append({QStringLiteral("counter_account_creation"), [](const DemoCafe& demo) -> QWidget* {
                       admin::CounterMain& counter = customerCounter(demo);
                       counter.window().hide();
-                      auto* presenter = new admin::AccountCreation({shotPrompter(), counter.presenter(), nullptr});
+                      auto* presenter = new admin::AccountCreation({shotPrompter(), counter.presenter(), nullptr}, operationsOf(counter));
                       auto* widget = new admin::frmAccountCreation(*presenter, &counter.window());
                       presenter->setParent(widget);
                       presenter->Form_Activate();

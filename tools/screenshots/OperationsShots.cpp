@@ -66,7 +66,7 @@ void addOperationsShots(QList<Shot>& shots)
                       admin::CounterOperations& operations = operationsOn(demo);
                       auto& counter = static_cast<admin::CounterMain&>(*operations.parent());
                       admin::AdminSettings::writeTouristInfoHeader(QStringLiteral("Willkommen im Cafe Central"));
-                      admin::modOperations::createTouristAccount(0, false);
+                      operations.operations().createTouristAccount(0, false);
                       auto& dialog = operations.dialogs().dialog(admin::TouristAccountDialog::formNameText());
                       operations.fillers().fillTouristAccount(shotData().dbGetTouristAccountByID(admin::ModGlobal::getCurrentAccountID()), dialog);
                       dialog.setField(QStringLiteral("txtPassword"), QStringLiteral("K7P2XB"));

@@ -77,7 +77,7 @@ QWidget* orderDetail(const DemoCafe& demo)
 QWidget* counterOrder(const DemoCafe& demo)
 {
     admin::CounterMain& counter = orderCounter(demo);
-    return modalStill(counter, [] { admin::modOperations::addOrder(); }, [](QDialog& dialog) {
+    return modalStill(counter, [&counter] { operationsOf(counter).addOrder(); }, [](QDialog& dialog) {
         auto* form = dynamic_cast<admin::FormDialog*>(&dialog);
         auto* order = form ? dynamic_cast<admin::CounterOrder*>(&form->presenter()) : nullptr;
         if (!order)

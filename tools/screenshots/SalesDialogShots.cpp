@@ -92,7 +92,7 @@ PaymentDialog paymentDialog(admin::CounterMain& counter, double amount)
 QWidget* accountShot(const DemoCafe& demo, int tab)
 {
     admin::CounterMain& counter = counterOn(demo);
-    auto* account = new admin::NewAccount(servicesOf(counter), shotData(), shotClock());
+    auto* account = new admin::NewAccount(servicesOf(counter), operationsOf(counter), shotData(), shotClock());
     return shoot<admin::frmNewAccount>(counter, account, std::function<void(admin::NewAccount&)>(
         [&counter, tab](admin::NewAccount& a) {
             admin::ModGlobal::setCurrentAccountID(1);

@@ -89,6 +89,11 @@ admin::CounterMain& startLoggedInCounter()
     return *counter;
 }
 
+admin::modOperations& operationsOf(admin::CounterMain& counter)
+{
+    return counter.findChild<admin::CounterOperations*>(QString(), Qt::FindDirectChildrenOnly)->operations();
+}
+
 void pollOrders(admin::CounterMain& counter)
 {
     QEventLoop polled; // the poll reads on the worker

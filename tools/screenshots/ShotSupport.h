@@ -14,6 +14,7 @@ namespace cafe::admin {
 class CounterMain;
 class StatusPanel;
 class modDataAccess;
+class modOperations;
 }
 
 namespace cafe::screenshots {
@@ -40,6 +41,8 @@ void logInToCounter(const DemoCafe& demo);
 // runs. startCounter logs in on the demo cafe first; startLoggedInCounter takes the login as it stands.
 admin::CounterMain& startCounter(const DemoCafe& demo);
 admin::CounterMain& startLoggedInCounter();
+// The operations of a counter started by the two above.
+admin::modOperations& operationsOf(admin::CounterMain& counter);
 // Polls the orders once, as the counter's timer does, so that the main window counts the open ones.
 void pollOrders(admin::CounterMain& counter);
 

@@ -137,7 +137,7 @@ QWidget* employeeLogShot(const DemoCafe& demo)
     admin::ModGlobal::setCurrentEmployeeID(0);
     admin::ListWindow& window = windows->window(QStringLiteral("frmEmployeeLog"));
     window.setDesignSwitch(QStringLiteral("CmdDelete"), false);
-    new admin::EmployeeLogWindow(window, shotPrompter(), counter.presenter());
+    new admin::EmployeeLogWindow(window, shotPrompter(), counter.presenter(), operationsOf(counter));
     window.setCaption(QStringLiteral("Log für alle Mitarbeiter"));
     window.setSwitch(QStringLiteral("CmdDelete"), true);
     admin::renderEmployeeLog(shotData().dbGetEmployeeLog(0), own);
@@ -173,12 +173,13 @@ QWidget* searchShot(const DemoCafe& demo, const char* type, const char* field, c
 {
     admin::CounterMain& counter = staffCounter(demo);
     counter.window().hide();
-    admin::modOperations::showSearch(QString::fromLatin1(type));
+    admin::modOperations& operations = operationsOf(counter);
+    operations.showSearch(QString::fromLatin1(type));
     QDialog* search = counter.window().findChild<QDialog*>(QStringLiteral("frmSearch"));
     if (!search)
         return pictureLabel(QPixmap(), &counter);
     if (auto* presenter = dynamic_cast<admin::SearchWindow*>(
-            admin::modOperations::services()->dialogs.find(QStringLiteral("frmSearch")))) {
+            operations.services().dialogs.find(QStringLiteral("frmSearch")))) {
         presenter->setField(QLatin1String(field), QString::fromUtf8(typed));
         presenter->cmdSearch_Click();
     }

@@ -450,9 +450,6 @@ protected:
         using ListBehaviour::endBatch;
     };
 
-    void SetUp() override { modOperations::setServices(&services); }
-    void TearDown() override { modOperations::setServices(nullptr); }
-
     // Walks `rows` rows with rows first..last selected; the rows collected.
     QList<int> walk(int rows, int first, int last)
     {
@@ -464,8 +461,9 @@ protected:
         Batch batch(window, prompter, panels, commands());
         QList<int> collected;
         batch.collectSelected({[](int row) { return QStringLiteral("Zeile %1").arg(row); },
-            [&collected](int row) { collected << row; }, QStringLiteral("Bitte warten...")});
-        batch.endBatch();
+            [&collected](int row) { collected << row; }, QStringLiteral("Bitte warten...")},
+            services);
+        batch.endBatch(services);
         return collected;
     }
 

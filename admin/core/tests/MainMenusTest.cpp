@@ -2,6 +2,8 @@
 
 #include "admin/core/CommandDispatch.h"
 #include "admin/core/MainMenus.h"
+#include "admin/core/modDataAccess.h"
+#include "admin/core/tests/OperationsSupport.h"
 #include "testsupport/LocaleGuard.h"
 
 #include <gtest/gtest.h>
@@ -232,7 +234,10 @@ TEST_F(MainMenusTest, TheDesignSwitchesOffTheDebugMenuAndTwoEntries)
 
 TEST_F(MainMenusTest, TheDispatchKnowsEveryCommandTheMenusName)
 {
-    CommandDispatch dispatch;
+    modDataAccess data{prompter};
+    test::RecordingPanels panels;
+    test::RecordedOperations operations(prompter, data, panels);
+    CommandDispatch dispatch(operations.operations);
     for (const char* hook : {"lockApplication", "closeMainWindow", "hourglassOn", "hourglassOff", "printWareHouse",
              "checkStockQuantity", "showIpCallReport", "showCodeBuilder"})
         dispatch.setHook(QString::fromLatin1(hook), [] {});

@@ -89,16 +89,14 @@ protected:
         ModGlobal::setLoggedInSecurityLevel(0);
         dialogs.makeGuest = [this] {
             return std::make_unique<TouristAccountDialog>(
-                TouristAccountDialog::Services{prompter, data, printer, panels, dialogs});
+                TouristAccountDialog::Services{prompter, data, printer, panels, dialogs, operations});
         };
-        modOperations::setServices(&services);
         computer = insertRow("Tbl_Computer", {{"ComputerName", "PC01"}, {"Enabled", true}});
         insertRow("Tbl_Computer", {{"ComputerName", "PC02"}, {"Enabled", true}});
         engine().setRateAs(0, locator(), 0.02, 0.05, 0.03, 0, QStringLiteral("LINEAR"), 5);
     }
     void TearDown() override
     {
-        modOperations::setServices(nullptr);
         SettingsStore::setRootFolder(QString());
         ModGlobal::clear();
         EngineTest::TearDown();
@@ -125,6 +123,7 @@ protected:
     GuestFillers fillers{prompter, data};
     cafe::test::RecordingTicketPrinter printer;
     OperationServices services{prompter, data, dialogs, fillers, progress, panels, printer, {}};
+    modOperations operations{services};
     qint64 computer = 0;
 };
 
@@ -135,14 +134,14 @@ TEST_P(OperationsDatabaseTest, AGuestSoldAtTheCounterLogsInWithThePrintedPasswor
     QString printedPassword;
     dialogs.makeGuest = [this] {
         auto d = std::make_unique<TouristAccountDialog>(
-            TouristAccountDialog::Services{prompter, data, printer, panels, dialogs});
+            TouristAccountDialog::Services{prompter, data, printer, panels, dialogs, operations});
         d->whileModal = [](TouristAccountDialog& guest) {
             guest.setField("txtAccountAmount", QStringLiteral("7,50 €"));
             guest.cmdOK_Click();
         };
         return d;
     };
-    modOperations::addTouristAccount();
+    operations.addTouristAccount();
     ASSERT_EQ(printer.documents.size(), 1u) << prompter.texts().join('\n').toStdString();
     for (const auto& line : printer.documents[0].lines) {
         if (line.text.startsWith("Username:  "))
@@ -176,7 +175,7 @@ TEST_P(OperationsDatabaseTest, AGuestsCustomerAndAccountAreStoredTogetherOrNotAt
         SCOPED_TRACE(k);
         {
             StatementFaultScope fault(locator(), k);
-            modOperations::createTouristAccount(5, false);
+            operations.createTouristAccount(5, false);
             stored = !StatementFault::fired();
         }
         if (!stored) {
@@ -205,7 +204,7 @@ TEST_P(OperationsDatabaseTest, AGuestWithoutExpiryOpensAndIsStoredWithoutOne)
     };
     dialogs.makeGuest = [this] {
         auto d = std::make_unique<TouristAccountDialog>(
-            TouristAccountDialog::Services{prompter, data, printer, panels, dialogs});
+            TouristAccountDialog::Services{prompter, data, printer, panels, dialogs, operations});
         d->whileModal = [](TouristAccountDialog& guest) {
             EXPECT_EQ(guest.field("txtExpiryDate").toString(), QString());
             EXPECT_FALSE(guest.field("txtUserName").toString().isEmpty());
@@ -213,7 +212,7 @@ TEST_P(OperationsDatabaseTest, AGuestWithoutExpiryOpensAndIsStoredWithoutOne)
         };
         return d;
     };
-    modOperations::addTouristAccount();
+    operations.addTouristAccount();
     EXPECT_TRUE(prompter.asked.empty()) << prompter.texts().join('\n').toStdString();
     EXPECT_EQ(count("SELECT COUNT(*) FROM Tbl_Accounts WHERE DateExpiring IS NULL"), 1);
     EXPECT_TRUE(dialogs.others.get("frmPaymentMode")->shown);
@@ -225,7 +224,7 @@ TEST_P(OperationsDatabaseTest, AGuestWithoutANameIsRefusedAndBooksNothing)
     ModGlobal::setLoggedInSecurityLevel(4);
     dialogs.makeGuest = [this] {
         auto d = std::make_unique<TouristAccountDialog>(
-            TouristAccountDialog::Services{prompter, data, printer, panels, dialogs});
+            TouristAccountDialog::Services{prompter, data, printer, panels, dialogs, operations});
         d->whileModal = [](TouristAccountDialog& guest) {
             for (const char* name : {"", "   "}) {
                 guest.setField("txtUserName", QString::fromLatin1(name));
@@ -236,7 +235,7 @@ TEST_P(OperationsDatabaseTest, AGuestWithoutANameIsRefusedAndBooksNothing)
         };
         return d;
     };
-    modOperations::addTouristAccount();
+    operations.addTouristAccount();
     EXPECT_EQ(prompter.texts().filter(QStringLiteral("Username: Bitte geben Sie einen Namen ein.")).size(), 2)
         << prompter.texts().join('\n').toStdString();
     EXPECT_EQ(dialogs.others.get("frmPaymentMode"), nullptr);
@@ -250,11 +249,11 @@ TEST_P(OperationsDatabaseTest, AbbrechenRemovesTheNewGuestWhateverBalanceDeleteS
     AdminSettings::writeBalanceDelete(true);
     dialogs.makeGuest = [this] {
         auto d = std::make_unique<TouristAccountDialog>(
-            TouristAccountDialog::Services{prompter, data, printer, panels, dialogs});
+            TouristAccountDialog::Services{prompter, data, printer, panels, dialogs, operations});
         d->whileModal = [](TouristAccountDialog& guest) { guest.cmdCancel_Click(); };
         return d;
     };
-    modOperations::addTouristAccount();
+    operations.addTouristAccount();
     EXPECT_EQ(count("SELECT COUNT(*) FROM Tbl_Accounts"), 0);
     EXPECT_EQ(count("SELECT COUNT(*) FROM Tbl_Users"), 0);
     EXPECT_TRUE(printer.documents.empty());
@@ -266,10 +265,10 @@ TEST_P(OperationsDatabaseTest, TheDeletionFlagMarksOrRemoves)
     customerAccount(anna, "amaier");
     customerAccount(anna, "amaier2");
     ModGlobal::setCurrentUserID(int(anna));
-    modOperations::deleteUsers(true, nullptr);
+    operations.deleteUsers(true, nullptr);
     EXPECT_EQ(count("SELECT COUNT(*) FROM Tbl_Users WHERE DeleteNext = ? AND BalanceNext = ?", {true, true}), 1);
     EXPECT_EQ(count("SELECT COUNT(*) FROM Tbl_Accounts WHERE DeleteNext = ? AND BalanceNext = ?", {true, true}), 2);
-    modOperations::deleteUsers(false, nullptr);
+    operations.deleteUsers(false, nullptr);
     EXPECT_EQ(count("SELECT COUNT(*) FROM Tbl_Users"), 0);
     EXPECT_EQ(count("SELECT COUNT(*) FROM Tbl_Accounts"), 0);
 
@@ -278,7 +277,7 @@ TEST_P(OperationsDatabaseTest, TheDeletionFlagMarksOrRemoves)
     const qint64 cora = insertRow("Tbl_Users", {{"FirstName", "Cora"}, {"LastName", "Lang"}});
     customerAccount(cora, "clang");
     const QVariantList users{ben};
-    modOperations::deleteUsers(false, &users);
+    operations.deleteUsers(false, &users);
     EXPECT_EQ(count("SELECT COUNT(*) FROM Tbl_Users"), 1);
     EXPECT_EQ(count("SELECT COUNT(*) FROM Tbl_Accounts"), 1);
     EXPECT_TRUE(prompter.asked.empty()) << prompter.texts().join('\n').toStdString();
@@ -294,14 +293,14 @@ TEST_P(OperationsDatabaseTest, ALogoutAtTheCounterIsSeenByTheWorkstationsNextBoo
 
     ModGlobal::setLoggedInSecurityLevel(8);
     const QVariantList one{first};
-    modOperations::logoutAccounts(&one);
+    operations.logoutAccounts(&one);
     EXPECT_FALSE(loggedIn(first));
     EXPECT_TRUE(loggedIn(second));
     double left = 0;
     EXPECT_FALSE(engine().updateAccountFromClient(locator(), int(first), 0.05, left));
 
     ModGlobal::setCurrentUserID(int(anna));
-    modOperations::logoutCurrentUser();
+    operations.logoutCurrentUser();
     EXPECT_FALSE(loggedIn(second));
     EXPECT_TRUE(prompter.asked.empty()) << prompter.texts().join('\n').toStdString();
 }

@@ -26,9 +26,7 @@ protected:
     {
         KolmDataEngine::registerClasses();
         RecordingEngine::install();
-        modOperations::setServices(&services);
     }
-    void TearDown() override { modOperations::setServices(nullptr); }
 
     std::vector<RecordedCall> callsOf(const QString& method) const
     {
@@ -58,6 +56,7 @@ protected:
                 processEvents();
         },
         {}, std::chrono::milliseconds(0), [this] { return clock.elapsedMs(); }};
+    modOperations operations{services};
 };
 
 } // namespace cafe::admin::test

@@ -1,7 +1,11 @@
 #pragma once
 
 #include "admin/core/EditorDialog.h"
+#include "admin/core/ProgressWindow.h"
 #include "admin/core/StatusPanel.h"
+#include "admin/core/modOperations.h"
+#include "testsupport/ManualClock.h"
+#include "testsupport/RecordingTicketPrinter.h"
 
 #include <QHash>
 #include <QSet>
@@ -175,6 +179,21 @@ public:
     QString panels[3];
     void setPanelText(int panel, const QString& text) override { panels[panel - 1] = text; }
     QString panelText(int panel) const override { return panels[panel - 1]; }
+};
+
+// The operations a window is handed where its test does not follow them: their dialogs and fillers record.
+struct RecordedOperations {
+    RecordedOperations(Prompter& prompter, modDataAccess& data, StatusPanel& status)
+        : progress(clock, status), services{prompter, data, dialogs, fillers, progress, status, printer, {}}
+    {
+    }
+    cafe::test::ManualClock clock;
+    ProgressWindow progress;
+    RecordingDialogs dialogs;
+    FakeFillers fillers;
+    cafe::test::RecordingTicketPrinter printer;
+    OperationServices services;
+    modOperations operations{services};
 };
 
 } // namespace cafe::admin::test

@@ -63,7 +63,7 @@ protected:
 
 struct EditorCase {
     const char* name;
-    void (*run)();
+    void (modOperations::*run)();
     std::set<int> allowed;
     const char* form;
 };
@@ -71,31 +71,31 @@ struct EditorCase {
 TEST_F(OperationsTest, EditorsOpenTheirDialogsForTheLevelsTheEngineAllows)
 {
     const std::vector<EditorCase> cases{
-        {"addUser", M::addUser, upTo4, "frmNewUser"},
-        {"editCurrentUser", M::editCurrentUser, upTo8, "frmNewUser"},
-        {"convertCurrentTourist", M::convertCurrentTourist, upTo8, "frmNewUser"},
-        {"addAccount", M::addAccount, upTo4, "frmNewAccount"},
-        {"editCurrentAccount", M::editCurrentAccount, upTo8, "frmNewAccount"},
-        {"addEmployee", M::addEmployee, upTo2, "frmNewEmployee"},
-        {"addComputer", M::addComputer, upTo4, "frmNewComputer"},
-        {"editCurrentComputer", M::editCurrentComputer, upTo8, "frmNewComputer"},
-        {"addApplication", M::addApplication, upTo4, "frmNewApplication"},
-        {"editCurrentApplication", M::editCurrentApplication, upTo8, "frmNewApplication"},
-        {"addPhoneNumber", M::addPhoneNumber, upTo2, "frmIPPhone"},
-        {"editCurrentPhoneNumber", M::editCurrentPhoneNumber, upTo2, "frmIPPhone"},
-        {"addScreenSaverSite", M::addScreenSaverSite, upTo2, "frmNewScreenSaver"},
-        {"editCurrentScreenSaverSite", M::editCurrentScreenSaverSite, upTo2, "frmNewScreenSaver"},
-        {"addStockItem", M::addStockItem, upTo4, "frmNewStock"},
-        {"editCurrentStockItem", M::editCurrentStockItem, upTo8, "frmNewStock"},
-        {"addPaymentForm", M::addPaymentForm, upTo4, "frmNewPaymentForm"},
-        {"editCurrentPaymentForm", M::editCurrentPaymentForm, upTo8, "frmNewPaymentForm"},
+        {"addUser", &M::addUser, upTo4, "frmNewUser"},
+        {"editCurrentUser", &M::editCurrentUser, upTo8, "frmNewUser"},
+        {"convertCurrentTourist", &M::convertCurrentTourist, upTo8, "frmNewUser"},
+        {"addAccount", &M::addAccount, upTo4, "frmNewAccount"},
+        {"editCurrentAccount", &M::editCurrentAccount, upTo8, "frmNewAccount"},
+        {"addEmployee", &M::addEmployee, upTo2, "frmNewEmployee"},
+        {"addComputer", &M::addComputer, upTo4, "frmNewComputer"},
+        {"editCurrentComputer", &M::editCurrentComputer, upTo8, "frmNewComputer"},
+        {"addApplication", &M::addApplication, upTo4, "frmNewApplication"},
+        {"editCurrentApplication", &M::editCurrentApplication, upTo8, "frmNewApplication"},
+        {"addPhoneNumber", &M::addPhoneNumber, upTo2, "frmIPPhone"},
+        {"editCurrentPhoneNumber", &M::editCurrentPhoneNumber, upTo2, "frmIPPhone"},
+        {"addScreenSaverSite", &M::addScreenSaverSite, upTo2, "frmNewScreenSaver"},
+        {"editCurrentScreenSaverSite", &M::editCurrentScreenSaverSite, upTo2, "frmNewScreenSaver"},
+        {"addStockItem", &M::addStockItem, upTo4, "frmNewStock"},
+        {"editCurrentStockItem", &M::editCurrentStockItem, upTo8, "frmNewStock"},
+        {"addPaymentForm", &M::addPaymentForm, upTo4, "frmNewPaymentForm"},
+        {"editCurrentPaymentForm", &M::editCurrentPaymentForm, upTo8, "frmNewPaymentForm"},
     };
     for (const EditorCase& c : cases) {
         for (int level : levels) {
             SCOPED_TRACE(testing::Message() << c.name << " at level " << level);
             reset();
             asLevel(level);
-            c.run();
+            (operations.*c.run)();
             const bool allowed = c.allowed.count(level) > 0;
             test::RecordingDialog* d = dialogs.get(QString::fromLatin1(c.form));
             EXPECT_EQ(d && d->shown, allowed);
@@ -110,46 +110,46 @@ TEST_F(OperationsTest, EditorsOpenTheirDialogsForTheLevelsTheEngineAllows)
 TEST_F(OperationsTest, EditorStepsFollowTheirRows)
 {
     asLevel(0);
-    M::addUser();
+    operations.addUser();
     EXPECT_EQ(dialogs.get("frmNewUser")->events,
         QStringList({"setAction(CreateUser)", "caption(Neuen User erstellen)", "show(modal)"}));
 
     reset();
-    M::addAccount();
+    operations.addAccount();
     EXPECT_EQ(dialogs.get("frmNewAccount")->fields.value("txtRootCafe").toString(), "CC");
     EXPECT_EQ(dialogs.get("frmNewAccount")->action, "CreateAccount");
 
     reset();
-    M::convertCurrentTourist();
+    operations.convertCurrentTourist();
     EXPECT_EQ(fillers.calls, QStringList{"fillUser"});
     EXPECT_EQ(dialogs.get("frmNewUser")->action, "ConvertTourist");
 
     reset();
-    M::editCurrentComputer();
+    operations.editCurrentComputer();
     EXPECT_EQ(dialogs.get("frmNewComputer")->events,
         QStringList({"setAction(EditComputer)", "caption(Computer bearbeiten)", "enabled(txtComputerName,0)",
             "show(modal)"}));
     reset();
-    M::addComputer();
+    operations.addComputer();
     EXPECT_TRUE(dialogs.get("frmNewComputer")->disabled.isEmpty());
 
     reset();
-    M::editCurrentStockItem();
+    operations.editCurrentStockItem();
     EXPECT_FALSE(dialogs.get("frmNewStock")->modal) << "returns before the dialog is closed";
 
     reset();
-    M::editCurrentAccount();
+    operations.editCurrentAccount();
     EXPECT_EQ(dialogs.get("frmNewAccount")->events,
         QStringList({"caption(Account bearbeiten)", "setAction(EditAccount)", "show(modal)"}));
 
     reset();
-    M::bookCurrentAccount();
+    operations.bookCurrentAccount();
     EXPECT_EQ(dialogs.get("frmNewAccount")->events,
         QStringList({"caption(Account buchen)", "setAction(EditAccount)", "tab(2)", "show(modal)"}));
     for (int level : {16, 32}) {
         reset();
         asLevel(level);
-        M::bookCurrentAccount();
+        operations.bookCurrentAccount();
         EXPECT_TRUE(refused());
         EXPECT_EQ(dialogs.get("frmNewAccount"), nullptr);
     }
@@ -161,20 +161,20 @@ TEST_F(OperationsTest, AnEditorOpensOnlyOnAFilledRecord)
     for (FillOutcome outcome : {FillOutcome::Empty, FillOutcome::Failed}) {
         reset();
         fillers.outcome = outcome;
-        M::editCurrentUser();
+        operations.editCurrentUser();
         EXPECT_FALSE(dialogs.get("frmNewUser")->shown);
         EXPECT_EQ(panels.panels[2], M::notFilledText(outcome == FillOutcome::Failed));
-        M::bookCurrentAccount();
+        operations.bookCurrentAccount();
         EXPECT_FALSE(dialogs.get("frmNewAccount")->shown);
     }
     // A new installation has no cafe data: the empty dialog opens; a failed read does not.
     reset();
     fillers.outcome = FillOutcome::Empty;
-    M::editCafeInformation();
+    operations.editCafeInformation();
     EXPECT_TRUE(dialogs.get("frmCafeInformation")->shown);
     reset();
     fillers.outcome = FillOutcome::Failed;
-    M::editCafeInformation();
+    operations.editCafeInformation();
     EXPECT_FALSE(dialogs.get("frmCafeInformation")->shown);
 }
 
@@ -197,7 +197,7 @@ TEST_F(OperationsTest, AnEmployeeOfLevelZeroIsEditedOnlyByLevelZero)
         RecordingEngine::script().results.insert("getEmployeeByID", QStringList{RecordString::join(record)});
         // The filler's box says 16: the check must take the record's level, not a stale box.
         fillers.writes = [](const QString&, EditorDialog& d) { d.setField("txtSecurityLevel", 16); };
-        M::editCurrentEmployee();
+        operations.editCurrentEmployee();
         test::RecordingDialog* d = dialogs.get("frmNewEmployee");
         EXPECT_EQ(d && d->shown, c.opens);
         EXPECT_EQ(refused(), !c.opens);
@@ -219,7 +219,7 @@ TEST_F(OperationsTest, PaymentFormsThatCannotBeReadAreToldAndNoPaymentDialogOpen
     for (int level : levels) {
         reset();
         asLevel(level);
-        EXPECT_FALSE(M::showPaymentMode(12.5));
+        EXPECT_FALSE(operations.showPaymentMode(12.5));
         EXPECT_EQ(dialogs.get("frmPaymentMode"), nullptr);
         ASSERT_EQ(prompter.asked.size(), 1u);
         EXPECT_TRUE(prompter.asked.back().text.startsWith(M::paymentFormsUnreadText()))
@@ -234,7 +234,7 @@ TEST_F(OperationsTest, PaymentDialogReportsWhetherItBooked)
     for (bool booked : {false, true}) {
         reset();
         dialogs.onLoad = [booked](test::RecordingDialog& d) { d.completes = booked; };
-        EXPECT_EQ(M::showPaymentMode(4), booked);
+        EXPECT_EQ(operations.showPaymentMode(4), booked);
     }
     dialogs.onLoad = {};
 }
@@ -249,20 +249,20 @@ TEST_F(OperationsTest, DeletesLogOutsAndAssignmentsPassTheGateOfTheirAction)
 {
     const QVariantList ids{3, 4};
     const std::vector<WriteCase> cases{
-        {"deleteUsers", [] { M::deleteUsers(true, nullptr); }, upTo4},
-        {"deleteAccounts", [&] { M::deleteAccounts(false, &ids); }, upTo4},
-        {"logoutAccounts", [&] { M::logoutAccounts(&ids); }, upTo8},
-        {"logoutCurrentUser", M::logoutCurrentUser, upTo8},
-        {"assignCurrentAccount", M::assignCurrentAccount, upTo8},
-        {"deleteCurrentEmployee", M::deleteCurrentEmployee, upTo2},
-        {"deleteEmployeeLog", M::deleteEmployeeLog, upTo2},
-        {"deleteLogEntries", [&] { M::deleteLogEntries(ids, "AnrufProtokoll"); }, upTo2},
-        {"deleteCurrentComputer", M::deleteCurrentComputer, upTo4},
-        {"deleteCurrentApplication", M::deleteCurrentApplication, upTo4},
-        {"deleteCurrentPhoneNumber", M::deleteCurrentPhoneNumber, upTo2},
-        {"deleteCurrentScreenSaverSite", M::deleteCurrentScreenSaverSite, upTo2},
-        {"deleteCurrentStockItem", M::deleteCurrentStockItem, upTo4},
-        {"deleteCurrentPaymentForm", M::deleteCurrentPaymentForm, upTo2},
+        {"deleteUsers", [this] { operations.deleteUsers(true, nullptr); }, upTo4},
+        {"deleteAccounts", [&] { operations.deleteAccounts(false, &ids); }, upTo4},
+        {"logoutAccounts", [&] { operations.logoutAccounts(&ids); }, upTo8},
+        {"logoutCurrentUser", [this] { operations.logoutCurrentUser(); }, upTo8},
+        {"assignCurrentAccount", [this] { operations.assignCurrentAccount(); }, upTo8},
+        {"deleteCurrentEmployee", [this] { operations.deleteCurrentEmployee(); }, upTo2},
+        {"deleteEmployeeLog", [this] { operations.deleteEmployeeLog(); }, upTo2},
+        {"deleteLogEntries", [&] { operations.deleteLogEntries(ids, "AnrufProtokoll"); }, upTo2},
+        {"deleteCurrentComputer", [this] { operations.deleteCurrentComputer(); }, upTo4},
+        {"deleteCurrentApplication", [this] { operations.deleteCurrentApplication(); }, upTo4},
+        {"deleteCurrentPhoneNumber", [this] { operations.deleteCurrentPhoneNumber(); }, upTo2},
+        {"deleteCurrentScreenSaverSite", [this] { operations.deleteCurrentScreenSaverSite(); }, upTo2},
+        {"deleteCurrentStockItem", [this] { operations.deleteCurrentStockItem(); }, upTo4},
+        {"deleteCurrentPaymentForm", [this] { operations.deleteCurrentPaymentForm(); }, upTo2},
     };
     ModGlobal::setCurrentUserID(1);
     ModGlobal::setCurrentAccountID(1);
@@ -283,7 +283,7 @@ TEST_F(OperationsTest, DeletesLogOutsAndAssignmentsPassTheGateOfTheirAction)
 TEST_F(OperationsTest, BatchShowsItsProgressAndCreatesEachAccount)
 {
     asLevel(0);
-    M::addRandomAccounts(2.5, 3);
+    operations.addRandomAccounts(2.5, 3);
     EXPECT_EQ(progressLines, std::vector<QString>({"Account 1 von 3", "Account 2 von 3", "Account 3 von 3"}));
     const auto created = callsOf("createGuestAccountAs");
     ASSERT_EQ(created.size(), 3u);
@@ -301,7 +301,7 @@ TEST_F(OperationsTest, ACancelDuringTheSecondAccountFinishesItAndCreatesNoThird)
         if (progress.lblRender() == QLatin1String("Account 2 von 3"))
             progress.cmdCancel_Click();
     };
-    M::addRandomAccounts(1, 3);
+    operations.addRandomAccounts(1, 3);
     EXPECT_EQ(callsOf("createGuestAccountAs").size(), 2u);
     EXPECT_FALSE(progress.isVisible());
 }
@@ -312,7 +312,7 @@ TEST_F(OperationsTest, ABatchOfManyAccountsShowsItsProgressByTimeAndCreatesEachA
     services.refreshEvery = std::chrono::milliseconds(50);
     qint64 now = 0;
     services.elapsedMs = [&now] { return now += 10; }; // each account takes 10 ms
-    M::addRandomAccounts(1, 20);
+    operations.addRandomAccounts(1, 20);
     EXPECT_EQ(progressLines,
         std::vector<QString>({"Account 1 von 20", "Account 6 von 20", "Account 11 von 20", "Account 16 von 20"}));
     EXPECT_EQ(callsOf("createGuestAccountAs").size(), 20u);
@@ -324,7 +324,7 @@ TEST_F(OperationsTest, BatchIsRefusedAboveLevelFourAndRunsNoPassBelowOne)
     for (int level : {8, 16, 32}) {
         reset();
         asLevel(level);
-        M::addRandomAccounts(1, 3);
+        operations.addRandomAccounts(1, 3);
         EXPECT_TRUE(refused());
         EXPECT_TRUE(progressLines.empty());
         EXPECT_FALSE(progress.isBusy());
@@ -332,7 +332,7 @@ TEST_F(OperationsTest, BatchIsRefusedAboveLevelFourAndRunsNoPassBelowOne)
     }
     asLevel(0);
     for (int count : {0, -2}) {
-        M::addRandomAccounts(1, count);
+        operations.addRandomAccounts(1, count);
         EXPECT_TRUE(callsOf("createGuestAccountAs").empty());
         EXPECT_GE(progress.maximum(), progress.minimum());
     }
@@ -342,7 +342,7 @@ TEST_F(OperationsTest, FailedCreationsShowOneMessageEachAndTheWindowCloses)
 {
     asLevel(0);
     RecordingEngine::installMissing();
-    M::addRandomAccounts(1, 3);
+    operations.addRandomAccounts(1, 3);
     EXPECT_EQ(prompter.asked.size(), 3u);
     EXPECT_FALSE(progress.isVisible());
 }
@@ -371,7 +371,7 @@ TEST_F(OperationsTest, ABatchGuestWhoseAnswerWasLostIsTriedAgainUnderItsKey)
                 throw EngineError(1, QStringLiteral("the answer of the COMMIT"), c.kind);
             }
         };
-        M::addRandomAccounts(2.5, 3);
+        operations.addRandomAccounts(2.5, 3);
         RecordingEngine::script().onCall = nullptr;
         const auto created = callsOf("createGuestAccountAs");
         ASSERT_EQ(created.size(), c.calls);
@@ -392,7 +392,7 @@ TEST_F(OperationsTest, GuestNamesPasswordsTypesAndRates)
 {
     asLevel(0);
     ModGlobal::setMaximumRate(3.0);
-    M::createTouristAccount(0, false);
+    operations.createTouristAccount(0, false);
     auto account = callsOf("createGuestAccountAs").back().args;
     const QString name = account.at(2).toString();
     EXPECT_TRUE(QRegularExpression("^Tourist[1-9][0-9]{0,5}CC$").match(name).hasMatch()) << name.toStdString();
@@ -406,7 +406,7 @@ TEST_F(OperationsTest, GuestNamesPasswordsTypesAndRates)
     AdminSettings::writeTouristLowerCase(true);
     AdminSettings::writeRandomPWDLength(2); // too short: 6
     AdminSettings::writeTouristAccountExpiryDays(0);
-    M::createTouristAccount(0, false);
+    operations.createTouristAccount(0, false);
     account = callsOf("createGuestAccountAs").back().args;
     EXPECT_TRUE(QRegularExpression("^tourist[1-9][0-9]{0,5}cc$").match(account.at(2).toString()).hasMatch());
     EXPECT_TRUE(QRegularExpression("^[1-9b-z]{6}$").match(account.at(4).toString()).hasMatch());
@@ -418,23 +418,11 @@ TEST_F(OperationsTest, GuestNamesPasswordsTypesAndRates)
     AdminSettings::writeTouristLowerCase(false);
     AdminSettings::writeActivate8ChrRandomTouristUserName(true);
     AdminSettings::writeRandomPWDLength(10);
-    M::createTouristAccount(0, false);
+    operations.createTouristAccount(0, false);
     account = callsOf("createGuestAccountAs").back().args;
     EXPECT_TRUE(QRegularExpression("^[1-9B-Z]{6}CC$").match(account.at(2).toString()).hasMatch());
     EXPECT_TRUE(QRegularExpression("^[1-9B-Z]{10}$").match(account.at(4).toString()).hasMatch());
     EXPECT_EQ(account.at(5).toString(), "DYNAMIC");
-}
-
-// A guest account is a command as the others: before the counter's services are installed (or after they went) it
-// stores nothing, rather than a guest whose failure no window could tell.
-TEST_F(OperationsTest, WithoutTheServicesNoGuestAccountIsStored)
-{
-    asLevel(0);
-    modOperations::setServices(nullptr);
-    M::createTouristAccount(0, false);
-    M::createTouristAccount(0, true);
-    EXPECT_TRUE(callsOf("createGuestAccountAs").empty());
-    EXPECT_TRUE(prompter.asked.empty());
 }
 
 TEST_F(OperationsTest, PasswordsDrawBothKindsAndEveryCharacterOfTheAlphabet)
@@ -461,7 +449,7 @@ TEST_F(OperationsTest, AnEightCharacterCafeIdThatIsTakenStopsTheSearchAndCreates
     ModGlobal::setCafeID(QStringLiteral("CAFE1234"));
     AdminSettings::writeActivate8ChrRandomTouristUserName(true);
     RecordingEngine::script().results.insert("existsAccount", true);
-    M::createTouristAccount(0, true);
+    operations.createTouristAccount(0, true);
     EXPECT_EQ(callsOf("existsAccount").size(), 1000u);
     EXPECT_TRUE(callsOf("createGuestAccountAs").empty());
     EXPECT_EQ(prompter.texts(), QStringList{M::noFreeNameText()});
@@ -476,7 +464,7 @@ TEST_F(OperationsTest, GuestAccountFromTheCounterOpensItsDialogWithTheGeneratedP
     for (int level : {8, 4}) {
         reset();
         asLevel(level);
-        M::addTouristAccount();
+        operations.addTouristAccount();
         if (level == 8) {
             EXPECT_TRUE(refused());
             EXPECT_TRUE(callsOf("createGuestAccountAs").empty());
@@ -510,20 +498,20 @@ TEST_F(OperationsTest, ReportsOpenAFreshDateDialogWithTheirActionAndCaption)
 {
     struct Case {
         const char* name;
-        void (*run)();
+        void (modOperations::*run)();
         bool guarded;
         const char* action;
         const char* caption;
         bool variants;
     };
     const std::vector<Case> cases{
-        {"reportEmployeeTurnOver", M::reportEmployeeTurnOver, true, "EmployeeTurnOver",
+        {"reportEmployeeTurnOver", &M::reportEmployeeTurnOver, true, "EmployeeTurnOver",
             "Umsatz für ausgewählten Mitarbeiter", true},
-        {"reportUserTurnOver", M::reportUserTurnOver, true, "UserTurnOver", "Umsatz für ausgewählten User", true},
-        {"reportTotalTurnOver", M::reportTotalTurnOver, true, "TotalTurnOverReport", "Gesamtumsatz", false},
-        {"reportCafeLoad", M::reportCafeLoad, false, "CafeLoadReport", "Cafe Auslastungs-Report", false},
-        {"reportComputerLog", M::reportComputerLog, false, "ComputerLogReport", "Computer Log Report", false},
-        {"reportComputerLogByUser", M::reportComputerLogByUser, false, "ComputerLogReportByUSer",
+        {"reportUserTurnOver", &M::reportUserTurnOver, true, "UserTurnOver", "Umsatz für ausgewählten User", true},
+        {"reportTotalTurnOver", &M::reportTotalTurnOver, true, "TotalTurnOverReport", "Gesamtumsatz", false},
+        {"reportCafeLoad", &M::reportCafeLoad, false, "CafeLoadReport", "Cafe Auslastungs-Report", false},
+        {"reportComputerLog", &M::reportComputerLog, false, "ComputerLogReport", "Computer Log Report", false},
+        {"reportComputerLogByUser", &M::reportComputerLogByUser, false, "ComputerLogReportByUSer",
             "Computer Log Report für User", false},
     };
     for (const Case& c : cases) {
@@ -541,7 +529,7 @@ TEST_F(OperationsTest, ReportsOpenAFreshDateDialogWithTheirActionAndCaption)
                     EXPECT_EQ(d.hidden.size(), c.variants ? 0 : 7);
                 };
             };
-            c.run();
+            (operations.*c.run)();
             const bool allowed = !c.guarded || level == 0;
             EXPECT_EQ(shown, allowed);
             EXPECT_EQ(refused(), !allowed);
@@ -556,14 +544,14 @@ TEST_F(OperationsTest, SearchOpensOnTheTabOfItsKindAndNothingElse)
         {"User", 1}, {"Account", 2}, {"Mitarbeiter", 3}, {"Computer", 4}, {"Vorwahlen", 5}};
     for (const auto& [type, tab] : cases) {
         reset();
-        M::showSearch(QString::fromLatin1(type));
+        operations.showSearch(QString::fromLatin1(type));
         ASSERT_NE(dialogs.get("frmSearch"), nullptr);
         EXPECT_EQ(dialogs.get("frmSearch")->tab, tab);
         EXPECT_FALSE(dialogs.get("frmSearch")->modal);
     }
     for (const char* other : {"user", "Accounts", ""}) {
         reset();
-        M::showSearch(QString::fromLatin1(other));
+        operations.showSearch(QString::fromLatin1(other));
         EXPECT_EQ(dialogs.get("frmSearch"), nullptr);
     }
 }
@@ -573,9 +561,9 @@ TEST_F(OperationsTest, RatesWindowForLevelsZeroAndTwoAboutForEveryone)
     for (int level : levels) {
         reset();
         asLevel(level);
-        M::showSetRate();
+        operations.showSetRate();
         EXPECT_EQ(dialogs.get("frmSetRate") != nullptr, level <= 2);
-        M::showAbout();
+        operations.showAbout();
         EXPECT_TRUE(dialogs.get("frmAbout")->modal);
     }
 }
@@ -594,11 +582,11 @@ protected:
 
 TEST_F(ExportTest, ItemsEachAfterTheSeparatorThenCrLf)
 {
-    M::exportToTextFile({"A", "B", "Ü;C"}, path, ";");
+    operations.exportToTextFile({"A", "B", "Ü;C"}, path, ";");
     EXPECT_EQ(read(), QStringLiteral(";A;B;Ü;C\r\n"));
     EXPECT_EQ(prompter.asked.back().text, "Die Aktion ist erfolgreich durchgeführt worden.");
     EXPECT_EQ(prompter.asked.back().icon, Icon::Information);
-    M::exportToTextFile({}, dir.filePath("leer.txt"), ";");
+    operations.exportToTextFile({}, dir.filePath("leer.txt"), ";");
     QFile empty(dir.filePath("leer.txt"));
     ASSERT_TRUE(empty.open(QIODevice::ReadOnly));
     EXPECT_EQ(empty.readAll(), QByteArray("\r\n"));
@@ -606,10 +594,10 @@ TEST_F(ExportTest, ItemsEachAfterTheSeparatorThenCrLf)
 
 TEST_F(ExportTest, AnExistingFileIsReplacedOnlyOnYes)
 {
-    M::exportToTextFile({"alt"}, path, ";");
+    operations.exportToTextFile({"alt"}, path, ";");
     prompter.asked.clear();
     prompter.answers = {Answer::No};
-    M::exportToTextFile({"neu"}, path, ";");
+    operations.exportToTextFile({"neu"}, path, ";");
     EXPECT_EQ(read(), ";alt\r\n");
     ASSERT_EQ(prompter.asked.size(), 1u);
     EXPECT_EQ(prompter.asked[0].text,
@@ -617,13 +605,13 @@ TEST_F(ExportTest, AnExistingFileIsReplacedOnlyOnYes)
     EXPECT_EQ(prompter.asked[0].icon, Icon::Exclamation);
     EXPECT_EQ(prompter.asked[0].buttons, Buttons::YesNo);
     prompter.answers = {Answer::Yes};
-    M::exportToTextFile({"neu"}, path, ";");
+    operations.exportToTextFile({"neu"}, path, ";");
     EXPECT_EQ(read(), ";neu\r\n");
 }
 
 TEST_F(ExportTest, AFileThatCannotBeWrittenShowsTheFailureAndNoSuccess)
 {
-    M::exportToTextFile({"A"}, dir.filePath("fehlt/Computer.txt"), ";");
+    operations.exportToTextFile({"A"}, dir.filePath("fehlt/Computer.txt"), ";");
     ASSERT_EQ(prompter.asked.size(), 1u);
     EXPECT_TRUE(prompter.asked[0].text.startsWith(M::exportFailedText() + "\r\n\r\n"));
     EXPECT_EQ(prompter.asked[0].icon, Icon::Critical);
@@ -639,13 +627,13 @@ TEST_F(OperationsTest, LoggingAccountsOutRecomputesTheCafeRateLoggingACustomerOu
 {
     asLevel(8);
     const QVariantList ids{3, 4};
-    M::logoutAccounts(&ids);
+    operations.logoutAccounts(&ids);
     EXPECT_EQ(RecordingEngine::script().methods(), QStringList({"updateAccountLogOutBatch", "setCafeRate"}));
     reset();
-    M::logoutAccounts(nullptr);
+    operations.logoutAccounts(nullptr);
     EXPECT_EQ(RecordingEngine::script().methods(), QStringList({"updateAccountLogOut", "setCafeRate"}));
     reset();
-    M::logoutCurrentUser();
+    operations.logoutCurrentUser();
     EXPECT_EQ(RecordingEngine::script().methods(), QStringList({"updateUserLogOut"}));
 }
 

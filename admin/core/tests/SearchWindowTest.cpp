@@ -32,7 +32,6 @@ protected:
         ModGlobal::clear();
         ModGlobal::setDataBasePath(locator());
         ModGlobal::setLoggedInSecurityLevel(0);
-        modOperations::setServices(&services);
         const qint64 muster = insertRow(QStringLiteral("Tbl_Users"),
             {{QStringLiteral("FirstName"), QStringLiteral("Max")}, {QStringLiteral("LastName"), QStringLiteral("Muster")}});
         insertRow(QStringLiteral("Tbl_Users"),
@@ -53,7 +52,6 @@ protected:
     void TearDown() override
     {
         search.reset();
-        modOperations::setServices(nullptr);
         ModGlobal::clear();
         EngineTest::TearDown();
     }
@@ -74,7 +72,8 @@ protected:
     }
     SearchWindow& open(int tab)
     {
-        search = std::make_unique<SearchWindow>(DialogPresenter::Services{prompter, panels, nullptr}, data, windows, renderers());
+        search = std::make_unique<SearchWindow>(
+            DialogPresenter::Services{prompter, panels, nullptr}, operations, data, windows, renderers());
         search->selectTab(QStringLiteral("TabStrip"), tab);
         searches = 0;
         return *search;
@@ -91,6 +90,7 @@ protected:
     test::FakeFillers fillers;
     cafe::test::RecordingTicketPrinter printer;
     OperationServices services{prompter, data, dialogs, fillers, progress, panels, printer, {}};
+    modOperations operations{services};
     ListWindows windows;
     std::unique_ptr<SearchWindow> search;
     int searches = 0;

@@ -59,7 +59,7 @@ protected:
     std::unique_ptr<TouristAccountDialog> open(const QString& expiry = QStringLiteral("15.03.2026 10:30:00"))
     {
         auto d = std::make_unique<TouristAccountDialog>(
-            TouristAccountDialog::Services{prompter, data, printer, panels, dialogs});
+            TouristAccountDialog::Services{prompter, data, printer, panels, dialogs, operations});
         EXPECT_EQ(fillTouristAccount({touristRecord(expiry)}, *d, prompter, data), FillOutcome::Filled);
         d->setField("txtPassword", "K7P2XB");
         d->show(true);

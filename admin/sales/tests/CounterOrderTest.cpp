@@ -33,7 +33,8 @@ protected:
             {"1", "Cola", "1,50 €"}, {"2", "Cornflakes", "2,00 €"}, {"3", "Wasser", "1,00 €"}});
         window.List().setSource([goods](int row, int column) { return Cell{goods->at(row).value(column)}; });
         window.List().setWrittenRows(3);
-        order = std::make_unique<CounterOrder>(DialogPresenter::Services{prompter, panels, nullptr}, window);
+        order = std::make_unique<CounterOrder>(
+            DialogPresenter::Services{prompter, panels, nullptr}, operations.operations, window);
         QObject::connect(order.get(), &CounterOrder::textSelected,
             [this](const QString& control, int start, int length) {
                 if (control == search)
@@ -56,6 +57,8 @@ protected:
     cafe::test::LocaleGuard locale{"de_DE"};
     cafe::test::ScriptedPrompter prompter;
     test::RecordingPanels panels;
+    modDataAccess data{prompter};
+    test::RecordedOperations operations{prompter, data, panels};
     OrdersOnDesk window;
     std::unique_ptr<CounterOrder> order;
     QPair<int, int> selection{-1, -1};
@@ -211,7 +214,7 @@ protected:
         bool opened = false;
         screen.open = [&](OrdersOnDesk& window) {
             opened = true;
-            CounterOrder order({asks, panels, nullptr}, window);
+            CounterOrder order({asks, panels, nullptr}, operations, window);
             order.Form_Activate();
             body(order);
         };

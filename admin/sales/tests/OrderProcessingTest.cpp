@@ -40,11 +40,12 @@ protected:
         modGeneral::setServices(&commands);
         QObject::connect(&windows, &ListWindows::loaded, [this](ListWindow* w) {
             if (w->formName() == OrdersWindow::formName())
-                new OrdersWindow(*w, prompter, panels, windows, data,
+                new OrdersWindow(*w, prompter, panels, windows, *shownOperations, data,
                     {[this](bool on) { poll << on; }, [this](bool on) { pointer << on; }, [this] { ++ordersTold; },
                         &reports});
             else if (w->formName() == OrderDetail::formName())
-                new OrderDetail(*w, prompter, panels, windows, data, commands.orderOpenings, [this] { ++ordersTold; });
+                new OrderDetail(
+                    *w, prompter, panels, windows, *shownOperations, data, commands.orderOpenings, [this] { ++ordersTold; });
         });
     }
     void TearDown() override
@@ -56,6 +57,8 @@ protected:
     }
 
     ListWindow* ordersList() { return windows.find(OrdersWindow::formName()); }
+    // The operations the lists shown from now on are given.
+    modOperations* shownOperations = &operations;
     OrdersWindow& orders() { return *OrdersWindow::of(ordersList()); }
     ListWindow* detailWindow() { return windows.find(OrderDetail::formName()); }
     OrderDetail& detail() { return *OrderDetail::of(detailWindow()); }
@@ -693,7 +696,8 @@ TEST_P(OrderProcessingTest, PayingARowDropsItOnlyWhenThePaymentWasBooked)
 {
     PayingDialogs paying(prompter, data, panels, [this] { ++ordersTold; });
     OperationServices real{prompter, data, paying, fillers, progress, panels, printer, {}};
-    modOperations::setServices(&real);
+    modOperations payingOperations{real};
+    shownOperations = &payingOperations;
     const int open = placeOrder({{"Cola", 1}});
     const int unpaid = placeOrder({{"Wasser", 2}});
     db().exec(QStringLiteral("UPDATE Tbl_Orders SET Done = TRUE WHERE ID = ?"), {unpaid});
@@ -730,7 +734,7 @@ TEST_P(OrderProcessingTest, PayingARowDropsItOnlyWhenThePaymentWasBooked)
     EXPECT_EQ(paying.opened, 1);
     EXPECT_EQ(count(QStringLiteral("Tbl_Payments")), 1);
     test::settle();
-    modOperations::setServices(&services);
+    shownOperations = &operations;
     prompter.expectEmpty();
 }
 
@@ -740,7 +744,8 @@ TEST_P(OrderProcessingTest, AViewEmptiedByItsLastPaymentOrDeletionStaysOpenAndSa
 {
     PayingDialogs paying(prompter, data, panels, [this] { ++ordersTold; });
     OperationServices real{prompter, data, paying, fillers, progress, panels, printer, {}};
-    modOperations::setServices(&real);
+    modOperations payingOperations{real};
+    shownOperations = &payingOperations;
     for (const bool pay : {true, false}) {
         SCOPED_TRACE(pay ? "paid" : "deleted");
         const int order = placeOrder({{"Wasser", 1}});
@@ -768,7 +773,7 @@ TEST_P(OrderProcessingTest, AViewEmptiedByItsLastPaymentOrDeletionStaysOpenAndSa
         windows.unload(OrdersWindow::formName());
     }
     test::settle();
-    modOperations::setServices(&services);
+    shownOperations = &operations;
     prompter.expectEmpty();
 }
 
@@ -778,7 +783,8 @@ TEST_P(OrderProcessingTest, AnOrderInHandElsewhereIsPaidOnlyOnceProcessed)
 {
     PayingDialogs paying(prompter, data, panels, [this] { ++ordersTold; });
     OperationServices real{prompter, data, paying, fillers, progress, panels, printer, {}};
-    modOperations::setServices(&real);
+    modOperations payingOperations{real};
+    shownOperations = &payingOperations;
     const int order = placeOrder({{"Wasser", 2}});
     auto other = ObjectFactory::createDataAccess(modDataAccess::progId());
     const QStringList taken = other->getOrderDetailByOrderID(locator(), 0, order, QStringLiteral("elsewhere"));
@@ -801,7 +807,7 @@ TEST_P(OrderProcessingTest, AnOrderInHandElsewhereIsPaidOnlyOnceProcessed)
     EXPECT_TRUE(orderValue(order, "Payed").toBool());
     EXPECT_EQ(stock("Wasser"), 10);
     test::settle();
-    modOperations::setServices(&services);
+    shownOperations = &operations;
     prompter.expectEmpty();
 }
 

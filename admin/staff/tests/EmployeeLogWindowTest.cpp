@@ -1,4 +1,5 @@
 #include "admin/core/ListWindow.h"
+#include "admin/core/modDataAccess.h"
 #include "admin/core/tests/OperationsSupport.h"
 #include "admin/staff/EmployeeLogWindow.h"
 #include "testsupport/LocaleGuard.h"
@@ -48,7 +49,9 @@ TEST(EmployeeLogWindow, AnUpwardSelectionSumsTheSameRowsAsADownwardOne)
     window.list().setColumns(QList<ListColumn>(5, ListColumn{QStringLiteral("c"), 100}));
     window.list().setSource([hours](int row, int column) { return Cell{column == 4 ? hours.value(row) : QString()}; });
     window.list().setWrittenRows(4);
-    EmployeeLogWindow log(window, prompter, panels);
+    modDataAccess data{prompter};
+    test::RecordedOperations operations(prompter, data, panels);
+    EmployeeLogWindow log(window, prompter, panels, operations.operations);
     for (const auto& [current, end] : {std::pair{0, 2}, std::pair{2, 0}}) {
         window.list().setSelection(current, end);
         prompter.answer(Answer::Ok);

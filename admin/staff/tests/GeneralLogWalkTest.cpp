@@ -8,6 +8,7 @@
 #include "admin/staff/GeneralLogWindow.h"
 #include "common/Regional.h"
 #include "common/TextBuilder.h"
+#include "engine/Registration.h"
 #include "testsupport/LocaleGuard.h"
 #include "testsupport/ManualClock.h"
 #include "testsupport/ScriptedPrompter.h"
@@ -27,6 +28,8 @@ class GeneralLogWalkTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
+        // The delete passes the permission gate on the engine's table of rights.
+        KolmDataEngine::registerClasses();
         ModGlobal::clear();
         ModGlobal::setLoggedInSecurityLevel(0);
         ListModel& grid = window.list();
@@ -50,6 +53,7 @@ protected:
     qint64 reads = 0;
     QStringList shown; // the progress text at each turn of the events
     std::function<void()> onEvents;
+    test::RecordedOperations operations{prompter, data, panels};
     GeneralLogWindow log{window,
         {prompter, data, panels, progress, clock,
             [this] {
@@ -57,7 +61,8 @@ protected:
                 if (onEvents)
                     onEvents();
             },
-            std::chrono::milliseconds(50), [this] { return ++reads / 10; }}};
+            std::chrono::milliseconds(50), [this] { return ++reads / 10; }},
+        operations.operations};
 };
 
 TEST_F(GeneralLogWalkTest, TheExportShowsItsStepsByTimeAndWritesEveryRow)

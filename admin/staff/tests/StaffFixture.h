@@ -25,13 +25,11 @@ protected:
         KolmDataEngine::registerClasses();
         ModGlobal::clear();
         ModGlobal::setDataBasePath(locator());
-        modOperations::setServices(&services);
         makeEmployees();
         logInAs(0);
     }
     void TearDown() override
     {
-        modOperations::setServices(nullptr);
         ModGlobal::clear();
         EngineTest::TearDown();
     }
@@ -69,6 +67,7 @@ protected:
     FakeFillers fillers;
     QtTicketPrinter printer;
     OperationServices services{prompter, data, dialogs, fillers, progress, panels, printer, {}};
+    modOperations operations{services};
     int ids[4] = {};
 };
 

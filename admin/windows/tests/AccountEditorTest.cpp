@@ -45,7 +45,7 @@ protected:
     // The editor for `action` in cafe CC, before the counter activates it.
     std::unique_ptr<NewAccount> made(const QString& action)
     {
-        auto a = std::make_unique<NewAccount>(presenterServices(), data, clock());
+        auto a = std::make_unique<NewAccount>(presenterServices(), operations, data, clock());
         a->setAction(action);
         a->setField(QStringLiteral("txtRootCafe"), QStringLiteral("CC"));
         return a;

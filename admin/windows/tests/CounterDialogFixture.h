@@ -36,7 +36,6 @@ protected:
         ModGlobal::setLoggedInEmployeeID(1);
         ModGlobal::setMaximumRate(3.0);
         ModGlobal::setMinimumTimeAmount(30);
-        modOperations::setServices(&services);
         // The payment dialog books what it is handed, unless a test says otherwise.
         dialogs.onLoad = [](RecordingDialog& d) {
             if (d.formName() == QLatin1String("frmPaymentMode"))
@@ -47,7 +46,6 @@ protected:
     void TearDown() override
     {
         settle();
-        modOperations::setServices(nullptr);
         SettingsStore::setRootFolder(QString());
         ModGlobal::clear();
         EngineTest::TearDown();
@@ -65,6 +63,7 @@ protected:
     FakeFillers fillers;
     QtTicketPrinter printer;
     OperationServices services{prompter, data, dialogs, fillers, progress, panels, printer, {}};
+    modOperations operations{services};
 };
 
 } // namespace cafe::admin::test

@@ -24,7 +24,7 @@ class CustomerEditorTest : public test::CounterDialogTest {
 protected:
     std::unique_ptr<NewUser> editor(const QString& action)
     {
-        auto u = std::make_unique<NewUser>(presenterServices());
+        auto u = std::make_unique<NewUser>(presenterServices(), operations);
         u->setAction(action);
         u->Form_Activate();
         return u;
@@ -205,7 +205,7 @@ TEST_P(CustomerEditorTest, TheChoiceProposesTheNamedOrARandomAccountAndClosesBot
     EditorDialog& customerDialog = dialogs.dialog(QStringLiteral("frmNewUser"));
     customerDialog.setField(QStringLiteral("txtFirstName"), QStringLiteral("Anna"));
     customerDialog.setField(QStringLiteral("txtLastName"), QStringLiteral("Muster"));
-    AccountCreation named(presenterServices());
+    AccountCreation named(presenterServices(), operations);
     named.cmdOK_Click();
     test::RecordingDialog* account = dialogs.get(QStringLiteral("frmNewAccount"));
     ASSERT_NE(account, nullptr);
@@ -220,7 +220,7 @@ TEST_P(CustomerEditorTest, TheChoiceProposesTheNamedOrARandomAccountAndClosesBot
     this->account(0, taken.toUtf8().constData());
     dialogs.unload(QStringLiteral("frmNewAccount"));
     dialogs.dialog(QStringLiteral("frmNewUser"));
-    AccountCreation random(presenterServices());
+    AccountCreation random(presenterServices(), operations);
     random.setField(QStringLiteral("optNewAccount"), false);
     random.setField(QStringLiteral("optRandomAccount"), true);
     random.cmdOK_Click();
@@ -256,7 +256,7 @@ TEST_P(CustomerEditorTest, TheProposedUserNameIsOneNoAccountHolds)
                 EditorDialog& customerDialog = dialogs.dialog(QStringLiteral("frmNewUser"));
                 customerDialog.setField(QStringLiteral("txtFirstName"), QStringLiteral("Eva"));
                 customerDialog.setField(QStringLiteral("txtLastName"), QStringLiteral("Kunde"));
-                AccountCreation(presenterServices()).cmdOK_Click();
+                AccountCreation(presenterServices(), operations).cmdOK_Click();
             }},
         {"guest conversion",
             [&] {
@@ -319,7 +319,7 @@ TEST_P(CustomerEditorTest, AnAccountRefusedForItsTakenNameKeepsTheEditorUntilAno
             u->setField(QStringLiteral("txtLastName"), QStringLiteral("Kunde"));
             u->cmdOK_Click();
             if (w.option) {
-                AccountCreation choice(presenterServices());
+                AccountCreation choice(presenterServices(), operations);
                 choice.setField(QStringLiteral("optNewAccount"), false);
                 choice.setField(QString::fromLatin1(w.option), true);
                 choice.cmdOK_Click();
@@ -328,7 +328,7 @@ TEST_P(CustomerEditorTest, AnAccountRefusedForItsTakenNameKeepsTheEditorUntilAno
             ASSERT_EQ(count(QStringLiteral("Tbl_Users")), 2);
             const int newCustomer = ModGlobal::getCurrentUserID();
 
-            NewAccount a(presenterServices(), data, clock());
+            NewAccount a(presenterServices(), operations, data, clock());
             a.setAction(QStringLiteral("CreateAccount"));
             a.setField(QStringLiteral("txtRootCafe"), QStringLiteral("CC"));
             a.Form_Activate();
@@ -363,7 +363,7 @@ TEST_P(CustomerEditorTest, AnAccountRefusedForItsTakenNameKeepsTheEditorUntilAno
 TEST_P(CustomerEditorTest, WithoutAFreeAccountTheAssignmentLeavesBothDialogsOpen)
 {
     dialogs.dialog(QStringLiteral("frmNewUser"));
-    AccountCreation choice(presenterServices());
+    AccountCreation choice(presenterServices(), operations);
     choice.setField(QStringLiteral("optNewAccount"), false);
     choice.setField(QStringLiteral("optAssignAccount"), true);
     prompter.answer(Answer::Ok);

@@ -114,7 +114,7 @@ protected:
     qint64 rows(const QString& sql) { return db().scalar(sql).toLongLong(); }
     void call(const QString& method) { m_operations->dispatch().call(method); }
     ListWindow* list(const char* form) { return m_counter->windows().find(QString::fromLatin1(form)); }
-    ProgressWindow& progress() { return modOperations::services()->progress; }
+    ProgressWindow& progress() { return m_operations->operations().services().progress; }
 
     std::unique_ptr<CounterMain> m_counter;
     std::unique_ptr<CounterOperations> m_operations;
@@ -138,7 +138,7 @@ TEST_F(CustomerWindowsTest, ANewCustomerGetsTheProposedAccountThroughTheChoice)
         });
         press(editor, "cmdOK");
     });
-    modOperations::addUser();
+    m_operations->operations().addUser();
     test::settle();
     EXPECT_EQ(proposed, QStringLiteral("Anna.Muster/Eintritt"));
     EXPECT_EQ(rows(QStringLiteral("SELECT COUNT(*) FROM Tbl_Users")), 1);
@@ -173,7 +173,7 @@ TEST_F(CustomerWindowsTest, TheAccountChoiceKeepsItsHeaderAndPutsItsHintInTheSta
         press(editor, "cmdOK");
         editor->reject();
     });
-    modOperations::addUser();
+    m_operations->operations().addUser();
     test::settle();
     EXPECT_EQ(header,
         QStringLiteral("Der User wurde angelegt. Wählen Sie eine Option um diesen User ein Account zuzuweisen."));
@@ -191,7 +191,7 @@ TEST_F(CustomerWindowsTest, AfterTheChoiceIsClosedASecondSaveCreatesNoSecondCust
         type(editor, "txtLastName", QStringLiteral("Berg"));
         press(editor, "cmdOK");
     });
-    modOperations::addUser();
+    m_operations->operations().addUser();
     test::settle();
     EXPECT_EQ(rows(QStringLiteral("SELECT COUNT(*) FROM Tbl_Users")), 1);
     EXPECT_EQ(db().scalar(QStringLiteral("SELECT LastName FROM Tbl_Users")).toString(), QStringLiteral("Berg"));
@@ -211,7 +211,7 @@ TEST_F(CustomerWindowsTest, AConvertedFlatGuestKeepsItsTypeRateExpiryAndPhoneRig
         type(editor, "txtLastName", QStringLiteral("Muster"));
         press(editor, "cmdOK");
     });
-    modOperations::convertCurrentTourist();
+    m_operations->operations().convertCurrentTourist();
     auto* account = dynamic_cast<NewAccount*>(m_operations->dialogs().find(QStringLiteral("frmNewAccount")));
     ASSERT_NE(account, nullptr);
     EXPECT_EQ(account->caption(), QStringLiteral("Stammkundenumwandlung"));
@@ -270,7 +270,7 @@ TEST_F(CustomerWindowsTest, ATopUpLeftUnpaidIsTakenBackAndTheDialogSaysWhy)
             EXPECT_EQ(editor->findChild<QLineEdit*>(QStringLiteral("txtAddAmount"))->text(), QStringLiteral("10"));
             QTest::keyClick(editor, Qt::Key_Escape);
         });
-        modOperations::editCurrentAccount();
+        m_operations->operations().editCurrentAccount();
         test::settle();
         EXPECT_TRUE(paid);
         EXPECT_EQ(prompter.questions().at(prompter.questions().size() - 1).text,
@@ -482,7 +482,7 @@ TEST_F(CustomerWindowsTest, ACancelledDeletionDeletesWhatWasCollectedAndRefusedR
     modGeneral::showAllUsers();
     ListWindow* users = list("frmUsers");
     // Every row of the walk shows, so that the cancel comes at the second.
-    modOperations::services()->refreshEvery = std::chrono::milliseconds(0);
+    m_operations->operations().services().refreshEvery = std::chrono::milliseconds(0);
     QObject::connect(&progress(), &ProgressWindow::changed, users, [this] {
         if (progress().value() >= 2 && progress().isCancelEnabled())
             progress().cmdCancel_Click();

@@ -54,7 +54,11 @@ protected:
     // The counter-order dialog shown over goods of one price, without a database.
     struct OrderDialog {
         OrderDialog(Prompter& prompter, const QStringList& names, const QString& price)
-            : listed(list(window, names, price)), order({prompter, panels, nullptr}, window), dialog(order, window)
+            : listed(list(window, names, price)),
+              data(prompter),
+              operations(prompter, data, panels),
+              order({prompter, panels, nullptr}, operations.operations, window),
+              dialog(order, window)
         {
             dialog.show();
             box = dialog.findChild<QLineEdit*>(QStringLiteral("txtStockItemName"));
@@ -71,6 +75,8 @@ protected:
         OrdersOnDesk window;
         bool listed;
         test::RecordingPanels panels;
+        modDataAccess data;
+        test::RecordedOperations operations;
         CounterOrder order;
         frmOrdersOnDesk dialog;
         QLineEdit* box = nullptr;
@@ -193,7 +199,7 @@ TEST_F(OrderWindowsTest, NewOrderOpensTheCounterOrderWhoseOkBooksTheOrder)
         prompter.answer(Answer::No);
         QTest::mouseClick(ok, Qt::LeftButton);
     };
-    modOperations::addOrder();
+    operations.operations().addOrder();
     EXPECT_EQ(shown, 1);
     EXPECT_EQ(prompter.lastQuestion().text, "Wollen Sie die Zahlung dieser Bestellung jetzt durchführen?");
     EXPECT_EQ(stock("Cola"), 8);

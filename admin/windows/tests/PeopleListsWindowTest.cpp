@@ -138,7 +138,7 @@ TEST_F(PeopleListsWindowTest, EscPressesTheAccountsListsCloseButton)
 TEST_F(PeopleListsWindowTest, TheSearchOpensInTheWorkAreasTopLeftCornerAndAListOpenedFromItComesOnTop)
 {
     counter->window().move(40, 30);
-    modOperations::showSearch(QStringLiteral("User"));
+    operations->operations().showSearch(QStringLiteral("User"));
     auto* search = counter->window().findChild<QDialog*>(QStringLiteral("frmSearch"));
     ASSERT_NE(search, nullptr);
     EXPECT_FALSE(search->isWindow()) << "a window of the work area, not one over the main window";
@@ -176,7 +176,7 @@ TEST_F(PeopleListsWindowTest, TheEmployeeEditorsLevelDescriptionIsSelectedWholeW
         dialog->reject();
     });
     poll.start(10);
-    modOperations::addEmployee();
+    operations->operations().addEmployee();
     EXPECT_TRUE(checked);
     prompter.expectEmpty();
 }

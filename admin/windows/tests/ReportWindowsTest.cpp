@@ -128,7 +128,7 @@ TEST_F(ReportWindowsTest, TheLoadReportRunsFromTheDateDialogWhichRestsTheMainTim
         EXPECT_TRUE(w.isVisible());
         click(w, "cmdCancel");
     });
-    modOperations::reportCafeLoad();
+    operations.operations().reportCafeLoad();
 
     EXPECT_TRUE(seen);
     ASSERT_EQ(viewer.shown.size(), 2);
@@ -142,7 +142,7 @@ TEST_F(ReportWindowsTest, TheLoadReportRunsFromTheDateDialogWhichRestsTheMainTim
     // A load refresh configured to 0 stays stopped after the dialog.
     main.TimerCafeLoad().setInterval(std::chrono::milliseconds(0));
     whenShown(QStringLiteral("frmReportingDate"), [&](QWidget& w) { click(w, "cmdCancel"); });
-    modOperations::reportCafeLoad();
+    operations.operations().reportCafeLoad();
     EXPECT_TRUE(main.TimerOrders().isRunning());
     EXPECT_FALSE(main.TimerCafeLoad().isRunning());
     prompter.expectEmpty();
@@ -174,7 +174,7 @@ TEST_F(ReportWindowsTest, TabGoesFromDateToDateAndReturnOnJetztKeepsTheTypedDate
         }
         click(w, "cmdCancel");
     });
-    modOperations::reportCafeLoad();
+    operations.operations().reportCafeLoad();
     EXPECT_TRUE(seen);
     // Each Return was the OK: the report of the dates typed.
     ASSERT_EQ(viewer.shown.size(), 2);

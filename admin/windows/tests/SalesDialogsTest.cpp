@@ -648,7 +648,7 @@ TEST_P(SalesDialogsTest, OkAgainAfterALostAnswerCreatesTheRecordOnce)
         Fields fields;
         const char* stored; // the new row, by its name
     } cases[] = {
-        {"Tbl_Users", "CreateUser", "cmdOK_Click", [&] { return std::make_unique<NewUser>(presenterServices()); },
+        {"Tbl_Users", "CreateUser", "cmdOK_Click", [&] { return std::make_unique<NewUser>(presenterServices(), operations); },
             {{"txtFirstName", "Nora"}, {"txtLastName", "Neu"}}, "FirstName = 'Nora' AND LastName = 'Neu'"},
         {"Tbl_Employees", "CreateEmployee", "CmdSave_Click",
             [&] {
@@ -759,7 +759,7 @@ TEST_P(SalesDialogsTest, ShowPaymentModeReportsWhetherTheDialogBooked)
         {{"UserID", 0}, {"UserName", "anna"}, {"RootCafe", "CC"}, {"AccountAmount", 5.0}})));
     ProgramDialogs program;
     OperationServices real{prompter, data, program, fillers, progress, panels, printer, {}};
-    modOperations::setServices(&real);
+    modOperations programOperations{real};
     QString chosen;
     program.registerDialog(QStringLiteral("frmPaymentMode"), [&] {
         auto* p = new PaymentMode({prompter, panels, &program}, data, {});
@@ -777,12 +777,11 @@ TEST_P(SalesDialogsTest, ShowPaymentModeReportsWhetherTheDialogBooked)
     for (const char* f : {"Scheck", "Bar"}) {
         chosen = QString::fromLatin1(f);
         program.dialog(QStringLiteral("frmPaymentMode")).setAction(QStringLiteral("PayAccount"));
-        EXPECT_EQ(modOperations::showPaymentMode(5), chosen == QLatin1String("Bar")) << f;
+        EXPECT_EQ(programOperations.showPaymentMode(5), chosen == QLatin1String("Bar")) << f;
         test::settle();
     }
     prompter.answer(Answer::Ok); // the booked dialog asked nothing: one answer is left
     EXPECT_EQ(payments(), 1);
-    modOperations::setServices(&services);
 }
 
 // ---- payment forms
@@ -868,7 +867,7 @@ protected:
         modGeneral::showPaymentForms();
         window = windows.find(QStringLiteral("frmPaymentForms"));
         ASSERT_NE(window, nullptr);
-        list = std::make_unique<PaymentFormsWindow>(*window, prompter, panels);
+        list = std::make_unique<PaymentFormsWindow>(*window, prompter, panels, operations);
     }
     void TearDown() override
     {
@@ -1035,7 +1034,7 @@ TEST_P(SalesDialogsTest, LevelFourNeverSeesTheRates)
 {
     ModGlobal::setLoggedInSecurityLevel(4);
     prompter.answer(Answer::Ok);
-    modOperations::showSetRate();
+    operations.showSetRate();
     EXPECT_EQ(dialogs.get("frmSetRate"), nullptr);
 }
 

@@ -1,3 +1,5 @@
+#include "admin/core/modDataAccess.h"
+#include "admin/core/tests/OperationsSupport.h"
 #include "admin/core/ListWindow.h"
 #include "admin/core/ProgressWindow.h"
 #include "admin/core/StatusPanel.h"
@@ -87,6 +89,8 @@ protected:
     ListWindows windows;
     ProgressWindow progress{clock, panels};
     RenderServices services{prompter, clock, progress, panels, windows, [] { QCoreApplication::processEvents(); }};
+    modDataAccess data{prompter};
+    test::RecordedOperations operations{prompter, data, panels};
     SalesScreen screen{windows, nullptr};
 };
 
@@ -169,7 +173,7 @@ TEST_F(SalesWindowsTest, PriceStepsTabFromTheGridAsTheyReadAndEnterAddsTheStepTy
 TEST_F(SalesWindowsTest, CounterOrderWindowShowsTheGoodsAndAnEmptyOrder)
 {
     screen.registerOrdersOnDesk([this](OrdersOnDesk& window, QWidget* parent) -> QDialog* {
-        auto* presenter = new CounterOrder({prompter, panels, nullptr}, window);
+        auto* presenter = new CounterOrder({prompter, panels, nullptr}, operations.operations, window);
         auto* dialog = new frmOrdersOnDesk(*presenter, window, parent);
         presenter->setParent(dialog);
         return dialog;

@@ -55,7 +55,6 @@ protected:
         ModGlobal::setCafeID(QStringLiteral("CC"));
         ModGlobal::setLoggedInSecurityLevel(2);
         engine().setRateAs(0, locator(), 0.02, 0.05, 0.03, 0, QStringLiteral("LINEAR"), 5);
-        modOperations::setServices(&services);
         printer.setOutputFile(pdf);
         engine().createPaymentFormAs(0, locator(), QStringLiteral("Bar"), QString());
         dialogs.registerDialog(QStringLiteral("frmPaymentMode"), [this] {
@@ -70,10 +69,10 @@ protected:
             payment = &r->dialog;
             return ProgramDialogs::Loaded{r, &r->dialog};
         });
-        modOperations::createTouristAccount(0, false);
+        operations.createTouristAccount(0, false);
         ASSERT_FALSE(ModGlobal::getCurrentAccountID() == 0);
         logic = std::make_unique<TouristAccountDialog>(
-            TouristAccountDialog::Services{prompter, data, printer, panels, dialogs});
+            TouristAccountDialog::Services{prompter, data, printer, panels, dialogs, operations});
         ASSERT_EQ(fillTouristAccount(data.dbGetTouristAccountByID(ModGlobal::getCurrentAccountID()), *logic,
                       prompter, data),
             FillOutcome::Filled);
@@ -87,7 +86,6 @@ protected:
         window.reset();
         logic.reset();
         test::settle();
-        modOperations::setServices(nullptr);
         SettingsStore::setRootFolder(QString());
         ModGlobal::clear();
         EngineTest::TearDown();
@@ -124,6 +122,7 @@ protected:
     test::FakeFillers fillers;
     QtTicketPrinter printer;
     OperationServices services{prompter, data, dialogs, fillers, progress, panels, printer, {}};
+    modOperations operations{services};
     test::RecordingDialog* payment = nullptr;
     std::unique_ptr<TouristAccountDialog> logic;
     std::unique_ptr<frmTouristAccount> window;
@@ -255,7 +254,7 @@ TEST_P(TouristAccountWindowTest, ANewGuestIsStoredByTheDialogsOkOnly)
         qint64 storedWhileOpen = -1;
         QString shownName;
         dialogs.registerDialog(TouristAccountDialog::formNameText(), [&] {
-            auto* d = new TouristAccountDialog({prompter, data, printer, panels, dialogs});
+            auto* d = new TouristAccountDialog({prompter, data, printer, panels, dialogs, operations});
             d->whileModal = [&](TouristAccountDialog& g) {
                 storedWhileOpen = rows();
                 shownName = g.field(QStringLiteral("txtUserName")).toString();
@@ -268,7 +267,7 @@ TEST_P(TouristAccountWindowTest, ANewGuestIsStoredByTheDialogsOkOnly)
             };
             return ProgramDialogs::Loaded{d, d};
         });
-        modOperations::addTouristAccount();
+        operations.addTouristAccount();
         test::settle();
         EXPECT_EQ(storedWhileOpen, 0);
         EXPECT_TRUE(shownName.startsWith(QStringLiteral("Tourist"))) << shownName.toStdString();
@@ -315,7 +314,7 @@ TEST_P(TouristAccountWindowTest, AGuestWhosePaymentIsLeftIsNotStoredAndTheGuestD
         qint64 storedAfterEsc = -1;
         bool openAfterEsc = false;
         dialogs.registerDialog(TouristAccountDialog::formNameText(), [&] {
-            auto* d = new TouristAccountDialog({prompter, data, printer, panels, dialogs});
+            auto* d = new TouristAccountDialog({prompter, data, printer, panels, dialogs, operations});
             d->whileModal = [&](TouristAccountDialog& g) {
                 g.setField(QStringLiteral("chkPrintInfo"), false);
                 if (*form)
@@ -329,7 +328,7 @@ TEST_P(TouristAccountWindowTest, AGuestWhosePaymentIsLeftIsNotStoredAndTheGuestD
             };
             return ProgramDialogs::Loaded{d, d};
         });
-        modOperations::addTouristAccount();
+        operations.addTouristAccount();
         test::settle();
         EXPECT_EQ(storedAfterEsc, 0);
         EXPECT_TRUE(openAfterEsc);
@@ -359,7 +358,7 @@ TEST_P(TouristAccountWindowTest, AGuestWhoseAnswerWasLostIsStoredOnceAndNotCorre
     QString refusal;
     bool closed = false;
     dialogs.registerDialog(TouristAccountDialog::formNameText(), [&] {
-        auto* d = new TouristAccountDialog({prompter, data, printer, panels, dialogs});
+        auto* d = new TouristAccountDialog({prompter, data, printer, panels, dialogs, operations});
         d->whileModal = [&](TouristAccountDialog& g) {
             g.setField(QStringLiteral("chkPrintInfo"), false);
             const QString sent = g.field(QStringLiteral("txtAccountAmount")).toString();
@@ -379,7 +378,7 @@ TEST_P(TouristAccountWindowTest, AGuestWhoseAnswerWasLostIsStoredOnceAndNotCorre
         };
         return ProgramDialogs::Loaded{d, d};
     });
-    modOperations::addTouristAccount();
+    operations.addTouristAccount();
     test::settle();
     EXPECT_TRUE(frozen);
     EXPECT_TRUE(refusal.contains(QStringLiteral("nicht gespeichert"))) << refusal.toStdString();
@@ -400,7 +399,7 @@ TEST_P(TouristAccountWindowTest, EscAtThePaymentQuestionStoresNoGuest)
     qint64 storedAfterEsc = -1;
     bool openAfterEsc = false;
     dialogs.registerDialog(TouristAccountDialog::formNameText(), [&] {
-        auto* d = new TouristAccountDialog({prompter, data, printer, panels, dialogs});
+        auto* d = new TouristAccountDialog({prompter, data, printer, panels, dialogs, operations});
         d->whileModal = [&](TouristAccountDialog& g) {
             g.setField(QStringLiteral("chkPrintInfo"), false);
             const QPointer<TouristAccountDialog> kept(&g);
@@ -413,7 +412,7 @@ TEST_P(TouristAccountWindowTest, EscAtThePaymentQuestionStoresNoGuest)
         };
         return ProgramDialogs::Loaded{d, d};
     });
-    modOperations::addTouristAccount();
+    operations.addTouristAccount();
     test::settle();
     EXPECT_EQ(prompter.lastQuestion().text, modOperations::topUpPaymentQuestionText());
     EXPECT_EQ(storedAfterEsc, 0);

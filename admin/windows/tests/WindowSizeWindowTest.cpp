@@ -166,7 +166,7 @@ TEST_F(WindowSizeWindowTest, EveryHeaderBandShowsItsPictureAndHintClearOfTheTopE
     OrdersOnDesk desk;
     std::unique_ptr<QDialog> order(screen.makeOrdersOnDesk(desk, &counter.window()));
     expectHeaderWhole(order.get(), QStringLiteral("frmOrdersOnDesk"));
-    modOperations::showSearch(QStringLiteral("User"));
+    operations.operations().showSearch(QStringLiteral("User"));
     expectHeaderWhole(counter.window().findChild<QDialog*>(QStringLiteral("frmSearch")), QStringLiteral("frmSearch"));
     EXPECT_GE(seen, 10);
 }
@@ -294,7 +294,7 @@ TEST_F(WindowSizeWindowTest, TheSearchOpensInTheWorkAreaAtTheSizeItIsMadeFor)
     CounterMain counter(prompter, data, clock);
     CounterOperations operations(counter, prompter);
     counter.start();
-    modOperations::showSearch(QStringLiteral("User"));
+    operations.operations().showSearch(QStringLiteral("User"));
     auto* search = counter.window().findChild<QDialog*>(QStringLiteral("frmSearch"));
     ASSERT_NE(search, nullptr);
     QApplication::processEvents();

@@ -134,7 +134,9 @@ TEST(ScreenSaverWindowTest, PreviewOpensTheCurrentRowsPageAndNothingWhileTheHead
     window.list().setWrittenRows(2);
     window.list().setCurrentRow(-1); // as the renderer leaves it
     QList<QUrl> opened;
-    ScreenSaverWindow behaviour(window, prompter, panels, [&](const QUrl& url) {
+    modDataAccess data{prompter};
+    test::RecordedOperations operations(prompter, data, panels);
+    ScreenSaverWindow behaviour(window, prompter, panels, operations.operations, [&](const QUrl& url) {
         opened << url;
         return false; // a page that does not open says nothing
     });

@@ -164,6 +164,7 @@ protected:
         }
         return visited;
     }
+    void showSearch() { operations->operations().showSearch(QStringLiteral("User")); }
 
     test::RecordingReports reports;
     std::unique_ptr<CounterMain> counter;
@@ -357,8 +358,8 @@ TEST_F(KeyboardWindowTest, CtrlF4ClosesAListAndTheSearchAlsoWhereThePlatformClos
             if (a->shortcuts().contains(QKeySequence(Qt::CTRL | Qt::Key_F4)))
                 a->setShortcuts({QKeySequence(Qt::CTRL | Qt::Key_W)});
     };
-    for (const auto& [form, show] : {std::pair{"frmUsers", &modGeneral::showAllUsers},
-             std::pair{"frmSearch", +[] { modOperations::showSearch(QStringLiteral("User")); }}}) {
+    for (const auto& [form, show] : {std::pair<const char*, std::function<void()>>{"frmUsers", &modGeneral::showAllUsers},
+             std::pair<const char*, std::function<void()>>{"frmSearch", [this] { showSearch(); }}}) {
         SCOPED_TRACE(form);
         show();
         activateMain();
@@ -407,7 +408,7 @@ TEST_F(KeyboardWindowTest, AListsOwnMenusOpenByAltLetterAndF10)
 {
     struct Case {
         const char* form;
-        void (*show)();
+        std::function<void()> show;
         QList<std::pair<Qt::Key, const char*>> menus;
     };
     const QList<Case> cases{
@@ -416,7 +417,7 @@ TEST_F(KeyboardWindowTest, AListsOwnMenusOpenByAltLetterAndF10)
         {"frmAccounts", &modGeneral::showAllAccounts, {{Qt::Key_B, "mnuEdit"}}},
         {"frmEmployees", &modGeneral::showAllEmployees, {{Qt::Key_B, "mnuEdit"}, {Qt::Key_A, "mnuView"}}},
         {"frmGeneralLog", &modGeneral::showComputerLog, {{Qt::Key_B, "mnuEdit"}}},
-        {"frmSearch", [] { modOperations::showSearch(QStringLiteral("User")); },
+        {"frmSearch", [this] { showSearch(); },
             {{Qt::Key_B, "mnuEdit"}, {Qt::Key_A, "mnuAction"}, {Qt::Key_R, "mnuReport"}}},
     };
     QMenuBar* bar = counter->window().menuBar();
@@ -716,7 +717,7 @@ TEST_F(KeyboardWindowTest, TheSearchTabsFromItsButtonToTheResultsAndIsActiveAgai
 {
     Database::open(path).exec(QStringLiteral("UPDATE Tbl_Accounts SET AccountType = 'DYNAMIC', AccountAmount = 5, "
                                              "CurrentRate = 0, RootCafe = '1'"));
-    modOperations::showSearch(QStringLiteral("User"));
+    showSearch();
     activateMain();
     QMdiSubWindow* search = area()->activeSubWindow();
     ASSERT_NE(search, nullptr);
@@ -884,7 +885,7 @@ TEST_F(KeyboardWindowTest, TabAndShiftTabReachEveryControlOfEveryPageOfEveryDial
 {
     test::forEveryRegisteredDialog(*counter, *operations, expectNoTabTrap);
     test::forEveryListDialog(*counter, expectNoTabTrap);
-    modOperations::showSearch(QStringLiteral("User"));
+    showSearch();
     expectNoTabTrap(counter->window().findChild<QDialog*>(QStringLiteral("frmSearch")), QStringLiteral("frmSearch"));
 }
 
@@ -970,7 +971,7 @@ TEST_F(KeyboardWindowTest, NoTwoEntriesOfAMenuAndNoTwoControlsOfAWindowShareALet
         counter->windows().unload(QString::fromLatin1(c.form));
         test::settle();
     }
-    modOperations::showSearch(QStringLiteral("User"));
+    showSearch();
     auto* search = counter->window().findChild<QWidget*>(QStringLiteral("frmSearch"));
     ASSERT_NE(search, nullptr);
     for (const QMenu* menu : search->findChildren<QMenu*>())
@@ -996,7 +997,7 @@ TEST_F(KeyboardWindowTest, TheSearchsAccessKeysWinOverTheMainWindowsQuickButtons
     online->disconnect(); // its list is not what is looked at here
     int clicks = 0;
     QObject::connect(online, &QPushButton::clicked, [&clicks] { ++clicks; });
-    modOperations::showSearch(QStringLiteral("User"));
+    showSearch();
     activateMain();
     QMdiSubWindow* search = area()->activeSubWindow();
     ASSERT_NE(search, nullptr);
@@ -1116,7 +1117,7 @@ TEST_F(KeyboardWindowTest, TheMainWindowFitsTheScreenAndItsWorkAreaHoldsTheSearc
     ASSERT_EQ(screen.size(), QSize(1280, 1024));
     EXPECT_TRUE(screen.contains(counter->window().frameGeometry())) << counter->window().frameGeometry().height();
     EXPECT_GT(counter->window().height(), 900) << "the screen's height, not a fixed one";
-    modOperations::showSearch(QStringLiteral("User"));
+    showSearch();
     activateMain();
     test::settle();
     QMdiSubWindow* search = area()->activeSubWindow();
@@ -1180,7 +1181,7 @@ TEST_F(KeyboardWindowTest, AQuickButtonsMessageLeavesTheKeysInTheSearch)
 {
     auto* online = counter->window().findChild<QPushButton*>(QStringLiteral("cmdLoggedInUsers"));
     ASSERT_NE(online, nullptr);
-    modOperations::showSearch(QStringLiteral("User"));
+    showSearch();
     activateMain();
     QPointer<QMdiSubWindow> search = area()->activeSubWindow();
     ASSERT_NE(search, nullptr);
