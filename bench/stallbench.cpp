@@ -28,6 +28,12 @@
 #include <libpq-fe.h>
 #include <sqlite3.h>
 
+#include <cerrno>
+#include <optional>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
 using namespace cafe;
 using namespace cafe::bench;
 
@@ -148,6 +154,14 @@ struct Side {
         stallWait.push_back(beat.worstWait());
     }
     double worst() const { return stall.empty() ? 0 : *std::max_element(stall.begin(), stall.end()); }
+    // The longest stall with the thread's own time and its wait for a processor within it.
+    QString worstText() const
+    {
+        if (stall.empty())
+            return QStringLiteral("0");
+        const auto i = std::size_t(std::max_element(stall.begin(), stall.end()) - stall.begin());
+        return QStringLiteral("%1 (%2/%3)").arg(stall[i], 0, 'f', 0).arg(stallCpu[i], 0, 'f', 0).arg(stallWait[i], 0, 'f', 0);
+    }
 };
 
 // A column of text of a bare row.
@@ -211,7 +225,7 @@ public:
     int lines = 0;
 };
 
-const QList<int> widths{16, 7, 8, 7, 8, 9, 7, 8, 10, 10, 6};
+const QList<int> widths{16, 7, 8, 7, 8, 9, 15, 8, 10, 10, 6};
 
 QString ms(const std::vector<double>& v)
 {
@@ -234,8 +248,7 @@ void takeTurns(int r, const Engine& engineTurn, const Plain& bareTurn)
 void line(QTextStream& out, const QString& what, const Side& engine, const Side& bare)
 {
     out << tableLine({what, QString::number(engine.rows), ms(engine.ms), ms(engine.stall), ms(engine.stallCpu),
-                         ms(engine.stallWait),
-                         QString::number(engine.worst(), 'f', 0), ms(bare.ms), ms(bare.stall),
+                         ms(engine.stallWait), engine.worstText(), ms(bare.ms), ms(bare.stall),
                          QString::number(bare.worst(), 'f', 0),
                          QString::number(median(engine.ms) / std::max(1.0, median(bare.ms)), 'f', 2)},
         widths);
@@ -390,20 +403,56 @@ void run(const QString& locator, QTextStream& out, int reps)
     out << "load " << loadNow() << "\n";
 }
 
+// The workstation's client runs in a session of its own (the runner's service starts it), the counter in the
+// desktop's session: the scheduler shares the processors among sessions first, so another session's busy work
+// does not stand in line beside the window thread as its peer. Run from a shell beside such work, the bench would.
+// Returns the status of the bench run again in a session of its own, or nothing where it is one already.
+std::optional<int> inOwnSession(char* argv[])
+{
+    if (::getsid(0) == ::getpid())
+        return std::nullopt;
+    std::fflush(nullptr);
+    const pid_t child = ::fork();
+    if (child < 0) {
+        std::perror("stallbench: fork");
+        return 1;
+    }
+    if (child == 0) {
+        if (::setsid() < 0) {
+            std::perror("stallbench: setsid");
+            ::_exit(1);
+        }
+        ::execv("/proc/self/exe", argv);
+        std::perror("stallbench: exec");
+        ::_exit(1);
+    }
+    int status = 0;
+    while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
+    }
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 1;
+}
+
 } // namespace
 
 int main(int argc, char* argv[])
 {
     const QStringList args = arguments(argc, argv);
+    const bool sharedSession = args.contains(QStringLiteral("--shared-session"));
+    if (!sharedSession) {
+        if (const std::optional<int> status = inOwnSession(argv))
+            return *status;
+    }
     const int reps = intOption(args, QStringLiteral("--reps"), 3);
     return listBenchMain(argc, argv, QStringLiteral("%1 prefixes, customers and log rows").arg(rows), fill,
-        [reps](const QString& locator, QTextStream& out) {
+        [reps, sharedSession](const QString& locator, QTextStream& out) {
+            out << (sharedSession ? "session: the caller's (--shared-session)\n"
+                                  : "session: its own, as the runner starts the client\n");
             out << "ms = from the command to the rows shown (the price list painted, the search grid settled, the "
                    "preview's first page painted); stall = the longest gap of a 5 ms heartbeat on the window thread "
                    "meanwhile (goal <= 100 ms), its cpu = the window thread's processor time within that gap, its wait = the time within it the thread was "
                    "ready but waited for a processor; bare = the same rows by one SELECT through the bare client library, "
                    "waited for on the window thread, their texts shown at once in a plain Qt widget (the report: the "
-                   "raw rows only); ratio = ms against bare ms; medians of " << reps << ", worst = the longest stall of all\n";
+                   "raw rows only); ratio = ms against bare ms; medians of " << reps << ", worst = the longest stall of all (its cpu/its wait)\n";
             run(locator, out, reps);
         });
 }
