@@ -73,26 +73,25 @@ TEST(OrderDetailView, OnlyTheOpenOrdersViewTakesTheOrderInHand)
     ProgressWindow progress(clock, panels);
     LinesOnly renderers;
     CommandServices services{prompter, data, renderers, windows, progress, {}, {}};
-    modGeneral::setServices(&services);
+    modGeneral general(services);
     auto done = [&] { return db.scalar(QStringLiteral("SELECT Done FROM Tbl_Orders WHERE ID = ?"), {order}).toBool(); };
 
     for (const char* mode : {"ViewAllOrders", "ViewNotPayedOrders"}) {
         renderers.lines.clear();
-        modGeneral::showOrderDetail(int(order), QStringLiteral("Muster Max"), QStringLiteral("PC01"), QString::fromLatin1(mode));
+        general.showOrderDetail(int(order), QStringLiteral("Muster Max"), QStringLiteral("PC01"), QString::fromLatin1(mode));
         EXPECT_EQ(renderers.lines.size(), 1) << mode;
         EXPECT_FALSE(done()) << mode;
     }
     // The mode of the open order list decides when none is given.
     windows.window(QStringLiteral("frmOrders")).setAction(QStringLiteral("ViewAllOrders"));
-    modGeneral::showOrderDetail(int(order), QStringLiteral("Muster Max"), QStringLiteral("PC01"));
+    general.showOrderDetail(int(order), QStringLiteral("Muster Max"), QStringLiteral("PC01"));
     EXPECT_FALSE(done());
 
     windows.window(QStringLiteral("frmOrders")).setAction(QStringLiteral("ViewOpenOrders"));
-    modGeneral::showOrderDetail(int(order), QStringLiteral("Muster Max"), QStringLiteral("PC01"));
+    general.showOrderDetail(int(order), QStringLiteral("Muster Max"), QStringLiteral("PC01"));
     EXPECT_EQ(renderers.lines.size(), 1);
     EXPECT_TRUE(done());
     EXPECT_TRUE(prompter.asked.empty()) << prompter.texts().join(QLatin1Char('|')).toStdString();
-    modGeneral::setServices(nullptr);
 }
 
 } // namespace
