@@ -199,8 +199,9 @@ struct RecordedOperations {
     modOperations operations{services};
 };
 
-// Renderers that show nothing, for read commands whose views a test does not look at.
-class QuietRenderers final : public Renderers {
+// Renderers that show nothing, for read commands whose views a test does not look at; a test overrides the one
+// it follows.
+class QuietRenderers : public Renderers {
 public:
     void renderAccounts(ResultTable&) override {}
     void renderUsers(ResultTable&) override {}
@@ -217,10 +218,10 @@ public:
     void renderScreenSaverSites(const QStringList&) override {}
     void renderOrderDetail(const QStringList&, const QString&, const QString&) override {}
     void renderProgressiveRate(const QStringList&) override {}
-    FillOutcome fillSpecialOffer(const QStringList&) override { return FillOutcome::Filled; }
-    FillOutcome fillClientConfig(const QString&) override { return FillOutcome::Filled; }
-    FillOutcome fillReportingPackages(const QStringList&) override { return FillOutcome::Filled; }
-    FillOutcome fillAppConfig() override { return FillOutcome::Filled; }
+    FillOutcome fillSpecialOffer(const QStringList&) override { return FillOutcome::Empty; }
+    FillOutcome fillClientConfig(const QString&) override { return FillOutcome::Empty; }
+    FillOutcome fillReportingPackages(const QStringList&) override { return FillOutcome::Empty; }
+    FillOutcome fillAppConfig() override { return FillOutcome::Empty; }
 };
 
 // The read commands a window is handed where its test does not follow them: their views render nothing, into
