@@ -6,10 +6,12 @@
 
 #include "admin/core/ListWindow.h"
 #include "admin/core/modDataAccess.h"
+#include "admin/core/modGeneral.h"
 #include "admin/core/modOperations.h"
 #include "admin/core/tests/OperationsSupport.h"
 #include "admin/core/ProgressWindow.h"
 #include "admin/core/StatusPanel.h"
+#include "admin/lists/ListRenderers.h"
 #include "admin/lists/OrdersOnDesk.h"
 #include "admin/lists/RenderFrame.h"
 #include "admin/lists/SalesLists.h"
@@ -766,13 +768,17 @@ class BenchOperations {
 public:
     explicit BenchOperations(ListBench& bench)
         : m_services{bench.prompter(), bench.data(), m_dialogs, m_fillers, bench.progress(), bench.panels(), m_printer,
-              [] { QCoreApplication::processEvents(); }}
+              [] { QCoreApplication::processEvents(); }},
+          m_renderers(bench.services()),
+          m_commands{bench.prompter(), bench.data(), m_renderers, bench.windows(), bench.progress(), {}, {}}
     {
     }
     BenchOperations(const BenchOperations&) = delete;
     BenchOperations& operator=(const BenchOperations&) = delete;
 
     admin::modOperations& operations() { return m_operations; }
+    // The read commands, rendering into the bench's lists.
+    admin::modGeneral& general() { return m_general; }
 
 private:
     admin::test::RecordingDialogs m_dialogs;
@@ -780,6 +786,9 @@ private:
     QtTicketPrinter m_printer;
     admin::OperationServices m_services;
     admin::modOperations m_operations{m_services};
+    admin::ListRenderers m_renderers;
+    admin::CommandServices m_commands;
+    admin::modGeneral m_general{m_commands};
 };
 
 // The median milliseconds of `reps` runs of the anchor, and its rows.

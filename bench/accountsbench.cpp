@@ -72,7 +72,7 @@ using EngineWrites = std::function<double(DataAccessInterface&, const QVariantLi
 // list shows in a plain view until its first paint; the two take turns. What holds a batch shows beside: the engine's own calls of it made directly over the
 // IDs of further rows, before the counter's batch in every other repetition. Each figure is the median of batchReps
 // repetitions, the tables put back and the list read again between them, untimed.
-void batch(ListBench& bench, admin::modOperations& operations, const QString& locator, QTextStream& out,
+void batch(ListBench& bench, BenchOperations& operations, const QString& locator, QTextStream& out,
     const ListView& view, const char* name, int selected, void (admin::AccountsWindow::*action)(),
     const BareWrites& bareWrites, const EngineWrites& engineWrites)
 {
@@ -101,7 +101,8 @@ void batch(ListBench& bench, admin::modOperations& operations, const QString& lo
     KeptTables kept(locator,
         {QStringLiteral("Tbl_Accounts"), QStringLiteral("Tbl_Users"), QStringLiteral("Tbl_ComputerLog"),
             QStringLiteral("Tbl_Rate")});
-    auto* accounts = new admin::AccountsWindow(window, bench.prompter(), bench.panels(), operations);
+    auto* accounts = new admin::AccountsWindow(
+        window, bench.prompter(), bench.panels(), operations.operations(), operations.general());
     std::vector<double> batchRuns;
     std::vector<double> anyRuns;
     std::vector<double> joinedRuns;
@@ -247,9 +248,9 @@ void batches(ListBench& bench, const QString& locator, QTextStream& out, const L
             e.deleteUserBatchAs(0, locator, users, false);
         });
     };
-    admin::modOperations& counter = operations.operations();
-    batch(bench, counter, locator, out, all, "logout", selectedRows, &admin::AccountsWindow::Logout, logout, engineLogout);
-    batch(bench, counter, locator, out, all, "delete", selectedRows, &admin::AccountsWindow::deleteEntry, remove,
+    batch(bench, operations, locator, out, all, "logout", selectedRows, &admin::AccountsWindow::Logout, logout,
+        engineLogout);
+    batch(bench, operations, locator, out, all, "delete", selectedRows, &admin::AccountsWindow::deleteEntry, remove,
         engineRemove);
 }
 

@@ -142,7 +142,7 @@ void runStaff(const QString& locator, QTextStream& out)
     BenchOperations operations(bench);
     admin::GeneralLogWindow window(log,
         {answering, data, bench.services().status, bench.services().progress, clock, bench.services().processEvents},
-        operations.operations());
+        operations.operations(), operations.general());
     const QList<int> batchWidths{22, 8, 10, 10, 8, 9};
     {
         // The anchor: the same lines, written by a plain stdio loop over the texts the list shows, collected before.

@@ -136,6 +136,7 @@ void run(const QString& locator, QTextStream& out)
         admin::CounterMain counter(prompter, data, clock);
         admin::CounterOperations operations(counter, prompter);
         counter.start();
+        admin::modGeneral& general = counter.general();
         Bare kept(locator, Database::open(locator).backend() == Database::Backend::PostgreSQL);
 
         const QList<int> widths{22, 8, 10, 10, 10, 7, 9, 8};
@@ -193,12 +194,12 @@ void run(const QString& locator, QTextStream& out)
             };
             // The render's anchor: the texts the window shows (from a first load, untimed) in a plain table view
             // over a plain model until its first paint.
-            measure(&admin::modGeneral::showPhoneNumbers, "frmPhoneNumbers");
+            measure([&] { general.showPhoneNumbers(); }, "frmPhoneNumbers");
             const std::vector<QStringList> shownTexts =
                 listTexts(counter.windows().window(QStringLiteral("frmPhoneNumbers")).list());
             settle();
             const std::vector<std::function<double()>> ways{
-                [&] { return onThisThread(loadCpuMs, [&] { return measure(&admin::modGeneral::showPhoneNumbers, "frmPhoneNumbers"); }); },
+                [&] { return onThisThread(loadCpuMs, [&] { return measure([&] { general.showPhoneNumbers(); }, "frmPhoneNumbers"); }); },
                 [&] { return timedMs([&] { data.dbGetPhoneNumbers(); }); },
                 [&] { return timedMs([&] { engine->getPhoneNumbers(locator, 0); }); },
                 [&] { return onThisThread(bareCpuMs, [&] { return anchorMs(kept, select, 1); }); },
@@ -236,7 +237,7 @@ void run(const QString& locator, QTextStream& out)
             const double bare = anchorMs(kept, {"SELECT ID, ComputerName, Processor, Clock, RAM, HD, Enabled, "
                 "CASE WHEN ClientOutOfOrder OR SeatOutOfOrder THEN 'True' ELSE 'False' END "
                 "FROM Tbl_Computer ORDER BY ComputerName", {}}, 1);
-            const double ms = measure(&admin::modGeneral::showAllComputers, "frmComputers");
+            const double ms = measure([&] { general.showAllComputers(); }, "frmComputers");
             line(pass ? "computers (again)" : "computers", rows("frmComputers"), bare, ms);
         }
         const double exportMs = measure([&] {

@@ -7,36 +7,30 @@
 
 namespace cafe::admin {
 
-namespace {
-
-std::function<void(const QStringList&)> plain(void (*f)())
-{
-    return [f](const QStringList&) { f(); };
-}
-
-} // namespace
-
-CommandDispatch::CommandDispatch(modOperations& operations)
+CommandDispatch::CommandDispatch(modOperations& operations, modGeneral& general)
 {
     using G = modGeneral;
+    for (const auto& [name, f] : std::initializer_list<std::pair<const char*, void (G::*)()>>{
+             {"showIpCallLog", &G::showIpCallLog}, {"showComputerLog", &G::showComputerLog},
+             {"showAllAccounts", &G::showAllAccounts}, {"showExpiredGuestAccounts", &G::showExpiredGuestAccounts},
+             {"showExpiredCustomerAccounts", &G::showExpiredCustomerAccounts},
+             {"showCustomerAccounts", &G::showCustomerAccounts}, {"showBalanceAccounts", &G::showBalanceAccounts},
+             {"showLoggedInUsers", &G::showLoggedInUsers}, {"showAllUsers", &G::showAllUsers},
+             {"showBalanceUsers", &G::showBalanceUsers}, {"showUsersWithNoAccount", &G::showUsersWithNoAccount},
+             {"showLastAccountPayments", &G::showLastAccountPayments},
+             {"showLastOrderPayments", &G::showLastOrderPayments}, {"showEmployeePayments", &G::showEmployeePayments},
+             {"showStockItems", &G::showStockItems}, {"showPaymentForms", &G::showPaymentForms},
+             {"showAllEmployees", &G::showAllEmployees}, {"showEmployeeLog", &G::showEmployeeLog},
+             {"showAllComputers", &G::showAllComputers}, {"showPhoneNumbers", &G::showPhoneNumbers},
+             {"showScreenSaverSites", &G::showScreenSaverSites}, {"showOpenOrders", &G::showOpenOrders},
+             {"showAllOrders", &G::showAllOrders}, {"showNotPayedOrders", &G::showNotPayedOrders},
+             {"showSpecialOffers", &G::showSpecialOffers}, {"showClientConfiguration", &G::showClientConfiguration},
+             {"showAppConfig", &G::showAppConfig}})
+        m_table.insert(QString::fromLatin1(name), [&general, f = f](const QStringList&) { (general.*f)(); });
     for (const auto& [name, f] : std::initializer_list<std::pair<const char*, void (*)()>>{
-             {"showIpCallLog", G::showIpCallLog}, {"showComputerLog", G::showComputerLog},
-             {"showAllAccounts", G::showAllAccounts}, {"showExpiredGuestAccounts", G::showExpiredGuestAccounts},
-             {"showExpiredCustomerAccounts", G::showExpiredCustomerAccounts},
-             {"showCustomerAccounts", G::showCustomerAccounts}, {"showBalanceAccounts", G::showBalanceAccounts},
-             {"showLoggedInUsers", G::showLoggedInUsers}, {"showAllUsers", G::showAllUsers},
-             {"showBalanceUsers", G::showBalanceUsers}, {"showUsersWithNoAccount", G::showUsersWithNoAccount},
-             {"showLastAccountPayments", G::showLastAccountPayments},
-             {"showLastOrderPayments", G::showLastOrderPayments}, {"showEmployeePayments", G::showEmployeePayments},
-             {"showStockItems", G::showStockItems}, {"showPaymentForms", G::showPaymentForms},
-             {"showAllEmployees", G::showAllEmployees}, {"showEmployeeLog", G::showEmployeeLog},
-             {"showAllComputers", G::showAllComputers}, {"showPhoneNumbers", G::showPhoneNumbers},
-             {"showScreenSaverSites", G::showScreenSaverSites}, {"showOpenOrders", G::showOpenOrders},
-             {"showAllOrders", G::showAllOrders}, {"showNotPayedOrders", G::showNotPayedOrders},
-             {"showSpecialOffers", G::showSpecialOffers}, {"showClientConfiguration", G::showClientConfiguration},
-             {"showAppConfig", G::showAppConfig}, {"resetCurrentAccountID", ModGlobal::resetCurrentAccountID},
+             {"resetCurrentAccountID", ModGlobal::resetCurrentAccountID},
              {"resetCurrentUserID", ModGlobal::resetCurrentUserID}})
-        m_table.insert(QString::fromLatin1(name), plain(f));
+        m_table.insert(QString::fromLatin1(name), [f = f](const QStringList&) { f(); });
     using O = modOperations;
     for (const auto& [name, f] : std::initializer_list<std::pair<const char*, void (O::*)()>>{
              {"addUser", &O::addUser}, {"addTouristAccount", &O::addTouristAccount}, {"addAccount", &O::addAccount},
@@ -48,7 +42,7 @@ CommandDispatch::CommandDispatch(modOperations& operations)
         m_table.insert(QString::fromLatin1(name), [&operations, f = f](const QStringList&) { (operations.*f)(); });
 
     m_table.insert(QStringLiteral("showFreeAccounts"),
-        [](const QStringList& a) { modGeneral::showFreeAccounts(a.value(0)); });
+        [&general](const QStringList& a) { general.showFreeAccounts(a.value(0)); });
     m_table.insert(
         QStringLiteral("showSearch"), [&operations](const QStringList& a) { operations.showSearch(a.value(0)); });
     m_table.insert(QStringLiteral("clearCurrentUserID"), [](const QStringList&) { ModGlobal::setCurrentUserID(0); });

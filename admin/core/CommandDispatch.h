@@ -9,6 +9,7 @@
 
 namespace cafe::admin {
 
+class modGeneral;
 class modOperations;
 
 // The program's CounterCommands: names to the command layer's procedures and the steps around them. What
@@ -16,7 +17,7 @@ class modOperations;
 // code builder) and the list windows' public methods come in as hooks; a name without one does nothing.
 class CommandDispatch final : public CounterCommands {
 public:
-    explicit CommandDispatch(modOperations& operations);
+    CommandDispatch(modOperations& operations, modGeneral& general);
 
     void call(const QString& command, const QStringList& args = {}) override;
 

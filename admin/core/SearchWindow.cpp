@@ -57,10 +57,10 @@ void takeComputer(int id)
 
 } // namespace
 
-SearchWindow::SearchWindow(Services services, modOperations& operations, modDataAccess& data, ListWindows& windows,
-    Renderers renderers, QObject* parent)
+SearchWindow::SearchWindow(Services services, modOperations& operations, modGeneral& general, modDataAccess& data,
+    ListWindows& windows, Renderers renderers, QObject* parent)
     : DialogPresenter(searchForm, QStringLiteral("Suchen und bearbeiten"), services, parent), m_windows(&windows),
-      m_renderers(std::move(renderers)), m_operations(operations), m_data(data)
+      m_renderers(std::move(renderers)), m_operations(operations), m_general(general), m_data(data)
 {
     for (const char* field : fields)
         setField(QString::fromLatin1(field), QString());
@@ -145,12 +145,12 @@ void SearchWindow::enter(int key)
 
 void SearchWindow::cmdSearch_Click()
 {
-    CommandServices* services = modGeneral::services();
-    if (services && services->hourglass)
-        services->hourglass(true);
+    const auto& hourglass = m_general.services().hourglass;
+    if (hourglass)
+        hourglass(true);
     search();
-    if (services && services->hourglass)
-        services->hourglass(false);
+    if (hourglass)
+        hourglass(false);
 }
 
 void SearchWindow::search()
@@ -227,6 +227,7 @@ void SearchWindow::onOne(Action action)
 bool SearchWindow::runOne(Action action, int row, int id)
 {
     modOperations& o = m_operations;
+    modGeneral& g = m_general;
     const QHash<int, QList<ActionEntry>> table{
         {int(Action::Edit),
             {{"User", &ModGlobal::setCurrentUserID, [&o] { o.editCurrentUser(); }},
@@ -234,14 +235,14 @@ bool SearchWindow::runOne(Action action, int row, int id)
                 {"Mitarbeiter", &ModGlobal::setCurrentEmployeeID, [&o] { o.editCurrentEmployee(); }},
                 {"Computer", &takeComputer, [&o] { o.editCurrentComputer(); }}}},
         {int(Action::Show),
-            {{"User", &ModGlobal::setCurrentUserID, &modGeneral::showFoundUsers},
-                {"Account", &ModGlobal::setCurrentAccountID, &modGeneral::showFoundAccounts},
-                {"Mitarbeiter", &ModGlobal::setCurrentEmployeeID, &modGeneral::showFoundEmployees},
-                {"Computer", &takeComputer, &modGeneral::showFoundComputers}}},
+            {{"User", &ModGlobal::setCurrentUserID, [&g] { g.showFoundUsers(); }},
+                {"Account", &ModGlobal::setCurrentAccountID, [&g] { g.showFoundAccounts(); }},
+                {"Mitarbeiter", &ModGlobal::setCurrentEmployeeID, [&g] { g.showFoundEmployees(); }},
+                {"Computer", &takeComputer, [&g] { g.showFoundComputers(); }}}},
         {int(Action::TopUp), {{"Account", &ModGlobal::setCurrentAccountID, [&o] { o.bookCurrentAccount(); }}}},
         {int(Action::Payments),
-            {{"User", &ModGlobal::setCurrentUserID, &modGeneral::showUserPayments},
-                {"Mitarbeiter", &ModGlobal::setCurrentEmployeeID, &modGeneral::showEmployeePayments}}},
+            {{"User", &ModGlobal::setCurrentUserID, [&g] { g.showUserPayments(); }},
+                {"Mitarbeiter", &ModGlobal::setCurrentEmployeeID, [&g] { g.showEmployeePayments(); }}}},
         {int(Action::Convert), {{"User", &ModGlobal::setCurrentUserID, [&o] { o.convertCurrentTourist(); }}}},
         {int(Action::Turnover),
             {{"User", &ModGlobal::setCurrentUserID, [&o] { o.reportUserTurnOver(); }},

@@ -13,6 +13,7 @@ namespace cafe::admin {
 
 class ListModel;
 class modDataAccess;
+class modGeneral;
 class modOperations;
 
 // frmSearch "Suchen und bearbeiten": finds customers, accounts, employees, computers or prefixes on five tabs
@@ -27,8 +28,8 @@ public:
         std::function<void(const QStringList&)> users, accounts, employees, computers, phones;
     };
 
-    SearchWindow(Services services, modOperations& operations, modDataAccess& data, ListWindows& windows,
-        Renderers renderers, QObject* parent = nullptr);
+    SearchWindow(Services services, modOperations& operations, modGeneral& general, modDataAccess& data,
+        ListWindows& windows, Renderers renderers, QObject* parent = nullptr);
     ~SearchWindow() override;
 
     static QString hintText();
@@ -86,6 +87,7 @@ private:
     QPointer<ListWindows> m_windows;
     Renderers m_renderers;
     modOperations& m_operations;
+    modGeneral& m_general;
     modDataAccess& m_data;
     QString m_context;
 };

@@ -23,8 +23,6 @@ namespace cafe::admin {
 
 namespace {
 
-CommandServices* g_services = nullptr;
-
 const QString generalTitle = QStringLiteral("Zorvane");
 // A list command's own read that failed ends the command once its message is shown.
 constexpr auto endsCommand = modDataAccess::ReadFailure::EndsCommand;
@@ -46,25 +44,22 @@ struct CommandContext {
 // The permission gate and the frame every read command shares. The body runs only when the engine allows the
 // action at the logged-in level; every failure ends in one critical box and never reaches the caller.
 template <class Body>
-void runCommand(const QString& action, unsigned frame, Body&& body)
+void runCommand(CommandServices& s, const QString& action, unsigned frame, Body&& body)
 {
-    CommandServices* s = g_services;
-    if (!s)
-        return;
     std::unique_ptr<SecurityInterface> security;
-    CommandContext context{{}, s->hourglass};
+    CommandContext context{{}, s.hourglass};
     bool pointerSet = false;
     auto restore = [&] {
         security.reset();
         modDataAccess::closeRecordset(context.rs);
-        if (pointerSet && s->hourglass)
-            s->hourglass(false);
+        if (pointerSet && s.hourglass)
+            s.hourglass(false);
     };
     // A list this command loaded and could not fill is shown empty with the failure as its message: loaded but
     // hidden, it would stand as the work area's active window with nothing on the screen.
     QList<QPointer<ListWindow>> loaded;
     const QMetaObject::Connection watch =
-        QObject::connect(&s->windows, &ListWindows::loaded, [&loaded](ListWindow* w) { loaded.append(w); });
+        QObject::connect(&s.windows, &ListWindows::loaded, [&loaded](ListWindow* w) { loaded.append(w); });
     const auto unwatch = qScopeGuard([&watch] { QObject::disconnect(watch); });
     auto showFailure = [&loaded](const QString& text) {
         for (const QPointer<ListWindow>& w : std::as_const(loaded))
@@ -79,13 +74,13 @@ void runCommand(const QString& action, unsigned frame, Body&& body)
             modDataAccess::createRecordset(context.rs);
         if (frame & Hourglass) {
             pointerSet = true;
-            if (s->hourglass)
-                s->hourglass(true);
+            if (s.hourglass)
+                s.hourglass(true);
         }
         modGeneral::requireAction(*security, action);
-        if ((frame & UsesProgress) && s->progress.isBusy()) {
+        if ((frame & UsesProgress) && s.progress.isBusy()) {
             // One progress window serves one run; the list being filled is left alone.
-            s->prompter.tell(ProgressWindow::busyText(), generalTitle, Icon::Exclamation);
+            s.prompter.tell(ProgressWindow::busyText(), generalTitle, Icon::Exclamation);
         } else {
             body(context);
         }
@@ -95,32 +90,22 @@ void runCommand(const QString& action, unsigned frame, Body&& body)
         showFailure(shown.text);
     } catch (const std::exception& error) {
         const QString text = modDataAccess::shownText(error);
-        s->prompter.tell(text, generalTitle, Icon::Critical);
+        s.prompter.tell(text, generalTitle, Icon::Critical);
         restore();
         showFailure(text);
     }
 }
 
-ListWindow& window(const QString& formName)
+ListWindow& window(CommandServices& s, const QString& formName)
 {
-    return g_services->windows.window(formName);
+    return s.windows.window(formName);
 }
 
 // After a render that closes an empty view: a closed window is not loaded again, hidden, just for its action.
-void setActionOfShown(const QString& formName, const QString& action)
+void setActionOfShown(CommandServices& s, const QString& formName, const QString& action)
 {
-    if (ListWindow* shown = g_services->windows.find(formName))
+    if (ListWindow* shown = s.windows.find(formName))
         shown->setAction(action);
-}
-
-Renderers& renderers()
-{
-    return g_services->renderers;
-}
-
-modDataAccess& commandData()
-{
-    return g_services->data;
 }
 
 // A list not on the screen yet takes its view's caption (and context) before the read, so that it shows a failed
@@ -137,38 +122,38 @@ void nameBeforeRead(ListWindow& w, const QString& caption, const QString* contex
 // The read, then the caption and context of the view, then the renderer: a failed read leaves a shown list as it
 // was, its caption with its count.
 template <class Read>
-void accountsView(const QString& action, const QString& viewText, Read&& read)
+void accountsView(CommandServices& s, const QString& action, const QString& viewText, Read&& read)
 {
-    runCommand(action, Recordset | UsesProgress, [&](CommandContext& c) {
-        ListWindow& w = window(QStringLiteral("frmAccounts"));
+    runCommand(s, action, Recordset | UsesProgress, [&](CommandContext& c) {
+        ListWindow& w = window(s, QStringLiteral("frmAccounts"));
         nameBeforeRead(w, viewText, &viewText);
-        std::invoke(read, commandData(), c.rs, c.hourglass, endsCommand);
+        std::invoke(read, s.data, c.rs, c.hourglass, endsCommand);
         w.setCaption(viewText);
         w.setContext(viewText);
-        renderers().renderAccounts(c.rs);
+        s.renderers.renderAccounts(c.rs);
     });
 }
 
 template <class Read>
-void usersView(const QString& viewText, Read&& read)
+void usersView(CommandServices& s, const QString& viewText, Read&& read)
 {
-    runCommand(QStringLiteral("ReadUser"), Recordset | Hourglass | UsesProgress, [&](CommandContext& c) {
-        ListWindow& w = window(QStringLiteral("frmUsers"));
+    runCommand(s, QStringLiteral("ReadUser"), Recordset | Hourglass | UsesProgress, [&](CommandContext& c) {
+        ListWindow& w = window(s, QStringLiteral("frmUsers"));
         nameBeforeRead(w, viewText, &viewText);
-        std::invoke(read, commandData(), c.rs, endsCommand);
+        std::invoke(read, s.data, c.rs, endsCommand);
         w.setCaption(viewText);
         w.setContext(viewText);
-        renderers().renderUsers(c.rs);
+        s.renderers.renderUsers(c.rs);
     });
 }
 
 // Read, caption (and context when given), render, for the views of record strings.
 template <class Read, class Render>
-void recordView(const QString& action, const QString& formName, const QString& caption, const QString* context,
-                unsigned frame, Read&& read, Render&& render)
+void recordView(CommandServices& s, const QString& action, const QString& formName, const QString& caption,
+                const QString* context, unsigned frame, Read&& read, Render&& render)
 {
-    runCommand(action, frame, [&](CommandContext&) {
-        ListWindow& w = window(formName);
+    runCommand(s, action, frame, [&](CommandContext&) {
+        ListWindow& w = window(s, formName);
         nameBeforeRead(w, caption, context);
         const QStringList records = read();
         w.setCaption(caption);
@@ -180,12 +165,12 @@ void recordView(const QString& action, const QString& formName, const QString& c
 
 // The payments show in a dialog of their own, which a failed read does not open: the read comes first.
 template <class Read>
-void paymentsView(const QString& caption, Read&& read)
+void paymentsView(CommandServices& s, const QString& caption, Read&& read)
 {
-    runCommand(QStringLiteral("ReadPayment"), UsesProgress, [&](CommandContext&) {
+    runCommand(s, QStringLiteral("ReadPayment"), UsesProgress, [&](CommandContext&) {
         const QStringList records = read();
-        window(QStringLiteral("frmPayments")).setCaption(caption);
-        renderers().renderPayments(records);
+        window(s, QStringLiteral("frmPayments")).setCaption(caption);
+        s.renderers.renderPayments(records);
     });
 }
 
@@ -207,115 +192,105 @@ void modGeneral::requireAction(const QString& action)
     requireAction(*ObjectFactory::createSecurity(securityProgId(), ModGlobal::getServerName()), action);
 }
 
-void modGeneral::setServices(CommandServices* services)
-{
-    g_services = services;
-}
-
-CommandServices* modGeneral::services()
-{
-    return g_services;
-}
-
 void modGeneral::showIpCallLog()
 {
-    runCommand(QStringLiteral("ReadLog"), Recordset | UsesProgress, [](CommandContext& c) {
-        commandData().dbGetIpCallLog(c.rs, c.hourglass, endsCommand);
-        renderers().renderGeneralLog(c.rs, QStringLiteral("AnrufProtokoll"));
+    runCommand(m_s, QStringLiteral("ReadLog"), Recordset | UsesProgress, [this](CommandContext& c) {
+        m_s.data.dbGetIpCallLog(c.rs, c.hourglass, endsCommand);
+        m_s.renderers.renderGeneralLog(c.rs, QStringLiteral("AnrufProtokoll"));
     });
 }
 
 void modGeneral::showComputerLog()
 {
-    runCommand(QStringLiteral("ReadLog"), Recordset | UsesProgress, [](CommandContext& c) {
-        commandData().dbGetComputerLog(c.rs, c.hourglass, endsCommand);
-        renderers().renderGeneralLog(c.rs, QStringLiteral("ComputerProtokoll"));
+    runCommand(m_s, QStringLiteral("ReadLog"), Recordset | UsesProgress, [this](CommandContext& c) {
+        m_s.data.dbGetComputerLog(c.rs, c.hourglass, endsCommand);
+        m_s.renderers.renderGeneralLog(c.rs, QStringLiteral("ComputerProtokoll"));
     });
 }
 
 void modGeneral::showFreeAccounts(const QString& mode)
 {
     const QString viewText = QStringLiteral("Freie Accounts");
-    runCommand(QStringLiteral("ReadAccount"), Recordset | UsesProgress, [&](CommandContext& c) {
-        ListWindow& w = window(QStringLiteral("frmAccounts"));
+    runCommand(m_s, QStringLiteral("ReadAccount"), Recordset | UsesProgress, [&](CommandContext& c) {
+        ListWindow& w = m_s.windows.window(QStringLiteral("frmAccounts"));
         nameBeforeRead(w, viewText, &viewText);
-        commandData().dbGetFreeAccounts(c.rs, c.hourglass, endsCommand);
+        m_s.data.dbGetFreeAccounts(c.rs, c.hourglass, endsCommand);
         w.setCaption(viewText);
         w.setContext(viewText);
-        renderers().renderAccounts(c.rs);
-        setActionOfShown(QStringLiteral("frmAccounts"), mode);
+        m_s.renderers.renderAccounts(c.rs);
+        setActionOfShown(m_s, QStringLiteral("frmAccounts"), mode);
     });
 }
 
 void modGeneral::showAllAccounts()
 {
-    accountsView(QStringLiteral("ReadAccount"), QStringLiteral("Alle Accounts"), &modDataAccess::dbGetAllAccounts);
+    accountsView(m_s, QStringLiteral("ReadAccount"), QStringLiteral("Alle Accounts"), &modDataAccess::dbGetAllAccounts);
 }
 
 void modGeneral::showExpiredGuestAccounts()
 {
-    accountsView(QStringLiteral("ReadAccount"), QStringLiteral("Abgelaufene Gastaccounts"),
+    accountsView(m_s, QStringLiteral("ReadAccount"), QStringLiteral("Abgelaufene Gastaccounts"),
         &modDataAccess::dbGetExpiredGuestAccounts);
 }
 
 void modGeneral::showExpiredCustomerAccounts()
 {
-    accountsView(QStringLiteral("ReadAccount"), QStringLiteral("Abgelaufene Stammkunden Accounts"),
+    accountsView(m_s, QStringLiteral("ReadAccount"), QStringLiteral("Abgelaufene Stammkunden Accounts"),
         &modDataAccess::dbGetExpiredCustomerAccounts);
 }
 
 void modGeneral::showCustomerAccounts()
 {
-    accountsView(QStringLiteral("ReadAccount"), QStringLiteral("Alle Stammkunden Accounts"),
+    accountsView(m_s, QStringLiteral("ReadAccount"), QStringLiteral("Alle Stammkunden Accounts"),
         &modDataAccess::dbGetCustomerAccounts);
 }
 
 void modGeneral::showBalanceAccounts()
 {
-    accountsView(QStringLiteral("ReadAccount"),
+    accountsView(m_s, QStringLiteral("ReadAccount"),
         QStringLiteral("Alle auszugleichenden Accounts bei nächstem KolmBalance Start"),
         &modDataAccess::dbGetBalanceAccounts);
 }
 
 void modGeneral::showLoggedInUsers()
 {
-    accountsView(QStringLiteral("ReadUser"), QStringLiteral("Eingeloggte User"),
+    accountsView(m_s, QStringLiteral("ReadUser"), QStringLiteral("Eingeloggte User"),
         &modDataAccess::dbGetLoggedInAccounts);
 }
 
 void modGeneral::showFoundAccounts()
 {
     const QString viewText = QStringLiteral("Gefundene Accounts");
-    runCommand(QStringLiteral("ReadAccount"), Recordset | UsesProgress, [&](CommandContext& c) {
-        ListWindow& w = window(QStringLiteral("frmAccounts"));
+    runCommand(m_s, QStringLiteral("ReadAccount"), Recordset | UsesProgress, [&](CommandContext& c) {
+        ListWindow& w = m_s.windows.window(QStringLiteral("frmAccounts"));
         nameBeforeRead(w, viewText, &viewText);
-        c.rs = accountRecordsToTable(commandData().dbGetAccountByID(ModGlobal::getCurrentAccountID()));
+        c.rs = accountRecordsToTable(m_s.data.dbGetAccountByID(ModGlobal::getCurrentAccountID()));
         w.setCaption(viewText);
         w.setContext(viewText);
         w.setSwitch(QStringLiteral("mnuAddNew"), false);
-        renderers().renderAccounts(c.rs);
+        m_s.renderers.renderAccounts(c.rs);
     });
 }
 
 void modGeneral::showAllUsers()
 {
-    usersView(QStringLiteral("Alle Users"), &modDataAccess::dbGetUsers);
+    usersView(m_s, QStringLiteral("Alle Users"), &modDataAccess::dbGetUsers);
 }
 
 void modGeneral::showBalanceUsers()
 {
-    usersView(QStringLiteral("Alle auszugleichenden Accounts bei nächstem KolmBalance Start"),
+    usersView(m_s, QStringLiteral("Alle auszugleichenden Accounts bei nächstem KolmBalance Start"),
         &modDataAccess::dbGetBalanceUsers);
 }
 
 void modGeneral::showUsersWithNoAccount()
 {
-    usersView(QStringLiteral("Users ohne Account"), &modDataAccess::dbGetUsersWithNoAccount);
+    usersView(m_s, QStringLiteral("Users ohne Account"), &modDataAccess::dbGetUsersWithNoAccount);
 }
 
 void modGeneral::showFoundUsers()
 {
-    usersView(QStringLiteral("Gefundene User"),
+    usersView(m_s, QStringLiteral("Gefundene User"),
         [](modDataAccess& data, ResultTable& rs, modDataAccess::ReadFailure failure) {
             rs = userRecordsToTable(data.dbGetFoundUser(ModGlobal::getCurrentUserID(), failure));
         });
@@ -323,42 +298,42 @@ void modGeneral::showFoundUsers()
 
 void modGeneral::showUserPayments()
 {
-    paymentsView(QStringLiteral("Zahlungen für User"),
-        [] { return commandData().dbGetPaymentsForUser(ModGlobal::getCurrentUserID()); });
+    paymentsView(m_s, QStringLiteral("Zahlungen für User"),
+        [this] { return m_s.data.dbGetPaymentsForUser(ModGlobal::getCurrentUserID()); });
 }
 
 void modGeneral::showEmployeePayments()
 {
-    paymentsView(QStringLiteral("Zahlungen für Mitarbeiter"),
-        [] { return commandData().dbGetPaymentsForEmployee(ModGlobal::getCurrentEmployeeID()); });
+    paymentsView(m_s, QStringLiteral("Zahlungen für Mitarbeiter"),
+        [this] { return m_s.data.dbGetPaymentsForEmployee(ModGlobal::getCurrentEmployeeID()); });
 }
 
 void modGeneral::showLastAccountPayments()
 {
-    paymentsView(QStringLiteral("Letzte Account Buchungen aller Mitarbeiter"),
-        [] { return commandData().dbGetLastAccountPayments(AdminSettings::readLastPayments()); });
+    paymentsView(m_s, QStringLiteral("Letzte Account Buchungen aller Mitarbeiter"),
+        [this] { return m_s.data.dbGetLastAccountPayments(AdminSettings::readLastPayments()); });
 }
 
 void modGeneral::showLastOrderPayments()
 {
-    paymentsView(QStringLiteral("Letzte Buchungen für Bestellungen aller Mitarbeiter"),
-        [] { return commandData().dbGetLastOrderPayments(AdminSettings::readLastPayments()); });
+    paymentsView(m_s, QStringLiteral("Letzte Buchungen für Bestellungen aller Mitarbeiter"),
+        [this] { return m_s.data.dbGetLastOrderPayments(AdminSettings::readLastPayments()); });
 }
 
 void modGeneral::showStockItems()
 {
-    runCommand(QStringLiteral("ReadStockItem"), UsesProgress, [](CommandContext&) {
-        window(QStringLiteral("frmStockItems")).setCaption(QStringLiteral("Alle Waren"));
-        renderers().renderStockItems(commandData().dbGetStocks());
-        setActionOfShown(QStringLiteral("frmStockItems"), QStringLiteral("ReadStockItem"));
+    runCommand(m_s, QStringLiteral("ReadStockItem"), UsesProgress, [this](CommandContext&) {
+        m_s.windows.window(QStringLiteral("frmStockItems")).setCaption(QStringLiteral("Alle Waren"));
+        m_s.renderers.renderStockItems(m_s.data.dbGetStocks());
+        setActionOfShown(m_s, QStringLiteral("frmStockItems"), QStringLiteral("ReadStockItem"));
     });
 }
 
 void modGeneral::showPaymentForms()
 {
-    runCommand(QStringLiteral("ReadPaymentForm"), Plain, [](CommandContext&) {
-        renderers().renderPaymentForms(commandData().dbGetPaymentForms());
-        ListWindow& w = window(QStringLiteral("frmPaymentForms"));
+    runCommand(m_s, QStringLiteral("ReadPaymentForm"), Plain, [this](CommandContext&) {
+        m_s.renderers.renderPaymentForms(m_s.data.dbGetPaymentForms());
+        ListWindow& w = m_s.windows.window(QStringLiteral("frmPaymentForms"));
         w.setAction(QStringLiteral("ReadPaymentForm"));
         w.setCaption(QStringLiteral("Alle Zahlungsarten"));
         w.show();
@@ -368,24 +343,25 @@ void modGeneral::showPaymentForms()
 void modGeneral::showAllEmployees()
 {
     const QString caption = QStringLiteral("Alle Mitarbeiter");
-    recordView(QStringLiteral("ReadEmployee"), QStringLiteral("frmEmployees"), caption, &caption, UsesProgress,
-        [] { return commandData().dbGetEmployees(); }, [](const QStringList& r) { renderers().renderEmployees(r); });
+    recordView(m_s, QStringLiteral("ReadEmployee"), QStringLiteral("frmEmployees"), caption, &caption, UsesProgress,
+        [this] { return m_s.data.dbGetEmployees(); },
+        [this](const QStringList& r) { m_s.renderers.renderEmployees(r); });
 }
 
 void modGeneral::showFoundEmployees()
 {
     const QString caption = QStringLiteral("Gefundene Mitarbeiter");
-    recordView(QStringLiteral("ReadEmployee"), QStringLiteral("frmEmployees"), caption, &caption, UsesProgress,
-        [] { return commandData().dbGetEmployeeByID(ModGlobal::getCurrentEmployeeID()); },
-        [](const QStringList& r) { renderers().renderEmployees(r); });
+    recordView(m_s, QStringLiteral("ReadEmployee"), QStringLiteral("frmEmployees"), caption, &caption, UsesProgress,
+        [this] { return m_s.data.dbGetEmployeeByID(ModGlobal::getCurrentEmployeeID()); },
+        [this](const QStringList& r) { m_s.renderers.renderEmployees(r); });
 }
 
 void modGeneral::showEmployeeLog()
 {
-    runCommand(QStringLiteral("ReadEmployeeLog"), UsesProgress, [](CommandContext&) {
+    runCommand(m_s, QStringLiteral("ReadEmployeeLog"), UsesProgress, [this](CommandContext&) {
         // Read first: the log is a dialog, which a failed read does not open.
-        const QStringList log = commandData().dbGetEmployeeLog(ModGlobal::getCurrentEmployeeID());
-        ListWindow& w = window(QStringLiteral("frmEmployeeLog"));
+        const QStringList log = m_s.data.dbGetEmployeeLog(ModGlobal::getCurrentEmployeeID());
+        ListWindow& w = m_s.windows.window(QStringLiteral("frmEmployeeLog"));
         w.setAction(QStringLiteral("ReadEmployeeLog"));
         if (ModGlobal::getCurrentEmployeeID() == 0) {
             w.setSwitch(QStringLiteral("CmdDelete"), true);
@@ -393,82 +369,83 @@ void modGeneral::showEmployeeLog()
         } else {
             w.setCaption(QStringLiteral("Log für ausgewählten Mitarbeiter"));
         }
-        renderers().renderEmployeeLog(log);
+        m_s.renderers.renderEmployeeLog(log);
     });
 }
 
 void modGeneral::showAllComputers()
 {
     const QString caption = QStringLiteral("Alle Computer");
-    recordView(QStringLiteral("ReadComputer"), QStringLiteral("frmComputers"), caption, &caption, UsesProgress,
-        [] { return commandData().dbGetComputers(); }, [](const QStringList& r) { renderers().renderComputers(r); });
+    recordView(m_s, QStringLiteral("ReadComputer"), QStringLiteral("frmComputers"), caption, &caption, UsesProgress,
+        [this] { return m_s.data.dbGetComputers(); },
+        [this](const QStringList& r) { m_s.renderers.renderComputers(r); });
 }
 
 void modGeneral::showFoundComputers()
 {
     const QString caption = QStringLiteral("Gefundene Computer");
-    recordView(QStringLiteral("ReadComputer"), QStringLiteral("frmComputers"), caption, &caption, UsesProgress,
-        [] { return commandData().dbGetComputerByID(ModGlobal::getCurrentComputerID().toInt()); },
-        [](const QStringList& r) { renderers().renderComputers(r); });
+    recordView(m_s, QStringLiteral("ReadComputer"), QStringLiteral("frmComputers"), caption, &caption, UsesProgress,
+        [this] { return m_s.data.dbGetComputerByID(ModGlobal::getCurrentComputerID().toInt()); },
+        [this](const QStringList& r) { m_s.renderers.renderComputers(r); });
 }
 
 void modGeneral::showApplications()
 {
-    recordView(QStringLiteral("ReadApplication"), QStringLiteral("frmApplications"),
+    recordView(m_s, QStringLiteral("ReadApplication"), QStringLiteral("frmApplications"),
         QStringLiteral("Alle Applikationen für ausgewählten Computer"), nullptr, UsesProgress,
-        [] { return commandData().dbGetApplications(ModGlobal::getCurrentComputerID().toInt()); },
-        [](const QStringList& r) { renderers().renderApplications(r); });
+        [this] { return m_s.data.dbGetApplications(ModGlobal::getCurrentComputerID().toInt()); },
+        [this](const QStringList& r) { m_s.renderers.renderApplications(r); });
 }
 
 void modGeneral::showPhoneNumbers()
 {
     const QString context = QStringLiteral("Alle Vorwahlen");
-    recordView(QStringLiteral("ReadPhoneNumber"), QStringLiteral("frmPhoneNumbers"), QStringLiteral("Vorwahlen"),
-        &context, UsesProgress, [] { return commandData().dbGetPhoneNumbers(); },
-        [](const QStringList& r) { renderers().renderPhoneNumbers(r); });
+    recordView(m_s, QStringLiteral("ReadPhoneNumber"), QStringLiteral("frmPhoneNumbers"), QStringLiteral("Vorwahlen"),
+        &context, UsesProgress, [this] { return m_s.data.dbGetPhoneNumbers(); },
+        [this](const QStringList& r) { m_s.renderers.renderPhoneNumbers(r); });
 }
 
 void modGeneral::showScreenSaverSites()
 {
     const QString caption = QStringLiteral("Alle Screensaver Seiten");
-    recordView(QStringLiteral("ReadScreenSaverSite"), QStringLiteral("frmScreenSaver"), caption, &caption,
-        UsesProgress, [] { return commandData().dbGetScreenSaverSites(); },
-        [](const QStringList& r) { renderers().renderScreenSaverSites(r); });
+    recordView(m_s, QStringLiteral("ReadScreenSaverSite"), QStringLiteral("frmScreenSaver"), caption, &caption,
+        UsesProgress, [this] { return m_s.data.dbGetScreenSaverSites(); },
+        [this](const QStringList& r) { m_s.renderers.renderScreenSaverSites(r); });
 }
 
 void modGeneral::showOpenOrders()
 {
-    runCommand(QStringLiteral("ReadOrder"), UsesProgress, [](CommandContext& c) {
-        window(QStringLiteral("frmOrders")).setCaption(QStringLiteral("Alle offenen Bestellungen"));
+    runCommand(m_s, QStringLiteral("ReadOrder"), UsesProgress, [this](CommandContext& c) {
+        m_s.windows.window(QStringLiteral("frmOrders")).setCaption(QStringLiteral("Alle offenen Bestellungen"));
         modDataAccess::createRecordset(c.rs);
-        commandData().dbGetOpenOrders(c.rs, endsCommand);
-        renderers().renderOrders(c.rs);
-        setActionOfShown(QStringLiteral("frmOrders"), QStringLiteral("ViewOpenOrders"));
+        m_s.data.dbGetOpenOrders(c.rs, endsCommand);
+        m_s.renderers.renderOrders(c.rs);
+        setActionOfShown(m_s, QStringLiteral("frmOrders"), QStringLiteral("ViewOpenOrders"));
     });
 }
 
 void modGeneral::showAllOrders()
 {
-    runCommand(QStringLiteral("ReadOrder"), UsesProgress, [](CommandContext& c) {
+    runCommand(m_s, QStringLiteral("ReadOrder"), UsesProgress, [this](CommandContext& c) {
         modDataAccess::createRecordset(c.rs);
-        ListWindow& w = window(QStringLiteral("frmOrders"));
+        ListWindow& w = m_s.windows.window(QStringLiteral("frmOrders"));
         w.setCaption(QStringLiteral("Alle Bestellungen"));
         w.setSwitch(QStringLiteral("cmdPrintInvoice"), true);
-        commandData().dbGetAllOrders(c.rs, endsCommand);
-        renderers().renderOrders(c.rs);
-        setActionOfShown(QStringLiteral("frmOrders"), QStringLiteral("ViewAllOrders"));
+        m_s.data.dbGetAllOrders(c.rs, endsCommand);
+        m_s.renderers.renderOrders(c.rs);
+        setActionOfShown(m_s, QStringLiteral("frmOrders"), QStringLiteral("ViewAllOrders"));
     });
 }
 
 void modGeneral::showNotPayedOrders()
 {
-    runCommand(QStringLiteral("ReadOrder"), UsesProgress, [](CommandContext& c) {
+    runCommand(m_s, QStringLiteral("ReadOrder"), UsesProgress, [this](CommandContext& c) {
         modDataAccess::createRecordset(c.rs);
-        ListWindow& w = window(QStringLiteral("frmOrders"));
+        ListWindow& w = m_s.windows.window(QStringLiteral("frmOrders"));
         w.setCaption(QStringLiteral("Nicht bezahlte Bestellungen"));
         w.setAction(QStringLiteral("ViewNotPayedOrders"));
-        commandData().dbGetNotPayedOrders(c.rs, ModGlobal::getCurrentUserID(), endsCommand);
-        renderers().renderOrders(c.rs);
+        m_s.data.dbGetNotPayedOrders(c.rs, ModGlobal::getCurrentUserID(), endsCommand);
+        m_s.renderers.renderOrders(c.rs);
     });
 }
 
@@ -476,19 +453,17 @@ void modGeneral::showOrderDetail(int order, const QString& userName, const QStri
     const QString& orderListMode)
 {
     QString mode = orderListMode;
-    if (mode.isEmpty() && g_services)
-        if (ListWindow* orders = g_services->windows.find(QStringLiteral("frmOrders")))
+    if (mode.isEmpty())
+        if (ListWindow* orders = m_s.windows.find(QStringLiteral("frmOrders")))
             mode = orders->getAction();
-    runCommand(QStringLiteral("ReadOrder"), Plain, [&](CommandContext&) {
+    runCommand(m_s, QStringLiteral("ReadOrder"), Plain, [&](CommandContext&) {
         // Browsing all orders or the unpaid ones must not take an order into or out of the open queue.
         const bool browsing =
             mode == QLatin1String("ViewAllOrders") || mode == QLatin1String("ViewNotPayedOrders");
-        OrderOpenings once;
-        const QStringList lines = browsing ? commandData().dbViewOrderDetailByOrderID(order)
-                                           : commandData().dbGetOrderDetailByOrderID(
-                                                 order, g_services ? g_services->orderOpenings : once);
-        renderers().renderOrderDetail(lines, userName, computerName);
-        ListWindow& w = window(QStringLiteral("frmOrderDetail"));
+        const QStringList lines = browsing ? m_s.data.dbViewOrderDetailByOrderID(order)
+                                           : m_s.data.dbGetOrderDetailByOrderID(order, m_s.orderOpenings);
+        m_s.renderers.renderOrderDetail(lines, userName, computerName);
+        ListWindow& w = m_s.windows.window(QStringLiteral("frmOrderDetail"));
         w.setRecord(order);
         w.setAction(QStringLiteral("ReadOrder"));
         w.show();
@@ -497,41 +472,38 @@ void modGeneral::showOrderDetail(int order, const QString& userName, const QStri
 
 void modGeneral::showProgressiveRate()
 {
-    runCommand(QStringLiteral("SetRate"), Plain,
-        [](CommandContext&) { renderers().renderProgressiveRate(commandData().dbGetProgressiveRate()); });
+    runCommand(m_s, QStringLiteral("SetRate"), Plain,
+        [this](CommandContext&) { m_s.renderers.renderProgressiveRate(m_s.data.dbGetProgressiveRate()); });
 }
 
 void modGeneral::showSpecialOffers()
 {
-    runCommand(QStringLiteral("ShowSpecialOffer"), Plain,
-        [](CommandContext&) { renderers().fillSpecialOffer(commandData().dbGetSpecialOffer()); });
+    runCommand(m_s, QStringLiteral("ShowSpecialOffer"), Plain,
+        [this](CommandContext&) { m_s.renderers.fillSpecialOffer(m_s.data.dbGetSpecialOffer()); });
 }
 
 void modGeneral::showClientConfiguration()
 {
-    runCommand(QStringLiteral("ShowClientConfig"), Plain,
-        [](CommandContext&) { renderers().fillClientConfig(commandData().dbGetClientConfig()); });
+    runCommand(m_s, QStringLiteral("ShowClientConfig"), Plain,
+        [this](CommandContext&) { m_s.renderers.fillClientConfig(m_s.data.dbGetClientConfig()); });
 }
 
 void modGeneral::showReportingPackages()
 {
-    runCommand(QStringLiteral("LoadReportingPackage"), Plain,
-        [](CommandContext&) { renderers().fillReportingPackages(commandData().dbGetReportingPackages()); });
+    runCommand(m_s, QStringLiteral("LoadReportingPackage"), Plain,
+        [this](CommandContext&) { m_s.renderers.fillReportingPackages(m_s.data.dbGetReportingPackages()); });
 }
 
 void modGeneral::showAppConfig()
 {
-    CommandServices* s = g_services;
-    if (!s)
-        return;
     try {
         // Asks no engine: the settings dialog is for levels 0 and 2.
         if (effectiveSecurityLevel(ModGlobal::getLoggedInSecurityLevel()) >= 3)
             refuse();
-        if (s->renderers.fillAppConfig() == FillOutcome::Filled && s->showDialog)
-            s->showDialog(QStringLiteral("frmAppConfig"));
+        if (m_s.renderers.fillAppConfig() == FillOutcome::Filled && m_s.showDialog)
+            m_s.showDialog(QStringLiteral("frmAppConfig"));
     } catch (const std::exception& error) {
-        s->prompter.tell(modDataAccess::shownText(error), generalTitle, Icon::Critical);
+        m_s.prompter.tell(modDataAccess::shownText(error), generalTitle, Icon::Critical);
     }
 }
 

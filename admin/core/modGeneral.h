@@ -17,7 +17,7 @@ class ListWindows;
 class ProgressWindow;
 class Renderers;
 
-// What the commands open and ask through; the program installs it once, tests install their own.
+// What the commands open and ask through; the counter owns it, tests their own.
 struct CommandServices {
     Prompter& prompter;
     // The counter's data access, whose failures go to the same prompter.
@@ -35,9 +35,14 @@ struct CommandServices {
 
 // The command layer: one procedure per user command. Each asks the permission first, then reads through
 // modDataAccess and hands the result to its renderer or filler. A command never fails to its caller: every
-// error ends in a critical message box.
+// error ends in a critical message box. The counter owns one over its services and hands it to the windows,
+// lists and menus that show these views.
 class modGeneral {
 public:
+    explicit modGeneral(CommandServices& services) : m_s(services) {}
+
+    CommandServices& services() const { return m_s; }
+
     static constexpr int ERR_ACTION_DENIED = 30;
     static QString actionDeniedText()
     {
@@ -52,51 +57,51 @@ public:
     // The same with a permission object made on the engine server for this one question.
     static void requireAction(const QString& action);
 
-    static void setServices(CommandServices* services);
-    static CommandServices* services();
-
-    static void showIpCallLog();
-    static void showComputerLog();
+    void showIpCallLog();
+    void showComputerLog();
     // mode: "ReadAccount" from the menu, "AssignAccount" when a free account is picked for the current user.
-    static void showFreeAccounts(const QString& mode);
-    static void showAllAccounts();
-    static void showExpiredGuestAccounts();
-    static void showExpiredCustomerAccounts();
-    static void showCustomerAccounts();
-    static void showBalanceAccounts();
-    static void showLoggedInUsers();
-    static void showFoundAccounts();
-    static void showAllUsers();
-    static void showBalanceUsers();
-    static void showUsersWithNoAccount();
-    static void showFoundUsers();
-    static void showUserPayments();
-    static void showEmployeePayments();
-    static void showLastAccountPayments();
-    static void showLastOrderPayments();
-    static void showStockItems();
-    static void showPaymentForms();
-    static void showAllEmployees();
-    static void showFoundEmployees();
-    static void showEmployeeLog();
-    static void showAllComputers();
-    static void showFoundComputers();
-    static void showApplications();
-    static void showPhoneNumbers();
-    static void showScreenSaverSites();
-    static void showOpenOrders();
-    static void showAllOrders();
-    static void showNotPayedOrders();
+    void showFreeAccounts(const QString& mode);
+    void showAllAccounts();
+    void showExpiredGuestAccounts();
+    void showExpiredCustomerAccounts();
+    void showCustomerAccounts();
+    void showBalanceAccounts();
+    void showLoggedInUsers();
+    void showFoundAccounts();
+    void showAllUsers();
+    void showBalanceUsers();
+    void showUsersWithNoAccount();
+    void showFoundUsers();
+    void showUserPayments();
+    void showEmployeePayments();
+    void showLastAccountPayments();
+    void showLastOrderPayments();
+    void showStockItems();
+    void showPaymentForms();
+    void showAllEmployees();
+    void showFoundEmployees();
+    void showEmployeeLog();
+    void showAllComputers();
+    void showFoundComputers();
+    void showApplications();
+    void showPhoneNumbers();
+    void showScreenSaverSites();
+    void showOpenOrders();
+    void showAllOrders();
+    void showNotPayedOrders();
     // The lines of `order`, which the window keeps as its own. orderListMode: the order list's mode
     // ("ViewOpenOrders", "ViewAllOrders", "ViewNotPayedOrders"); empty takes the mode of the open order list. The
     // two browsing views read the lines without taking the order.
-    static void showOrderDetail(int order, const QString& userName, const QString& computerName,
+    void showOrderDetail(int order, const QString& userName, const QString& computerName,
                                 const QString& orderListMode = {});
-    static void showProgressiveRate();
-    static void showSpecialOffers();
-    static void showClientConfiguration();
-    static void showReportingPackages();
-    static void showAppConfig();
+    void showProgressiveRate();
+    void showSpecialOffers();
+    void showClientConfiguration();
+    void showReportingPackages();
+    void showAppConfig();
+
+private:
+    CommandServices& m_s;
 };
 
 } // namespace cafe::admin

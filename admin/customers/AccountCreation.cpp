@@ -21,9 +21,11 @@ const QString customerEditor = QStringLiteral("frmNewUser");
 
 } // namespace
 
-AccountCreation::AccountCreation(Services services, modOperations& operations, QObject* parent)
+AccountCreation::AccountCreation(
+    Services services, modOperations& operations, modGeneral& general, QObject* parent)
     : DialogPresenter(QStringLiteral("frmAccountCreation"), QStringLiteral("Account anlegen"), services, parent),
-      m_operations(operations)
+      m_operations(operations),
+      m_general(general)
 {
     setField(QStringLiteral("lblMessage"),
         QStringLiteral("Der User wurde angelegt. Wählen Sie eine Option um diesen User ein Account zuzuweisen."));
@@ -120,7 +122,7 @@ void AccountCreation::assignAccount()
         return;
     }
     closeBoth();
-    modGeneral::showFreeAccounts(QStringLiteral("AssignAccount"));
+    m_general.showFreeAccounts(QStringLiteral("AssignAccount"));
 }
 
 } // namespace cafe::admin

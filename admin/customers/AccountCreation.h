@@ -4,6 +4,7 @@
 
 namespace cafe::admin {
 
+class modGeneral;
 class modOperations;
 
 // frmAccountCreation "Account anlegen": after a new customer was stored, the account it gets (named after it,
@@ -11,7 +12,7 @@ class modOperations;
 class AccountCreation final : public DialogPresenter {
     Q_OBJECT
 public:
-    AccountCreation(Services services, modOperations& operations, QObject* parent = nullptr);
+    AccountCreation(Services services, modOperations& operations, modGeneral& general, QObject* parent = nullptr);
 
     static QString hintText();
 
@@ -33,6 +34,7 @@ private:
     void assignAccount();
 
     modOperations& m_operations;
+    modGeneral& m_general;
 };
 
 } // namespace cafe::admin

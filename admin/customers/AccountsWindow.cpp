@@ -23,8 +23,9 @@ constexpr int userNameColumn = 3;
 
 } // namespace
 
-AccountsWindow::AccountsWindow(ListWindow& window, Prompter& prompter, StatusPanel& status, modOperations& operations)
-    : ListBehaviour(window, prompter, status, {}), m_operations(operations)
+AccountsWindow::AccountsWindow(
+    ListWindow& window, Prompter& prompter, StatusPanel& status, modOperations& operations, modGeneral& general)
+    : ListBehaviour(window, prompter, status, {}), m_operations(operations), m_general(general)
 {
     m_commands.takeId = &ModGlobal::setCurrentAccountID;
     m_commands.edit = [this] { m_operations.editCurrentAccount(); };
@@ -55,7 +56,7 @@ void AccountsWindow::refreshData()
 void AccountsWindow::showView()
 {
     const QString view = m_window.getContext();
-    using Show = void (*)();
+    using Show = void (modGeneral::*)();
     static const QList<QPair<QString, Show>> views{{QStringLiteral("Alle Accounts"), &modGeneral::showAllAccounts},
         {QStringLiteral("Gefundene Accounts"), &modGeneral::showFoundAccounts},
         {QStringLiteral("Eingeloggte User"), &modGeneral::showLoggedInUsers},
@@ -65,12 +66,12 @@ void AccountsWindow::showView()
         {QStringLiteral("Alle auszugleichenden Accounts bei nächstem KolmBalance Start"),
             &modGeneral::showBalanceAccounts}};
     if (view == QLatin1String("Freie Accounts")) {
-        modGeneral::showFreeAccounts(m_window.getAction());
+        m_general.showFreeAccounts(m_window.getAction());
         return;
     }
     for (const auto& [text, show] : views)
         if (view == text) {
-            show();
+            (m_general.*show)();
             return;
         }
 }
@@ -106,8 +107,7 @@ void AccountsWindow::cmdOK_Click()
     if (m_window.getAction() == QLatin1String("AssignAccount"))
         m_operations.assignCurrentAccount();
     m_window.setAction(QString());
-    if (CommandServices* services = modGeneral::services())
-        services->windows.unload(formNameText()); // last: this object goes with the window
+    m_general.services().windows.unload(formNameText()); // last: this object goes with the window
 }
 
 void AccountsWindow::mnuAddNew_Click()

@@ -4,6 +4,7 @@
 
 namespace cafe::admin {
 
+class modGeneral;
 class modOperations;
 
 // frmAccounts: the accounts list's editing, new account, OK in the mode "AssignAccount", and its batches (log
@@ -11,7 +12,8 @@ class modOperations;
 class AccountsWindow final : public ListBehaviour {
     Q_OBJECT
 public:
-    AccountsWindow(ListWindow& window, Prompter& prompter, StatusPanel& status, modOperations& operations);
+    AccountsWindow(ListWindow& window, Prompter& prompter, StatusPanel& status, modOperations& operations,
+        modGeneral& general);
 
     static QString formNameText() { return QStringLiteral("frmAccounts"); }
     static QString notInThisContextText();
@@ -36,6 +38,7 @@ private:
     void showView();
 
     modOperations& m_operations;
+    modGeneral& m_general;
 };
 
 } // namespace cafe::admin

@@ -45,8 +45,9 @@ bool readOrTell(modDataAccess& data, const QString& whatFailed, Body&& body)
 } // namespace
 
 UsersWindow::UsersWindow(ListWindow& window, Prompter& prompter, StatusPanel& status, modOperations& operations,
-    modDataAccess& data, ReportOperations* reports)
-    : ListBehaviour(window, prompter, status, {}), m_operations(operations), m_data(data), m_reports(reports)
+    modGeneral& general, modDataAccess& data, ReportOperations* reports)
+    : ListBehaviour(window, prompter, status, {}), m_operations(operations), m_general(general), m_data(data),
+      m_reports(reports)
 {
     m_commands.hint = hintText();
     m_commands.takeId = &ModGlobal::setCurrentUserID;
@@ -77,15 +78,15 @@ QString UsersWindow::hasAccountText()
 void UsersWindow::refreshData()
 {
     const QString view = m_window.getContext();
-    readInPlace(m_window, [&view] {
+    readInPlace(m_window, [this, &view] {
         if (view == QLatin1String("Alle Users"))
-            modGeneral::showAllUsers();
+            m_general.showAllUsers();
         else if (view == QLatin1String("Gefundene User"))
-            modGeneral::showFoundUsers();
+            m_general.showFoundUsers();
         else if (view == QLatin1String("Users ohne Account"))
-            modGeneral::showUsersWithNoAccount();
+            m_general.showUsersWithNoAccount();
         else if (view == QLatin1String("Alle auszugleichenden Accounts bei nächstem KolmBalance Start"))
-            modGeneral::showBalanceUsers();
+            m_general.showBalanceUsers();
     });
 }
 
@@ -111,12 +112,12 @@ void UsersWindow::ReportUsage()
 
 void UsersWindow::viewNotPayedOrders()
 {
-    onSelectedRow(&modGeneral::showNotPayedOrders, noEntrySelectedText());
+    onSelectedRow([this] { m_general.showNotPayedOrders(); }, noEntrySelectedText());
 }
 
 void UsersWindow::viewPayments()
 {
-    onSelectedRow(&modGeneral::showUserPayments, severalEntriesSelectedText());
+    onSelectedRow([this] { m_general.showUserPayments(); }, severalEntriesSelectedText());
 }
 
 void UsersWindow::PrintUserInformation()
@@ -188,14 +189,12 @@ void UsersWindow::AssignAccount()
         m_prompter.tell(hasAccountText(), QStringLiteral("Zorvane"), Icon::Exclamation);
         return;
     }
-    modGeneral::showFreeAccounts(QStringLiteral("AssignAccount"));
-    ListWindows* windows = modGeneral::services() ? &modGeneral::services()->windows : nullptr;
-    if (!windows)
-        return;
-    if (ListWindow* accounts = windows->find(QStringLiteral("frmAccounts")))
+    m_general.showFreeAccounts(QStringLiteral("AssignAccount"));
+    ListWindows& windows = m_general.services().windows;
+    if (ListWindow* accounts = windows.find(QStringLiteral("frmAccounts")))
         accounts->setSwitch(QStringLiteral("mnuAddNew"), false);
     // Last: this unloads the window and with it this object.
-    windows->unload(formNameText());
+    windows.unload(formNameText());
 }
 
 void UsersWindow::deleteAccount()

@@ -6,6 +6,7 @@ namespace cafe::admin {
 
 class ReportOperations;
 class modDataAccess;
+class modGeneral;
 class modOperations;
 
 // frmUsers: the customers list's actions on one customer, on his account, on the payments and reports, and
@@ -15,7 +16,7 @@ class UsersWindow final : public ListBehaviour {
 public:
     // `reports` prints the customer reports; none prints nothing.
     UsersWindow(ListWindow& window, Prompter& prompter, StatusPanel& status, modOperations& operations,
-        modDataAccess& data, ReportOperations* reports);
+        modGeneral& general, modDataAccess& data, ReportOperations* reports);
 
     static QString formNameText() { return QStringLiteral("frmUsers"); }
     static QString hintText();
@@ -60,6 +61,7 @@ private:
     QVariantList collectCustomers(const QString& waitText, QList<int>* rows = nullptr);
 
     modOperations& m_operations;
+    modGeneral& m_general;
     modDataAccess& m_data;
     ReportOperations* m_reports;
 };

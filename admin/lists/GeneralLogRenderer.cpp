@@ -123,11 +123,10 @@ void renderGeneralLog(ResultTable& log, const QString& view, RenderServices& ser
     window->show();
 }
 
-void showIpCallReport()
+void showIpCallReport(modGeneral& general)
 {
-    CommandServices* services = modGeneral::services();
-    if (services && services->showDialog)
-        services->showDialog(QStringLiteral("frmIpCallReport"));
+    if (const auto& showDialog = general.services().showDialog)
+        showDialog(QStringLiteral("frmIpCallReport"));
 }
 
 } // namespace cafe::admin

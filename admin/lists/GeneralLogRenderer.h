@@ -7,6 +7,8 @@
 
 namespace cafe::admin {
 
+class modGeneral;
+
 // The log window's two views.
 inline QString callLogView() { return QStringLiteral("AnrufProtokoll"); }
 inline QString computerLogView() { return QStringLiteral("ComputerProtokoll"); }
@@ -15,7 +17,7 @@ inline QString computerLogView() { return QStringLiteral("ComputerProtokoll"); }
 // the view; empties the recordset. An empty log closes the window.
 void renderGeneralLog(ResultTable& log, const QString& view, RenderServices& services);
 
-// The call report: shows frmIpCallReport modally through the command layer's services; asks no permission.
-void showIpCallReport();
+// The call report: shows frmIpCallReport modally through the read commands' dialog shower; asks no permission.
+void showIpCallReport(modGeneral& general);
 
 } // namespace cafe::admin

@@ -27,10 +27,11 @@ const QString allView = QStringLiteral("ViewAllOrders");
 } // namespace
 
 OrdersWindow::OrdersWindow(ListWindow& window, Prompter& prompter, StatusPanel& status, ListWindows& windows,
-    modOperations& operations, modDataAccess& data, Hooks hooks)
+    modOperations& operations, modGeneral& general, modDataAccess& data, Hooks hooks)
     : ListBehaviour(window, prompter, status, ListCommands{{}, &ModGlobal::setCurrentOrderID, {}, {}, {}, {}}),
       m_windows(windows),
       m_operations(operations),
+      m_general(general),
       m_data(data),
       m_hooks(std::move(hooks))
 {
@@ -103,7 +104,7 @@ void OrdersWindow::cmdEdit_Click()
     const int row = taken->row;
     ModGlobal::setCurrentUserID(plainWholeNumber(list.cell(row, 1).text).value_or(0));
     const QString view = m_window.getAction();
-    modGeneral::showOrderDetail(taken->order, list.cell(row, 2).text + QLatin1Char(' ') + list.cell(row, 3).text,
+    m_general.showOrderDetail(taken->order, list.cell(row, 2).text + QLatin1Char(' ') + list.cell(row, 3).text,
         list.cell(row, 4).text, view);
     ListWindow* detail = m_windows.find(OrderDetail::formName());
     if (!detail || !detail->isShown())
@@ -201,12 +202,12 @@ void OrdersWindow::readAgain()
     m_window.setEnabled(true);
     const QString view = m_window.getAction();
     if (view == openView) {
-        modGeneral::showOpenOrders();
+        m_general.showOpenOrders();
     } else if (view == notPaidView) {
         ModGlobal::setCurrentUserID(m_viewCustomer);
-        modGeneral::showNotPayedOrders();
+        m_general.showNotPayedOrders();
     } else if (view == allView) {
-        modGeneral::showAllOrders();
+        m_general.showAllOrders();
     }
 }
 

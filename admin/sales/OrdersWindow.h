@@ -8,6 +8,7 @@ namespace cafe::admin {
 
 class ReportOperations;
 class modDataAccess;
+class modGeneral;
 class modOperations;
 
 class ListWindows;
@@ -29,7 +30,7 @@ public:
     };
 
     OrdersWindow(ListWindow& window, Prompter& prompter, StatusPanel& status, ListWindows& windows,
-        modOperations& operations, modDataAccess& data, Hooks hooks);
+        modOperations& operations, modGeneral& general, modDataAccess& data, Hooks hooks);
     ~OrdersWindow() override;
 
     static QString formName() { return QStringLiteral("frmOrders"); }
@@ -62,6 +63,7 @@ private:
 
     ListWindows& m_windows;
     modOperations& m_operations;
+    modGeneral& m_general;
     modDataAccess& m_data;
     Hooks m_hooks;
     // The customer whose unpaid orders were read (0: all).

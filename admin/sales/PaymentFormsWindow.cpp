@@ -7,8 +7,8 @@
 namespace cafe::admin {
 
 PaymentFormsWindow::PaymentFormsWindow(
-    ListWindow& window, Prompter& prompter, StatusPanel& status, modOperations& operations)
-    : ListBehaviour(window, prompter, status, commands(operations))
+    ListWindow& window, Prompter& prompter, StatusPanel& status, modOperations& operations, modGeneral& general)
+    : ListBehaviour(window, prompter, status, commands(operations, general))
 {
 }
 
@@ -18,7 +18,7 @@ QString PaymentFormsWindow::hintText()
         "Sie sehen jetzt alle Zahlungsarten für Ihr Cafe. Eine Zahlungsform wird für jede Buchung gebraucht.");
 }
 
-ListCommands PaymentFormsWindow::commands(modOperations& operations)
+ListCommands PaymentFormsWindow::commands(modOperations& operations, modGeneral& general)
 {
     ListCommands c;
     c.hint = hintText();
@@ -27,7 +27,7 @@ ListCommands PaymentFormsWindow::commands(modOperations& operations)
     c.edit = [&operations] { operations.editCurrentPaymentForm(); };
     c.remove = [&operations] { operations.deleteCurrentPaymentForm(); };
     c.removeSet = [&operations](const QVariantList& ids) { return operations.deletePaymentForms(ids); };
-    c.refresh = &modGeneral::showPaymentForms;
+    c.refresh = [&general] { general.showPaymentForms(); };
     c.refreshAfterAdd = true;
     c.refreshAfterDelete = false;
     c.toolbar = QStringLiteral("PaymentFormToolbar");

@@ -4,6 +4,7 @@
 
 namespace cafe::admin {
 
+class modGeneral;
 class modOperations;
 
 // frmPaymentForms "Alle Zahlungsarten" on the shared list behaviour. A new payment form reads the list again; a
@@ -11,10 +12,11 @@ class modOperations;
 class PaymentFormsWindow final : public ListBehaviour {
     Q_OBJECT
 public:
-    PaymentFormsWindow(ListWindow& window, Prompter& prompter, StatusPanel& status, modOperations& operations);
+    PaymentFormsWindow(
+        ListWindow& window, Prompter& prompter, StatusPanel& status, modOperations& operations, modGeneral& general);
 
     static QString hintText();
-    static ListCommands commands(modOperations& operations);
+    static ListCommands commands(modOperations& operations, modGeneral& general);
 
     static PaymentFormsWindow* of(ListWindow* window)
     {

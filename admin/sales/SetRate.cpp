@@ -25,9 +25,11 @@ QString rateText(double value)
 
 } // namespace
 
-SetRate::SetRate(Services services, modDataAccess& data, Clock& clock, std::function<void()> endProgram, QObject* parent)
+SetRate::SetRate(Services services, modDataAccess& data, modGeneral& general, Clock& clock,
+    std::function<void()> endProgram, QObject* parent)
     : DialogPresenter(QStringLiteral("frmSetRate"), QStringLiteral("Stundensätze"), services, parent),
       m_data(data),
+      m_general(general),
       m_clock(clock),
       m_endProgram(std::move(endProgram))
 {
@@ -82,7 +84,7 @@ void SetRate::onChange(const QString& control)
 
 void SetRate::cmdProgressiveRate_Click()
 {
-    modGeneral::showProgressiveRate();
+    m_general.showProgressiveRate();
 }
 
 void SetRate::cmdOK_Click()

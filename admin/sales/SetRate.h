@@ -11,6 +11,7 @@ class Clock;
 namespace cafe::admin {
 
 class modDataAccess;
+class modGeneral;
 
 // frmSetRate "Stundensätze": the cafe's rates per hour (stored per minute), the wait before a recalculation,
 // the guest accounts' minimum and the rate mode. A confirmed save closes the employee's work time and ends the
@@ -18,7 +19,9 @@ class modDataAccess;
 class SetRate final : public DialogPresenter {
     Q_OBJECT
 public:
-    SetRate(Services services, modDataAccess& data, Clock& clock, std::function<void()> endProgram, QObject* parent = nullptr);
+    // `general` shows the price steps.
+    SetRate(Services services, modDataAccess& data, modGeneral& general, Clock& clock, std::function<void()> endProgram,
+        QObject* parent = nullptr);
 
     static QString hintText();
     static QString restartQuestionText();
@@ -39,6 +42,7 @@ private:
     void Form_Load();
 
     modDataAccess& m_data;
+    modGeneral& m_general;
     Clock& m_clock;
     std::function<void()> m_endProgram;
     bool m_read = false;

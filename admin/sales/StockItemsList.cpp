@@ -12,7 +12,7 @@ QString StockItemsList::hintText()
         "Sie sehen nun Ihr Warenlager. Doppelklicken Sie einen Eintrag um eine neue Lieferung einzutragen.");
 }
 
-ListCommands StockItemsList::commands(modOperations& operations)
+ListCommands StockItemsList::commands(modOperations& operations, modGeneral& general)
 {
     ListCommands c;
     c.hint = hintText();
@@ -21,7 +21,7 @@ ListCommands StockItemsList::commands(modOperations& operations)
     c.edit = [&operations] { operations.editCurrentStockItem(); };
     c.remove = [&operations] { operations.deleteCurrentStockItem(); };
     c.removeSet = [&operations](const QVariantList& ids) { return operations.deleteStockItems(ids); };
-    c.refresh = &modGeneral::showStockItems;
+    c.refresh = [&general] { general.showStockItems(); };
     c.refreshAfterAdd = true;
     c.refreshAfterDelete = false;
     c.toolbar = QStringLiteral("StockToolbar");

@@ -4,6 +4,7 @@
 
 namespace cafe::admin {
 
+class modGeneral;
 class modOperations;
 
 // frmStockItems "Alle Waren": what its list buttons run. A new item reads the list again; a deletion or an
@@ -11,7 +12,7 @@ class modOperations;
 class StockItemsList {
 public:
     static QString hintText();
-    static ListCommands commands(modOperations& operations);
+    static ListCommands commands(modOperations& operations, modGeneral& general);
 };
 
 } // namespace cafe::admin

@@ -11,8 +11,10 @@
 
 namespace cafe::admin {
 
-EmployeesWindow::EmployeesWindow(ListWindow& window, Prompter& prompter, StatusPanel& status, modOperations& operations)
-    : ListBehaviour(window, prompter, status, commands(window, prompter, operations)), m_operations(operations)
+EmployeesWindow::EmployeesWindow(
+    ListWindow& window, Prompter& prompter, StatusPanel& status, modOperations& operations, modGeneral& general)
+    : ListBehaviour(window, prompter, status, commands(window, prompter, operations, general)),
+      m_operations(operations), m_general(general)
 {
 }
 
@@ -32,7 +34,8 @@ QString EmployeesWindow::ownRowText()
     return ownEmployeeRowText();
 }
 
-ListCommands EmployeesWindow::commands(ListWindow& window, Prompter& prompter, modOperations& operations)
+ListCommands EmployeesWindow::commands(
+    ListWindow& window, Prompter& prompter, modOperations& operations, modGeneral& general)
 {
     ListCommands c;
     c.hint = hintText();
@@ -41,13 +44,13 @@ ListCommands EmployeesWindow::commands(ListWindow& window, Prompter& prompter, m
     c.edit = [&operations] { operations.editCurrentEmployee(); };
     c.remove = [&operations] { operations.deleteCurrentEmployee(); };
     c.removeSet = [&operations](const QVariantList& ids) { return operations.deleteEmployees(ids); };
-    c.refresh = [w = QPointer<ListWindow>(&window)] {
+    c.refresh = [w = QPointer<ListWindow>(&window), &general] {
         if (!w)
             return;
         if (w->getContext() == QLatin1String("Alle Mitarbeiter"))
-            modGeneral::showAllEmployees();
+            general.showAllEmployees();
         else if (w->getContext() == QLatin1String("Gefundene Mitarbeiter"))
-            modGeneral::showFoundEmployees();
+            general.showFoundEmployees();
     };
     c.refreshAfterAdd = true;
     c.mayRemove = [&prompter](int id) {
@@ -65,12 +68,12 @@ ListCommands EmployeesWindow::commands(ListWindow& window, Prompter& prompter, m
 
 void EmployeesWindow::mnuViewLog_Click()
 {
-    onSelectedRow(&modGeneral::showEmployeeLog);
+    onSelectedRow([this] { m_general.showEmployeeLog(); });
 }
 
 void EmployeesWindow::mnuProcessedPayments_Click()
 {
-    onSelectedRow(&modGeneral::showEmployeePayments);
+    onSelectedRow([this] { m_general.showEmployeePayments(); });
 }
 
 void EmployeesWindow::mnuReportTurnovers_Click()

@@ -4,6 +4,7 @@
 
 namespace cafe::admin {
 
+class modGeneral;
 class modOperations;
 
 // frmEmployees beyond the shared list buttons: the Ansicht entries for the selected employee (work-time log,
@@ -12,12 +13,14 @@ class modOperations;
 class EmployeesWindow final : public ListBehaviour {
     Q_OBJECT
 public:
-    EmployeesWindow(ListWindow& window, Prompter& prompter, StatusPanel& status, modOperations& operations);
+    EmployeesWindow(ListWindow& window, Prompter& prompter, StatusPanel& status, modOperations& operations,
+        modGeneral& general);
     ~EmployeesWindow() override;
 
     static QString hintText();
     static QString ownRowText();
-    static ListCommands commands(ListWindow& window, Prompter& prompter, modOperations& operations);
+    static ListCommands commands(
+        ListWindow& window, Prompter& prompter, modOperations& operations, modGeneral& general);
 
     void mnuViewLog_Click();
     void mnuProcessedPayments_Click();
@@ -25,6 +28,7 @@ public:
 
 private:
     modOperations& m_operations;
+    modGeneral& m_general;
 };
 
 } // namespace cafe::admin

@@ -42,9 +42,10 @@ void beginProgress(ProgressWindow& progress, int rows, const std::function<void(
 
 } // namespace
 
-GeneralLogWindow::GeneralLogWindow(ListWindow& window, Services services, modOperations& operations)
+GeneralLogWindow::GeneralLogWindow(
+    ListWindow& window, Services services, modOperations& operations, modGeneral& general)
     : ListBehaviour(window, services.prompter, services.status, ListCommands{}), m_services(std::move(services)),
-      m_operations(operations)
+      m_operations(operations), m_general(general)
 {
     m_commands.menuInMenuBar = true;
 }
@@ -57,15 +58,15 @@ QString GeneralLogWindow::replaceQuestionText()
 void GeneralLogWindow::refreshData()
 {
     if (m_window.getContext() == callLogView())
-        modGeneral::showIpCallLog();
+        m_general.showIpCallLog();
     else if (m_window.getContext() == computerLogView())
-        modGeneral::showComputerLog();
+        m_general.showComputerLog();
 }
 
 void GeneralLogWindow::CreateReport()
 {
     if (m_window.getContext() == callLogView())
-        showIpCallReport();
+        showIpCallReport(m_general);
 }
 
 void GeneralLogWindow::deselectList()

@@ -11,6 +11,7 @@ class Clock;
 
 namespace cafe::admin {
 
+class modGeneral;
 class modOperations;
 
 class modDataAccess;
@@ -35,7 +36,7 @@ public:
         std::function<qint64()> elapsedMs = steadyMilliseconds;
     };
 
-    GeneralLogWindow(ListWindow& window, Services services, modOperations& operations);
+    GeneralLogWindow(ListWindow& window, Services services, modOperations& operations, modGeneral& general);
 
     static GeneralLogWindow* of(ListWindow* window)
     {
@@ -64,6 +65,7 @@ private:
 
     Services m_services;
     modOperations& m_operations;
+    modGeneral& m_general;
 };
 
 } // namespace cafe::admin

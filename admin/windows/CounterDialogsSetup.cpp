@@ -1,6 +1,5 @@
 #include "admin/windows/CounterDialogsSetup.h"
 
-#include "admin/core/modGeneral.h"
 #include "admin/lists/ListRenderers.h"
 #include "admin/windows/CounterDialogs.h"
 #include "admin/windows/CounterMain.h"
@@ -62,27 +61,25 @@ CounterDialogsSetup::CounterDialogsSetup(CounterMain& counter, CounterOperations
         });
 
     // The settings command fills the one dialog, then shows it modal; it is made anew for every opening.
-    if (modGeneral::services()) {
-        QtTicketPrinter& printer = operations.printer();
-        m_counter = &counter;
-        counter.listRenderers().appConfig = [this, &prompter, &status, &printer, main] {
-            dropAppConfig();
-            m_appConfig = new frmAppConfig(
-                AppConfig::Services{prompter, m_counter->presenter().dataAccess(), status, [&status] { return status.backColor(); },
-                    [&printer] { return printer.printers(); }, [] { return startRegionalSettings(); }},
-                main);
-            m_appConfig->presenter().fillAppConfig();
-            return FillOutcome::Filled;
-        };
-        counter.setDialogShower(QStringLiteral("frmAppConfig"), [this] {
-            if (!m_appConfig)
-                return;
-            m_appConfig->exec();
-            // Its window waits for the keys typed behind its close.
-            m_counter->closedWindows().keep(m_appConfig.data());
-            m_appConfig = nullptr;
-        });
-    }
+    QtTicketPrinter& printer = operations.printer();
+    m_counter = &counter;
+    counter.listRenderers().appConfig = [this, &prompter, &status, &printer, main] {
+        dropAppConfig();
+        m_appConfig = new frmAppConfig(
+            AppConfig::Services{prompter, m_counter->presenter().dataAccess(), status, [&status] { return status.backColor(); },
+                [&printer] { return printer.printers(); }, [] { return startRegionalSettings(); }},
+            main);
+        m_appConfig->presenter().fillAppConfig();
+        return FillOutcome::Filled;
+    };
+    counter.setDialogShower(QStringLiteral("frmAppConfig"), [this] {
+        if (!m_appConfig)
+            return;
+        m_appConfig->exec();
+        // Its window waits for the keys typed behind its close.
+        m_counter->closedWindows().keep(m_appConfig.data());
+        m_appConfig = nullptr;
+    });
 
     operations.dispatch().setHook(QStringLiteral("showCodeBuilder"), [this, main] {
         if (!m_codeBuilder) {

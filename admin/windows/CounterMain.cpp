@@ -49,7 +49,6 @@ CounterMain::CounterMain(
       m_closedWindows(clock),
       m_callWait(clock)
 {
-    modGeneral::setServices(&m_services);
     // Only while the counter sends on the keys a hidden window is given: before, they would reach its controls.
     if (auto* boxes = dynamic_cast<WidgetPrompter*>(&m_prompter))
         boxes->setKeepClosed([this](QWidget& closed) { m_closedWindows.keep(&closed); });
@@ -66,7 +65,7 @@ CounterMain::CounterMain(
             return std::nullopt;
         }
     };
-    m_main = std::make_unique<frmMain>(m_presenter, m_windows);
+    m_main = std::make_unique<frmMain>(m_presenter, m_windows, m_general);
     m_salesScreen.setParentWidget(m_main.get());
     m_main->setClosedWindows(&m_closedWindows);
     m_main->setDialogLists([this](const QString& formName) { return m_salesScreen.hasListDialog(formName); });
@@ -76,7 +75,7 @@ CounterMain::CounterMain(
 
     auto& hooks = m_presenter.hooks();
     hooks.beep = [] { QApplication::beep(); };
-    hooks.showOpenOrders = [] { modGeneral::showOpenOrders(); };
+    hooks.showOpenOrders = [this] { m_general.showOpenOrders(); };
     hooks.showUnlockDialog = [this] { showUnlockDialog(); };
     hooks.quit = [this] { Q_EMIT quitRequested(); };
     hooks.screenWidth = [] {
@@ -92,8 +91,6 @@ CounterMain::CounterMain(
 
 CounterMain::~CounterMain()
 {
-    if (modGeneral::services() == &m_services)
-        modGeneral::setServices(nullptr);
     if (auto* boxes = dynamic_cast<WidgetPrompter*>(&m_prompter))
         boxes->setKeepClosed({});
     // The list widgets go before the windows they show.

@@ -26,7 +26,7 @@ class frmProgress;
 class ReportOperations;
 
 // Everything the main window brings along: its logic and widget, the progress window, the new-order notice,
-// the list windows and the command layer's services. Made once after the login.
+// the list windows and the command layer over its services. Made once after the login.
 class CounterMain : public QObject {
     Q_OBJECT
 public:
@@ -41,6 +41,8 @@ public:
     MainWindow& presenter() { return m_presenter; }
     // What the order windows tell after a write to the orders: the open orders are counted again at once.
     std::function<void()> ordersChanged();
+    // The read commands, over the services this owns; the windows, lists and menus are handed it.
+    modGeneral& general() { return m_general; }
     // The orders this counter opened, and the hand it holds each by.
     OrderOpenings& orderOpenings() { return m_services.orderOpenings; }
     ReportOperations* reports() const { return m_reports; }
@@ -77,6 +79,7 @@ private:
     SalesScreen m_salesScreen;
     SalesRenderers m_sales;
     CommandServices m_services;
+    modGeneral m_general{m_services};
     QHash<QString, std::function<void()>> m_dialogShowers;
     std::unique_ptr<frmMain> m_main;
     std::unique_ptr<frmProgress> m_progressWindow;

@@ -98,7 +98,7 @@ private:
     OperationServices m_services;
     modOperations m_operations{m_services};
     AccountListsFollow* m_follow;
-    CommandDispatch m_dispatch{m_operations};
+    CommandDispatch m_dispatch{m_operations, m_counter.general()};
     MainMenus m_menus;
 };
 

@@ -21,8 +21,10 @@ ListSetup users(CounterMain& counter, modOperations& operations)
     using W = UsersWindow;
     ListSetup setup;
     setup.formName = W::formNameText();
-    setup.make = [&operations, &data = counter.presenter().dataAccess(), reports = counter.reports()](
-                     ListWindow& w, Prompter& p, StatusPanel& s) { return new W(w, p, s, operations, data, reports); };
+    setup.make = [&operations, &general = counter.general(), &data = counter.presenter().dataAccess(),
+                     reports = counter.reports()](ListWindow& w, Prompter& p, StatusPanel& s) {
+        return new W(w, p, s, operations, general, data, reports);
+    };
     const QString edit = QStringLiteral("&Bearbeiten");
     const QString accounts = QStringLiteral("&Accounts");
     const QString orders = QStringLiteral("Bestellungen && &Zahlungen");
@@ -71,12 +73,14 @@ ListSetup users(CounterMain& counter, modOperations& operations)
     return setup;
 }
 
-ListSetup accounts(modOperations& operations)
+ListSetup accounts(modOperations& operations, modGeneral& general)
 {
     using W = AccountsWindow;
     ListSetup setup;
     setup.formName = W::formNameText();
-    setup.make = [&operations](ListWindow& w, Prompter& p, StatusPanel& s) { return new W(w, p, s, operations); };
+    setup.make = [&operations, &general](ListWindow& w, Prompter& p, StatusPanel& s) {
+        return new W(w, p, s, operations, general);
+    };
     setup.menu = {{"mnuRefresh", QStringLiteral("Aktualisieren"), "F5", handlerOf(&W::mnuRefresh_Click)},
         {"mnuAddNew", QStringLiteral("&Neues Account"), "Ctrl+N", handlerOf(&W::mnuAddNew_Click)},
         {"mnuEditSelected", QStringLiteral("&Bearbeiten"), "Ctrl+E", handlerOf(&W::mnuEditSelected_Click)},
@@ -112,10 +116,12 @@ CustomerDialogsSetup::CustomerDialogsSetup(CounterMain& counter, CounterOperatio
     operations.fillers().setFiller(QStringLiteral("fillUser"),
         [&prompter](const QStringList& records, EditorDialog& dialog) { return fillUser(records, dialog, prompter); });
     registerFormDialog<frmAccountCreation, AccountCreation>(dialogs, QStringLiteral("frmAccountCreation"), main,
-        [services, &ops = operations.operations()] { return std::make_unique<AccountCreation>(services, ops); });
+        [services, &ops = operations.operations(), &general = counter.general()] {
+            return std::make_unique<AccountCreation>(services, ops, general);
+        });
 
     installList(users(counter, operations.operations()), counter, operations, prompter, this);
-    installList(accounts(operations.operations()), counter, operations, prompter, this);
+    installList(accounts(operations.operations(), counter.general()), counter, operations, prompter, this);
 }
 
 } // namespace cafe::admin

@@ -35,9 +35,9 @@ OrderDialogsSetup::OrderDialogsSetup(CounterMain& counter, CounterOperations& op
     OrdersWindow::Hooks hooks{[&counter](bool on) { counter.presenter().setOrderTimerEnabled(on); },
         [&counter](bool on) { counter.salesScreen().setHourglass(on); }, counter.ordersChanged(), counter.reports()};
     installList({OrdersWindow::formName(),
-                    [&windows, &ops, &data = counter.presenter().dataAccess(), hooks](
+                    [&windows, &ops, &general = counter.general(), &data = counter.presenter().dataAccess(), hooks](
                         ListWindow& w, Prompter& p, StatusPanel& s) {
-                        return new OrdersWindow(w, p, s, windows, ops, data, hooks);
+                        return new OrdersWindow(w, p, s, windows, ops, general, data, hooks);
                     },
                     // The pop-up menu is the list's only way to its commands: each has a key as well.
                     {{"cmdEdit", QStringLiteral("Details"), "Ctrl+E", handlerOf(&OrdersWindow::cmdEdit_Click)},

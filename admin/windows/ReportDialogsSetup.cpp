@@ -14,16 +14,6 @@
 
 namespace cafe::admin {
 
-namespace {
-
-void hourglass(bool on)
-{
-    if (CommandServices* services = modGeneral::services(); services && services->hourglass)
-        services->hourglass(on);
-}
-
-} // namespace
-
 ReportDialogsSetup::ReportDialogsSetup(CounterMain& counter, CounterOperations& operations, Prompter& prompter,
                                        QObject* parent)
     : QObject(parent), m_own(std::make_unique<LinuxProcessControl>(counter.clock())), m_processes(m_own.get())
@@ -32,7 +22,8 @@ ReportDialogsSetup::ReportDialogsSetup(CounterMain& counter, CounterOperations& 
     ProgramDialogs& dialogs = operations.dialogs();
     MainWindow& mainWindow = counter.presenter();
     const DialogPresenter::Services services{prompter, mainWindow, &dialogs};
-    const reports::ReportDialog::ReportServices reportServices{counter.clock(), &hourglass, counter.reports()};
+    const std::function<void(bool)> hourglass = counter.general().services().hourglass;
+    const reports::ReportDialog::ReportServices reportServices{counter.clock(), hourglass, counter.reports()};
 
     registerFormDialog<frmReportingDate, reports::ReportingDate>(dialogs, QStringLiteral("frmReportingDate"), main,
         [services, reportServices, &mainWindow] {
@@ -54,10 +45,10 @@ ReportDialogsSetup::ReportDialogsSetup(CounterMain& counter, CounterOperations& 
     operations.dispatch().setHook(QStringLiteral("showIpCallReport"), showCallReport);
     counter.setDialogShower(callReport, showCallReport);
 
-    connect(&counter.windows(), &ListWindows::loaded, this, [this, &prompter](ListWindow* window) {
+    connect(&counter.windows(), &ListWindows::loaded, this, [this, &prompter, hourglass](ListWindow* window) {
         if (window->formName() != QLatin1String("frmReportingPackages"))
             return;
-        new reports::ReportingPackages(*window, {prompter, *m_processes, &hourglass,
+        new reports::ReportingPackages(*window, {prompter, *m_processes, hourglass,
                                                     [] { return AdminSettings::readReportProgramFolders(); }});
     });
 }

@@ -55,7 +55,7 @@ SalesDialogsSetup::SalesDialogsSetup(CounterMain& counter, CounterOperations& op
 
     // The hourly rates end the program on a save, as the main window ends it without its closing question.
     registerFormDialog<frmSetRate, SetRate>(dialogs, QStringLiteral("frmSetRate"), main, [services, &counter] {
-        return std::make_unique<SetRate>(services, counter.presenter().dataAccess(), counter.clock(),
+        return std::make_unique<SetRate>(services, counter.presenter().dataAccess(), counter.general(), counter.clock(),
             [&counter] { counter.presenter().endProgram(); });
     });
     const DialogPresenter::Services unregistered{prompter, counter.presenter(), nullptr};
@@ -74,8 +74,9 @@ SalesDialogsSetup::SalesDialogsSetup(CounterMain& counter, CounterOperations& op
     });
 
     installList(gridListSetup(QStringLiteral("frmPaymentForms"),
-                    [&ops = operations.operations()](ListWindow& w, Prompter& p, StatusPanel& s) {
-                        return new PaymentFormsWindow(w, p, s, ops);
+                    [&ops = operations.operations(), &general = counter.general()](
+                        ListWindow& w, Prompter& p, StatusPanel& s) {
+                        return new PaymentFormsWindow(w, p, s, ops, general);
                     },
                     QStringLiteral("&Alles auswählen"), QStringLiteral("&Neue Zahlungsart")),
         counter, operations, prompter, this);

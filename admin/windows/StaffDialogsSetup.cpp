@@ -25,13 +25,15 @@ namespace cafe::admin {
 
 namespace {
 
-ListSetup employees(modOperations& operations)
+ListSetup employees(modOperations& operations, modGeneral& general)
 {
     using E = EmployeesWindow;
     const QString edit = QStringLiteral("&Bearbeiten");
     const QString view = QStringLiteral("&Ansicht");
     return {QStringLiteral("frmEmployees"),
-        [&operations](ListWindow& w, Prompter& p, StatusPanel& s) { return new EmployeesWindow(w, p, s, operations); },
+        [&operations, &general](ListWindow& w, Prompter& p, StatusPanel& s) {
+            return new EmployeesWindow(w, p, s, operations, general);
+        },
         {{"mnuSelectAll", QStringLiteral("&Alles auswählen"), "Ctrl+A", &ListBehaviour::mnuSelectAll_Click, "mnuEdit",
              edit},
             {"mnuAddNew", QStringLiteral("&Neuer Mitarbeiter"), "Ctrl+N", &ListBehaviour::mnuAddNew_Click, "mnuEdit",
@@ -61,7 +63,7 @@ ListSetup generalLog(CounterMain& counter, modOperations& operations)
             return new GeneralLogWindow(w,
                 GeneralLogWindow::Services{p, counter.presenter().dataAccess(), s, counter.progress(), counter.clock(),
                     [] { QCoreApplication::processEvents(); }},
-                operations);
+                operations, counter.general());
         },
         {{"mnuRefresh", QStringLiteral("Aktualisieren"), "F5", handlerOf(&G::refreshData)},
             {"mnuExport", QStringLiteral("Daten exportieren"), "Ctrl+E", handlerOf(&G::ExportData)},
@@ -124,8 +126,8 @@ StaffDialogsSetup::StaffDialogsSetup(CounterMain& counter, CounterOperations& op
 
     modOperations& ops = operations.operations();
     dialogs.registerDialog(QStringLiteral("frmSearch"), [services, &ops, &windows, &counter, main] {
-        auto* holder = new FormHolder(std::make_unique<SearchWindow>(services, ops, counter.presenter().dataAccess(),
-                                          windows, searchRenderers(counter)),
+        auto* holder = new FormHolder(std::make_unique<SearchWindow>(services, ops, counter.general(),
+                                          counter.presenter().dataAccess(), windows, searchRenderers(counter)),
             main,
             [&windows](DialogPresenter& p, QWidget* parent) -> QDialog* {
                 return new frmSearch(static_cast<SearchWindow&>(p), windows, parent);
@@ -145,7 +147,7 @@ StaffDialogsSetup::StaffDialogsSetup(CounterMain& counter, CounterOperations& op
                 (search->*method)();
         });
 
-    installList(employees(ops), counter, operations, prompter, this);
+    installList(employees(ops, counter.general()), counter, operations, prompter, this);
     installList(generalLog(counter, ops), counter, operations, prompter, this);
     connect(&windows, &ListWindows::loaded, this, [&counter, &prompter, &ops](ListWindow* w) {
         if (w->formName() == QLatin1String("frmGeneralLog"))

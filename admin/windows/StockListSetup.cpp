@@ -14,8 +14,9 @@ StockListSetup::StockListSetup(CounterMain& counter, CounterOperations& operatio
     : QObject(parent)
 {
     installList(gridListSetup(QStringLiteral("frmStockItems"),
-                    [&ops = operations.operations()](ListWindow& w, Prompter& p, StatusPanel& s) {
-                        return new ListBehaviour(w, p, s, StockItemsList::commands(ops));
+                    [&ops = operations.operations(), &general = counter.general()](
+                        ListWindow& w, Prompter& p, StatusPanel& s) {
+                        return new ListBehaviour(w, p, s, StockItemsList::commands(ops, general));
                     },
                     QStringLiteral("&Alles Auswählen"), QStringLiteral("Neue Ware")),
         counter, operations, prompter, this);

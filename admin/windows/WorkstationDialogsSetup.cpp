@@ -31,7 +31,7 @@ namespace cafe::admin {
 
 namespace {
 
-ListSetup phoneNumbers(modOperations& operations)
+ListSetup phoneNumbers(modOperations& operations, modGeneral& general)
 {
     ListCommands c;
     c.hint = QStringLiteral("Sie sehen nun alle für die IP Telefonie in Ihrem Cafe konfigurierten Vorwahlen. "
@@ -41,7 +41,7 @@ ListSetup phoneNumbers(modOperations& operations)
     c.edit = [&operations] { operations.editCurrentPhoneNumber(); };
     c.remove = [&operations] { operations.deleteCurrentPhoneNumber(); };
     c.removeSet = [&operations](const QVariantList& ids) { return operations.deletePhoneNumbers(ids); };
-    c.refresh = &modGeneral::showPhoneNumbers;
+    c.refresh = [&general] { general.showPhoneNumbers(); };
     c.toolbar = QStringLiteral("PhoneToolbar");
     c.keptToolbars = {QStringLiteral("PaymentFormToolbar"), QStringLiteral("ScreenSaverToolBar")};
     c.menuInMenuBar = true;
@@ -54,12 +54,14 @@ ListSetup phoneNumbers(modOperations& operations)
         QList<QPair<const char*, ListHandler>>{{"mnuAddPrefix_Click", &ListBehaviour::mnuAddNew_Click}} + editingMethods()};
 }
 
-ListSetup computers(modOperations& operations)
+ListSetup computers(modOperations& operations, modGeneral& general)
 {
     using C = ComputersWindow;
     const QString apps = QStringLiteral("A&pplikationen");
     return {QStringLiteral("frmComputers"),
-        [&operations](ListWindow& w, Prompter& p, StatusPanel& s) { return new ComputersWindow(w, p, s, operations); },
+        [&operations, &general](ListWindow& w, Prompter& p, StatusPanel& s) {
+            return new ComputersWindow(w, p, s, operations, general);
+        },
         {{"mnuSelectAll", QStringLiteral("&Alles auswählen"), "Ctrl+A", &ListBehaviour::mnuSelectAll_Click},
             {"mnuReportComputerUsage", QStringLiteral("Benutzungs &Report..."), "Ctrl+R",
                 handlerOf(&C::mnuReportComputerUsage_Click)},
@@ -76,9 +78,9 @@ ListSetup computers(modOperations& operations)
             + editingMethods()};
 }
 
-ListSetup applications(modOperations& operations)
+ListSetup applications(modOperations& operations, modGeneral& general)
 {
-    const ListCommands c = ApplicationsWindow::commands(operations);
+    const ListCommands c = ApplicationsWindow::commands(operations, general);
     return {QStringLiteral("frmApplications"),
         [c](ListWindow& w, Prompter& p, StatusPanel& s) { return new ListBehaviour(w, p, s, c); },
         {{"mnuSelectAll", QStringLiteral("&Alles Auswählen"), "Ctrl+A", &ListBehaviour::mnuSelectAll_Click},
@@ -89,14 +91,14 @@ ListSetup applications(modOperations& operations)
         {.deleteCaption = QStringLiteral("&Löschen")}};
 }
 
-ListSetup screenSaverSites(modOperations& operations)
+ListSetup screenSaverSites(modOperations& operations, modGeneral& general)
 {
     using S = ScreenSaverWindow;
     const QString all = QStringLiteral("&Gesamte Funktionalität");
     return {QStringLiteral("frmScreenSaver"),
-        [&operations](ListWindow& w, Prompter& p, StatusPanel& s) {
+        [&operations, &general](ListWindow& w, Prompter& p, StatusPanel& s) {
             return new ScreenSaverWindow(
-                w, p, s, operations, [](const QUrl& url) { return QDesktopServices::openUrl(url); });
+                w, p, s, operations, general, [](const QUrl& url) { return QDesktopServices::openUrl(url); });
         },
         {{"mnuSelectAll", QStringLiteral("&Alles auswählen"), "Ctrl+A", &ListBehaviour::mnuSelectAll_Click},
             {"mnuPreview", QStringLiteral("&Vorschau"), "Ctrl+V", handlerOf(&S::mnuPreview_Click)},
@@ -122,7 +124,9 @@ WorkstationDialogsSetup::WorkstationDialogsSetup(CounterMain& counter, CounterOp
     ListWindows& windows = counter.windows();
 
     modOperations& ops = operations.operations();
-    for (ListSetup list : {phoneNumbers(ops), computers(ops), applications(ops), screenSaverSites(ops)}) {
+    modGeneral& general = counter.general();
+    for (ListSetup list : {phoneNumbers(ops, general), computers(ops, general), applications(ops, general),
+             screenSaverSites(ops, general)}) {
         list.style.topLeft = true;
         installList(list, counter, operations, prompter, this);
     }

@@ -60,7 +60,7 @@ QPushButton* quickButton(const char* name, const QString& text, QWidget* parent)
 
 } // namespace
 
-frmMain::frmMain(MainWindow& presenter, ListWindows& windows, QWidget* parent)
+frmMain::frmMain(MainWindow& presenter, ListWindows& windows, modGeneral& general, QWidget* parent)
     : QMainWindow(parent), m_presenter(presenter), m_windows(windows)
 {
     setObjectName(QStringLiteral("frmMain"));
@@ -101,7 +101,7 @@ frmMain::frmMain(MainWindow& presenter, ListWindows& windows, QWidget* parent)
         connect(b, &QPushButton::clicked, this, &frmMain::keysBackToWorkArea, Qt::QueuedConnection);
     }
     // The other quick commands come with the customer and order windows.
-    connect(online, &QPushButton::clicked, this, [] { modGeneral::showLoggedInUsers(); });
+    connect(online, &QPushButton::clicked, this, [&general] { general.showLoggedInUsers(); });
     strip->addSpacing(12);
 
     auto* users = new QLabel(QStringLiteral("Users"), holder);

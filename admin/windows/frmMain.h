@@ -15,13 +15,14 @@ class ListWindow;
 class ClosedWindowsKept;
 class ListWindows;
 class MainWindow;
+class modGeneral;
 
 // The main window: an MDI frame with the quick-button strip, the load and rate gauges, the open-order count
 // and picture, and the three-panel status bar. Its logic is MainWindow; list windows open as child windows.
 class frmMain : public QMainWindow {
     Q_OBJECT
 public:
-    frmMain(MainWindow& presenter, ListWindows& windows, QWidget* parent = nullptr);
+    frmMain(MainWindow& presenter, ListWindows& windows, modGeneral& general, QWidget* parent = nullptr);
 
     QMdiArea* mdiArea() const { return m_mdi; }
     // The list windows that only ever show as dialogs of their own get no child window here.

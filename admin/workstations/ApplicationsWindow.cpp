@@ -13,7 +13,7 @@ QString ApplicationsWindow::hintText()
                           "Eintrag um diesen zu bearbeiten.");
 }
 
-ListCommands ApplicationsWindow::commands(modOperations& operations)
+ListCommands ApplicationsWindow::commands(modOperations& operations, modGeneral& general)
 {
     ListCommands c;
     c.hint = hintText();
@@ -24,7 +24,7 @@ ListCommands ApplicationsWindow::commands(modOperations& operations)
     c.remove = [&operations] { operations.deleteCurrentApplication(); };
     c.removeSet = [&operations](const QVariantList& ids) { return operations.deleteApplications(ids); };
     // The computer current at that moment, which the computer list may have changed since.
-    c.refresh = &modGeneral::showApplications;
+    c.refresh = [&general] { general.showApplications(); };
     c.refreshAfterAdd = true;
     c.refreshAfterDelete = false;
     c.toolbar = QStringLiteral("ApplicationToolBar");

@@ -11,8 +11,10 @@
 
 namespace cafe::admin {
 
-ComputersWindow::ComputersWindow(ListWindow& window, Prompter& prompter, StatusPanel& status, modOperations& operations)
-    : ListBehaviour(window, prompter, status, commands(window, operations)), m_operations(operations)
+ComputersWindow::ComputersWindow(
+    ListWindow& window, Prompter& prompter, StatusPanel& status, modOperations& operations, modGeneral& general)
+    : ListBehaviour(window, prompter, status, commands(window, operations, general)), m_operations(operations),
+      m_general(general)
 {
 }
 
@@ -22,7 +24,7 @@ QString ComputersWindow::hintText()
                           "um diesen zu editieren.");
 }
 
-ListCommands ComputersWindow::commands(ListWindow& window, modOperations& operations)
+ListCommands ComputersWindow::commands(ListWindow& window, modOperations& operations, modGeneral& general)
 {
     ListCommands c;
     c.hint = hintText();
@@ -31,13 +33,13 @@ ListCommands ComputersWindow::commands(ListWindow& window, modOperations& operat
     c.edit = [&operations] { operations.editCurrentComputer(); };
     c.remove = [&operations] { operations.deleteCurrentComputer(); };
     c.removeSet = [&operations](const QVariantList& ids) { return operations.deleteComputers(ids); };
-    c.refresh = [w = QPointer<ListWindow>(&window)] {
+    c.refresh = [w = QPointer<ListWindow>(&window), &general] {
         if (!w)
             return;
         if (w->getContext() == QLatin1String("Alle Computer"))
-            modGeneral::showAllComputers();
+            general.showAllComputers();
         else if (w->getContext() == QLatin1String("Gefundene Computer"))
-            modGeneral::showFoundComputers();
+            general.showFoundComputers();
     };
     c.refreshAfterAdd = true;
     c.toolbar = QStringLiteral("ComputerToolBar");
@@ -48,7 +50,7 @@ ListCommands ComputersWindow::commands(ListWindow& window, modOperations& operat
 
 void ComputersWindow::mnuAppList_Click()
 {
-    onSelectedRow(&modGeneral::showApplications);
+    onSelectedRow([this] { m_general.showApplications(); });
 }
 
 void ComputersWindow::mnuAddNewApp_Click()

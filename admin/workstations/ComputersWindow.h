@@ -4,6 +4,7 @@
 
 namespace cafe::admin {
 
+class modGeneral;
 class modOperations;
 
 // frmComputers beyond the shared list buttons: the programs of the selected computer, a new program for it,
@@ -11,11 +12,12 @@ class modOperations;
 class ComputersWindow final : public ListBehaviour {
     Q_OBJECT
 public:
-    ComputersWindow(ListWindow& window, Prompter& prompter, StatusPanel& status, modOperations& operations);
+    ComputersWindow(ListWindow& window, Prompter& prompter, StatusPanel& status, modOperations& operations,
+        modGeneral& general);
 
     static QString hintText();
     // The commands of the list's buttons; refresh reloads by the window's view text.
-    static ListCommands commands(ListWindow& window, modOperations& operations);
+    static ListCommands commands(ListWindow& window, modOperations& operations, modGeneral& general);
 
     static ComputersWindow* of(ListWindow* window) { return qobject_cast<ComputersWindow*>(ListBehaviour::of(window)); }
 
@@ -27,6 +29,7 @@ public:
 
 private:
     modOperations& m_operations;
+    modGeneral& m_general;
 };
 
 } // namespace cafe::admin

@@ -14,8 +14,9 @@
 namespace cafe::admin {
 
 ScreenSaverWindow::ScreenSaverWindow(
-    ListWindow& window, Prompter& prompter, StatusPanel& status, modOperations& operations, UrlOpener openUrl)
-    : ListBehaviour(window, prompter, status, commands(operations)), m_openUrl(std::move(openUrl))
+    ListWindow& window, Prompter& prompter, StatusPanel& status, modOperations& operations, modGeneral& general,
+    UrlOpener openUrl)
+    : ListBehaviour(window, prompter, status, commands(operations, general)), m_openUrl(std::move(openUrl))
 {
 }
 
@@ -25,7 +26,7 @@ QString ScreenSaverWindow::hintText()
                           "Hiermit können Sie durch Content-Delivery auf den Kunden PCs Werbepartner finden.");
 }
 
-ListCommands ScreenSaverWindow::commands(modOperations& operations)
+ListCommands ScreenSaverWindow::commands(modOperations& operations, modGeneral& general)
 {
     ListCommands c;
     c.hint = hintText();
@@ -34,7 +35,7 @@ ListCommands ScreenSaverWindow::commands(modOperations& operations)
     c.edit = [&operations] { operations.editCurrentScreenSaverSite(); };
     c.remove = [&operations] { operations.deleteCurrentScreenSaverSite(); };
     c.removeSet = [&operations](const QVariantList& ids) { return operations.deleteScreenSaverSites(ids); };
-    c.refresh = &modGeneral::showScreenSaverSites;
+    c.refresh = [&general] { general.showScreenSaverSites(); };
     // Also after a cancelled editor.
     c.refreshAfterAdd = true;
     c.toolbar = QStringLiteral("ScreenSaverToolBar");

@@ -8,6 +8,7 @@
 
 namespace cafe::admin {
 
+class modGeneral;
 class modOperations;
 
 // frmScreenSaver beyond the shared list buttons: the preview of the current row's page, and switching every
@@ -19,10 +20,11 @@ public:
     using UrlOpener = std::function<bool(const QUrl&)>;
 
     ScreenSaverWindow(
-        ListWindow& window, Prompter& prompter, StatusPanel& status, modOperations& operations, UrlOpener openUrl);
+        ListWindow& window, Prompter& prompter, StatusPanel& status, modOperations& operations, modGeneral& general,
+        UrlOpener openUrl);
 
     static QString hintText();
-    static ListCommands commands(modOperations& operations);
+    static ListCommands commands(modOperations& operations, modGeneral& general);
 
     void mnuPreview_Click();
     void mnuDisableFunction_Click() { enableAll(false); }

@@ -67,11 +67,11 @@ void addPeople(const DemoCafe& demo)
 
 // The counter after a login of level 0 on the demo cafe, the window that `command` opens over its whole work area
 // but not maximised, so that the window's caption stays in the picture.
-QWidget* shot(const DemoCafe& demo, void (*command)())
+QWidget* shot(const DemoCafe& demo, void (admin::modGeneral::*command)())
 {
     addPeople(demo);
     admin::CounterMain& counter = startCounter(demo);
-    command();
+    (counter.general().*command)();
     QApplication::processEvents();
     if (auto* mdi = counter.window().findChild<QMdiArea*>()) {
         for (QMdiSubWindow* sub : mdi->subWindowList()) {
@@ -86,7 +86,8 @@ QWidget* shot(const DemoCafe& demo, void (*command)())
 
 void addCounterPeopleShots(QList<Shot>& shots)
 {
-    const std::pair<const char*, void (*)()> commands[] = {{"counter_users", &admin::modGeneral::showAllUsers},
+    const std::pair<const char*, void (admin::modGeneral::*)()> commands[] = {
+        {"counter_users", &admin::modGeneral::showAllUsers},
         {"counter_call_log", &admin::modGeneral::showIpCallLog},
         {"counter_computer_log", &admin::modGeneral::showComputerLog},
         {"counter_employees", &admin::modGeneral::showAllEmployees}};

@@ -62,7 +62,7 @@ void addCounterSalesShots(QList<Shot>& shots)
 {
     shots.append({QStringLiteral("counter_orders"), [](const DemoCafe& demo) -> QWidget* {
                       admin::CounterMain& counter = salesCounterOn(demo);
-                      admin::modGeneral::showAllOrders();
+                      counter.general().showAllOrders();
                       return still(counter.window(), &counter);
                   }});
     shots.append({QStringLiteral("counter_orders_not_paid_emptied"), [](const DemoCafe& demo) -> QWidget* {
@@ -73,7 +73,7 @@ void addCounterSalesShots(QList<Shot>& shots)
                       db.exec(QStringLiteral("UPDATE Tbl_Orders SET Done = TRUE WHERE ID = 2"));
                       admin::CounterMain& counter = salesCounterOn(demo);
                       admin::ModGlobal::setCurrentUserID(0);
-                      admin::modGeneral::showNotPayedOrders();
+                      counter.general().showNotPayedOrders();
                       if (admin::ListWindow* orders = counter.windows().find(admin::OrdersWindow::formName())) {
                           QList<int> rows;
                           for (int row = 0; row < orders->list().writtenRows(); ++row)
@@ -86,7 +86,7 @@ void addCounterSalesShots(QList<Shot>& shots)
                   }});
     shots.append({QStringLiteral("counter_order_detail"), [](const DemoCafe& demo) -> QWidget* {
                       admin::CounterMain& counter = salesCounterOn(demo);
-                      admin::modGeneral::showOrderDetail(3, QStringLiteral("Lea Hofmann"), QStringLiteral("PC03"),
+                      counter.general().showOrderDetail(3, QStringLiteral("Lea Hofmann"), QStringLiteral("PC03"),
                           QStringLiteral("ViewAllOrders"));
                       return still(counter.window(), &counter);
                   }});

@@ -72,7 +72,7 @@ void addCounterShots(QList<Shot>& shots)
                   }});
     shots.append({QStringLiteral("counter_accounts"), [](const DemoCafe& demo) -> QWidget* {
                       admin::CounterMain& counter = counterOn(demo);
-                      admin::modGeneral::showAllAccounts();
+                      counter.general().showAllAccounts();
                       return counterStill(counter, false);
                   }});
     // The accounts at the computers as the counter sees them in the afternoon; the demo's rows are left as they were.
@@ -85,7 +85,7 @@ void addCounterShots(QList<Shot>& shots)
                               {QStringLiteral("PC0%1").arg(id), login.addSecs(id * 1260), login.addDays(30 * id),
                                   id % 2 == 1, id});
                       admin::CounterMain& counter = counterOn(demo);
-                      admin::modGeneral::showLoggedInUsers();
+                      counter.general().showLoggedInUsers();
                       QWidget* still = counterStill(counter, false);
                       db.exec(QStringLiteral("UPDATE Tbl_Accounts SET LoggedIn = 0, LastComputer = NULL, LastLogin = "
                                              "NULL, DateExpiring = NULL, AllowPhoneCalls = 0"));

@@ -61,7 +61,8 @@ void addCustomerShots(QList<Shot>& shots)
     shots.append({QStringLiteral("counter_account_creation"), [](const DemoCafe& demo) -> QWidget* {
                       admin::CounterMain& counter = customerCounter(demo);
                       counter.window().hide();
-                      auto* presenter = new admin::AccountCreation({shotPrompter(), counter.presenter(), nullptr}, operationsOf(counter));
+                      auto* presenter = new admin::AccountCreation(
+                          {shotPrompter(), counter.presenter(), nullptr}, operationsOf(counter), counter.general());
                       auto* widget = new admin::frmAccountCreation(*presenter, &counter.window());
                       presenter->setParent(widget);
                       presenter->Form_Activate();
@@ -70,7 +71,7 @@ void addCustomerShots(QList<Shot>& shots)
                   }});
     shots.append({QStringLiteral("counter_users_context_menu"), [](const DemoCafe& demo) -> QWidget* {
                       admin::CounterMain& counter = customerCounter(demo);
-                      admin::modGeneral::showAllUsers();
+                      counter.general().showAllUsers();
                       if (admin::ListWindow* w = counter.windows().find(QStringLiteral("frmUsers")))
                           w->list().setCurrentRow(1);
                       QApplication::processEvents();
@@ -95,7 +96,7 @@ void addCustomerShots(QList<Shot>& shots)
                       Database db = Database::open(demo.locator());
                       db.exec(QStringLiteral("UPDATE Tbl_Accounts SET UserID = 0 WHERE ID IN (SELECT ID FROM "
                                              "Tbl_Accounts ORDER BY ID DESC LIMIT 2)"));
-                      admin::modGeneral::showFreeAccounts(QStringLiteral("AssignAccount"));
+                      counter.general().showFreeAccounts(QStringLiteral("AssignAccount"));
                       if (admin::ListWindow* w = counter.windows().find(QStringLiteral("frmAccounts")))
                           w->list().setCurrentRow(0);
                       return still(counter.window(), &counter);

@@ -38,7 +38,7 @@ void addOperationsShots(QList<Shot>& shots)
     shots.append({QStringLiteral("counter_menus_toolbars"), [](const DemoCafe& demo) -> QWidget* {
                       admin::CounterOperations& operations = operationsOn(demo);
                       auto& counter = static_cast<admin::CounterMain&>(*operations.parent());
-                      admin::modGeneral::showAllAccounts();
+                      counter.general().showAllAccounts();
                       return still(counter.window(), &counter);
                   }});
     shots.append({QStringLiteral("counter_menu_accounts"), [](const DemoCafe& demo) -> QWidget* {

@@ -51,7 +51,7 @@ admin::CounterMain& orderCounter(const DemoCafe& demo)
 QWidget* openOrders(const DemoCafe& demo)
 {
     admin::CounterMain& counter = orderCounter(demo);
-    admin::modGeneral::showOpenOrders();
+    counter.general().showOpenOrders();
     if (admin::ListWindow* w = counter.windows().find(admin::OrdersWindow::formName()))
         w->list().setCurrentRow(0);
     return still(counter.window(), &counter);
@@ -60,7 +60,7 @@ QWidget* openOrders(const DemoCafe& demo)
 QWidget* orderDetail(const DemoCafe& demo)
 {
     admin::CounterMain& counter = orderCounter(demo);
-    admin::modGeneral::showOpenOrders();
+    counter.general().showOpenOrders();
     admin::ListWindow* orders = counter.windows().find(admin::OrdersWindow::formName());
     if (orders) {
         orders->list().setCurrentRow(0);

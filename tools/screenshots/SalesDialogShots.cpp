@@ -204,14 +204,15 @@ void addSalesDialogShots(QList<Shot>& shots)
     shots.append({QStringLiteral("counter_payment_forms"), [](const DemoCafe& demo) -> QWidget* {
                       admin::CounterMain& counter = counterOn(demo);
                       counter.window().show();
-                      admin::modGeneral::showPaymentForms();
+                      counter.general().showPaymentForms();
                       if (admin::ListWindow* w = counter.windows().find(QStringLiteral("frmPaymentForms")))
                           w->list().setCurrentRow(1);
                       return still(counter.window(), &counter);
                   }});
     shots.append({QStringLiteral("counter_set_rate"), [](const DemoCafe& demo) -> QWidget* {
                       admin::CounterMain& counter = counterOn(demo);
-                      auto* rates = new admin::SetRate(servicesOf(counter), shotData(), shotClock(), {});
+                      auto* rates =
+                          new admin::SetRate(servicesOf(counter), shotData(), counter.general(), shotClock(), {});
                       return shoot<admin::frmSetRate>(counter, rates);
                   }});
     shots.append({QStringLiteral("counter_progressive_rate"), [](const DemoCafe& demo) -> QWidget* {

@@ -93,10 +93,10 @@ QWidget* employeeEditorShot(const DemoCafe& demo, int tab)
     return still(*widget, &counter);
 }
 
-QWidget* listShot(const DemoCafe& demo, void (*show)(), const QString& formName, int current)
+QWidget* listShot(const DemoCafe& demo, void (admin::modGeneral::*show)(), const QString& formName, int current)
 {
     admin::CounterMain& counter = staffCounter(demo);
-    show();
+    (counter.general().*show)();
     if (admin::ListWindow* w = counter.windows().find(formName))
         w->list().setCurrentRow(current);
     return still(counter.window(), &counter);
@@ -106,7 +106,7 @@ QWidget* listShot(const DemoCafe& demo, void (*show)(), const QString& formName,
 QWidget* generalLogShot(const DemoCafe& demo)
 {
     admin::CounterMain& counter = staffCounter(demo);
-    admin::modGeneral::showComputerLog();
+    counter.general().showComputerLog();
     if (admin::ListWindow* w = counter.windows().find(QStringLiteral("frmGeneralLog")))
         w->list().setSelection(1, 2);
     QApplication::processEvents();

@@ -53,7 +53,7 @@ admin::CounterMain& stockCounter(const DemoCafe& demo)
 QWidget* stockItems(const DemoCafe& demo)
 {
     admin::CounterMain& counter = stockCounter(demo);
-    admin::modGeneral::showStockItems();
+    counter.general().showStockItems();
     if (admin::ListWindow* w = counter.windows().find(QStringLiteral("frmStockItems")))
         w->list().setCurrentRow(1);
     return still(counter.window(), &counter);
@@ -62,7 +62,7 @@ QWidget* stockItems(const DemoCafe& demo)
 QWidget* payments(const DemoCafe& demo)
 {
     admin::CounterMain& counter = stockCounter(demo);
-    return modalStill(counter, [] { admin::modGeneral::showLastAccountPayments(); }, [&counter](QDialog&) {
+    return modalStill(counter, [&counter] { counter.general().showLastAccountPayments(); }, [&counter](QDialog&) {
         if (admin::ListWindow* w = counter.windows().find(QStringLiteral("frmPayments")))
             w->list().setCurrentRow(0);
     });

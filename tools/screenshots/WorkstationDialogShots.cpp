@@ -50,10 +50,10 @@ admin::CounterMain& workstationCounter(const DemoCafe& demo)
     return *counter;
 }
 
-QWidget* listShot(const DemoCafe& demo, void (*show)(), const QString& formName)
+QWidget* listShot(const DemoCafe& demo, const std::function<void(admin::modGeneral&)>& show, const QString& formName)
 {
     admin::CounterMain& counter = workstationCounter(demo);
-    show();
+    show(counter.general());
     if (admin::ListWindow* w = counter.windows().find(formName))
         w->list().setCurrentRow(1);
     return still(counter.window(), &counter);
@@ -84,7 +84,7 @@ QWidget* editorShot(const DemoCafe& demo, const QString& action, const QList<QPa
 QWidget* computersMenuShot(const DemoCafe& demo)
 {
     admin::CounterMain& counter = workstationCounter(demo);
-    admin::modGeneral::showAllComputers();
+    counter.general().showAllComputers();
     counter.windows().window(QStringLiteral("frmComputers")).list().setCurrentRow(1);
     QWidget* list = counter.window().findChild<QWidget*>(QStringLiteral("frmComputers"));
     auto* menu = list->findChild<QMenu*>(QStringLiteral("mnuEdit"));
@@ -163,10 +163,10 @@ void addWorkstationDialogShots(QList<Shot>& shots)
                   }});
     shots.append({QStringLiteral("counter_computers_menu"), &computersMenuShot});
     shots.append({QStringLiteral("counter_applications"), [](const DemoCafe& demo) {
-                      return listShot(demo, [] {
+                      return listShot(demo, [](admin::modGeneral& general) {
                           // PC01, as its row in the computer list makes it current.
                           admin::ModGlobal::setCurrentComputerID(1);
-                          admin::modGeneral::showApplications();
+                          general.showApplications();
                       }, QStringLiteral("frmApplications"));
                   }});
     shots.append({QStringLiteral("counter_new_application"), [](const DemoCafe& demo) {

@@ -122,9 +122,7 @@ protected:
     {
         KolmDataEngine::registerClasses(); // the real table of rights
         RecordingEngine::install();
-        modGeneral::setServices(&services);
     }
-    void TearDown() override { modGeneral::setServices(nullptr); }
 
     test::CounterState state;
     cafe::test::ManualClock clock;
@@ -138,11 +136,15 @@ protected:
     QStringList dialogs;
     CommandServices services{prompter, data, renderers, windows, progress, [this](bool on) { pointer.push_back(on); },
         [this](const QString& form) { dialogs << form; }};
+    modGeneral general{services};
 };
+
+// A read command run on the commands under test.
+using ShowCommand = std::function<void(modGeneral&)>;
 
 struct CommandCase {
     const char* name;
-    std::function<void()> run;
+    ShowCommand run;
     std::set<int> allowed;
     const char* renderer;
     const char* form;    // the window whose texts the command sets; empty for none
@@ -159,73 +161,73 @@ std::vector<CommandCase> commands()
 {
     using M = modGeneral;
     return {
-        {"showIpCallLog", M::showIpCallLog, everyLevel, "renderGeneralLog", "", "", "", ""},
-        {"showComputerLog", M::showComputerLog, everyLevel, "renderGeneralLog", "", "", "", ""},
-        {"showFreeAccounts", [] { M::showFreeAccounts(QStringLiteral("AssignAccount")); }, upTo16, "renderAccounts",
-            "frmAccounts", "Freie Accounts", "Freie Accounts", "AssignAccount"},
-        {"showAllAccounts", M::showAllAccounts, upTo16, "renderAccounts", "frmAccounts", "Alle Accounts",
+        {"showIpCallLog", &M::showIpCallLog, everyLevel, "renderGeneralLog", "", "", "", ""},
+        {"showComputerLog", &M::showComputerLog, everyLevel, "renderGeneralLog", "", "", "", ""},
+        {"showFreeAccounts", [](M& g) { g.showFreeAccounts(QStringLiteral("AssignAccount")); }, upTo16,
+            "renderAccounts", "frmAccounts", "Freie Accounts", "Freie Accounts", "AssignAccount"},
+        {"showAllAccounts", &M::showAllAccounts, upTo16, "renderAccounts", "frmAccounts", "Alle Accounts",
             "Alle Accounts", ""},
-        {"showExpiredGuestAccounts", M::showExpiredGuestAccounts, upTo16, "renderAccounts", "frmAccounts",
+        {"showExpiredGuestAccounts", &M::showExpiredGuestAccounts, upTo16, "renderAccounts", "frmAccounts",
             "Abgelaufene Gastaccounts", "Abgelaufene Gastaccounts", ""},
-        {"showExpiredCustomerAccounts", M::showExpiredCustomerAccounts, upTo16, "renderAccounts", "frmAccounts",
+        {"showExpiredCustomerAccounts", &M::showExpiredCustomerAccounts, upTo16, "renderAccounts", "frmAccounts",
             "Abgelaufene Stammkunden Accounts", "Abgelaufene Stammkunden Accounts", ""},
-        {"showCustomerAccounts", M::showCustomerAccounts, upTo16, "renderAccounts", "frmAccounts",
+        {"showCustomerAccounts", &M::showCustomerAccounts, upTo16, "renderAccounts", "frmAccounts",
             "Alle Stammkunden Accounts", "Alle Stammkunden Accounts", ""},
-        {"showBalanceAccounts", M::showBalanceAccounts, upTo16, "renderAccounts", "frmAccounts",
+        {"showBalanceAccounts", &M::showBalanceAccounts, upTo16, "renderAccounts", "frmAccounts",
             "Alle auszugleichenden Accounts bei nächstem KolmBalance Start",
             "Alle auszugleichenden Accounts bei nächstem KolmBalance Start", ""},
-        {"showLoggedInUsers", M::showLoggedInUsers, upTo16, "renderAccounts", "frmAccounts", "Eingeloggte User",
+        {"showLoggedInUsers", &M::showLoggedInUsers, upTo16, "renderAccounts", "frmAccounts", "Eingeloggte User",
             "Eingeloggte User", ""},
-        {"showFoundAccounts", M::showFoundAccounts, upTo16, "renderAccounts", "frmAccounts", "Gefundene Accounts",
+        {"showFoundAccounts", &M::showFoundAccounts, upTo16, "renderAccounts", "frmAccounts", "Gefundene Accounts",
             "Gefundene Accounts", ""},
-        {"showAllUsers", M::showAllUsers, upTo16, "renderUsers", "frmUsers", "Alle Users", "Alle Users", ""},
-        {"showBalanceUsers", M::showBalanceUsers, upTo16, "renderUsers", "frmUsers",
+        {"showAllUsers", &M::showAllUsers, upTo16, "renderUsers", "frmUsers", "Alle Users", "Alle Users", ""},
+        {"showBalanceUsers", &M::showBalanceUsers, upTo16, "renderUsers", "frmUsers",
             "Alle auszugleichenden Accounts bei nächstem KolmBalance Start",
             "Alle auszugleichenden Accounts bei nächstem KolmBalance Start", ""},
-        {"showUsersWithNoAccount", M::showUsersWithNoAccount, upTo16, "renderUsers", "frmUsers", "Users ohne Account",
+        {"showUsersWithNoAccount", &M::showUsersWithNoAccount, upTo16, "renderUsers", "frmUsers", "Users ohne Account",
             "Users ohne Account", ""},
-        {"showFoundUsers", M::showFoundUsers, upTo16, "renderUsers", "frmUsers", "Gefundene User", "Gefundene User",
+        {"showFoundUsers", &M::showFoundUsers, upTo16, "renderUsers", "frmUsers", "Gefundene User", "Gefundene User",
             ""},
-        {"showUserPayments", M::showUserPayments, upTo16, "renderPayments", "frmPayments", "Zahlungen für User", "",
+        {"showUserPayments", &M::showUserPayments, upTo16, "renderPayments", "frmPayments", "Zahlungen für User", "",
             ""},
-        {"showEmployeePayments", M::showEmployeePayments, upTo16, "renderPayments", "frmPayments",
+        {"showEmployeePayments", &M::showEmployeePayments, upTo16, "renderPayments", "frmPayments",
             "Zahlungen für Mitarbeiter", "", ""},
-        {"showLastAccountPayments", M::showLastAccountPayments, upTo16, "renderPayments", "frmPayments",
+        {"showLastAccountPayments", &M::showLastAccountPayments, upTo16, "renderPayments", "frmPayments",
             "Letzte Account Buchungen aller Mitarbeiter", "", ""},
-        {"showLastOrderPayments", M::showLastOrderPayments, upTo16, "renderPayments", "frmPayments",
+        {"showLastOrderPayments", &M::showLastOrderPayments, upTo16, "renderPayments", "frmPayments",
             "Letzte Buchungen für Bestellungen aller Mitarbeiter", "", ""},
-        {"showStockItems", M::showStockItems, upTo16, "renderStockItems", "frmStockItems", "Alle Waren", "",
+        {"showStockItems", &M::showStockItems, upTo16, "renderStockItems", "frmStockItems", "Alle Waren", "",
             "ReadStockItem"},
-        {"showPaymentForms", M::showPaymentForms, upTo16, "renderPaymentForms", "frmPaymentForms",
+        {"showPaymentForms", &M::showPaymentForms, upTo16, "renderPaymentForms", "frmPaymentForms",
             "Alle Zahlungsarten", "", "ReadPaymentForm"},
-        {"showAllEmployees", M::showAllEmployees, upTo2, "renderEmployees", "frmEmployees", "Alle Mitarbeiter",
+        {"showAllEmployees", &M::showAllEmployees, upTo2, "renderEmployees", "frmEmployees", "Alle Mitarbeiter",
             "Alle Mitarbeiter", ""},
-        {"showFoundEmployees", M::showFoundEmployees, upTo2, "renderEmployees", "frmEmployees",
+        {"showFoundEmployees", &M::showFoundEmployees, upTo2, "renderEmployees", "frmEmployees",
             "Gefundene Mitarbeiter", "Gefundene Mitarbeiter", ""},
-        {"showEmployeeLog", M::showEmployeeLog, upTo2, "renderEmployeeLog", "frmEmployeeLog",
+        {"showEmployeeLog", &M::showEmployeeLog, upTo2, "renderEmployeeLog", "frmEmployeeLog",
             "Log für alle Mitarbeiter", "", "ReadEmployeeLog"},
-        {"showAllComputers", M::showAllComputers, upTo16, "renderComputers", "frmComputers", "Alle Computer",
+        {"showAllComputers", &M::showAllComputers, upTo16, "renderComputers", "frmComputers", "Alle Computer",
             "Alle Computer", ""},
-        {"showFoundComputers", M::showFoundComputers, upTo16, "renderComputers", "frmComputers",
+        {"showFoundComputers", &M::showFoundComputers, upTo16, "renderComputers", "frmComputers",
             "Gefundene Computer", "Gefundene Computer", ""},
-        {"showApplications", M::showApplications, upTo16, "renderApplications", "frmApplications",
+        {"showApplications", &M::showApplications, upTo16, "renderApplications", "frmApplications",
             "Alle Applikationen für ausgewählten Computer", "", ""},
-        {"showPhoneNumbers", M::showPhoneNumbers, everyLevel, "renderPhoneNumbers", "frmPhoneNumbers", "Vorwahlen",
+        {"showPhoneNumbers", &M::showPhoneNumbers, everyLevel, "renderPhoneNumbers", "frmPhoneNumbers", "Vorwahlen",
             "Alle Vorwahlen", ""},
-        {"showScreenSaverSites", M::showScreenSaverSites, upTo2, "renderScreenSaverSites", "frmScreenSaver",
+        {"showScreenSaverSites", &M::showScreenSaverSites, upTo2, "renderScreenSaverSites", "frmScreenSaver",
             "Alle Screensaver Seiten", "Alle Screensaver Seiten", ""},
-        {"showOpenOrders", M::showOpenOrders, upTo16, "renderOrders", "frmOrders", "Alle offenen Bestellungen", "",
+        {"showOpenOrders", &M::showOpenOrders, upTo16, "renderOrders", "frmOrders", "Alle offenen Bestellungen", "",
             "ViewOpenOrders"},
-        {"showAllOrders", M::showAllOrders, upTo16, "renderOrders", "frmOrders", "Alle Bestellungen", "",
+        {"showAllOrders", &M::showAllOrders, upTo16, "renderOrders", "frmOrders", "Alle Bestellungen", "",
             "ViewAllOrders"},
-        {"showNotPayedOrders", M::showNotPayedOrders, upTo16, "renderOrders", "frmOrders",
+        {"showNotPayedOrders", &M::showNotPayedOrders, upTo16, "renderOrders", "frmOrders",
             "Nicht bezahlte Bestellungen", "", "ViewNotPayedOrders"},
-        {"showOrderDetail", [] { M::showOrderDetail(0, QStringLiteral("Muster Max"), QStringLiteral("PC01")); },
+        {"showOrderDetail", [](M& g) { g.showOrderDetail(0, QStringLiteral("Muster Max"), QStringLiteral("PC01")); },
             upTo16, "renderOrderDetail", "frmOrderDetail", "", "", "ReadOrder"},
-        {"showProgressiveRate", M::showProgressiveRate, upTo2, "renderProgressiveRate", "", "", "", ""},
-        {"showSpecialOffers", M::showSpecialOffers, everyLevel, "fillSpecialOffer", "", "", "", ""},
-        {"showClientConfiguration", M::showClientConfiguration, everyLevel, "fillClientConfig", "", "", "", ""},
-        {"showReportingPackages", M::showReportingPackages, {0}, "fillReportingPackages", "", "", "", ""},
+        {"showProgressiveRate", &M::showProgressiveRate, upTo2, "renderProgressiveRate", "", "", "", ""},
+        {"showSpecialOffers", &M::showSpecialOffers, everyLevel, "fillSpecialOffer", "", "", "", ""},
+        {"showClientConfiguration", &M::showClientConfiguration, everyLevel, "fillClientConfig", "", "", "", ""},
+        {"showReportingPackages", &M::showReportingPackages, {0}, "fillReportingPackages", "", "", "", ""},
     };
 }
 
@@ -246,7 +248,7 @@ TEST_F(CommandLayerTest, EveryReadCommandAtEveryLevel)
             RecordingEngine::script().calls.clear();
             pointer.clear();
 
-            c.run();
+            c.run(general);
 
             const bool allowed = c.allowed.count(level) != 0;
             if (!allowed) {
@@ -279,24 +281,24 @@ TEST_F(CommandLayerTest, TheViewTextsAreSetBeforeTheReadAndTheModesAtTheirMoment
 {
     ModGlobal::setLoggedInSecurityLevel(0);
     struct Case {
-        std::function<void()> run;
+        ShowCommand run;
         const char* captionAtRender;
         const char* actionAtRender;
     };
-    for (const Case& c : {Case{modGeneral::showAllAccounts, "Alle Accounts", ""},
-             Case{[] { modGeneral::showFreeAccounts(QStringLiteral("ReadAccount")); }, "Freie Accounts", ""},
-             Case{modGeneral::showOpenOrders, "Alle offenen Bestellungen", ""},
-             Case{modGeneral::showAllOrders, "Alle Bestellungen", ""},
-             Case{modGeneral::showNotPayedOrders, "Nicht bezahlte Bestellungen", "ViewNotPayedOrders"},
-             Case{modGeneral::showPaymentForms, "", ""},
-             Case{modGeneral::showEmployeeLog, "Log für alle Mitarbeiter", "ReadEmployeeLog"}}) {
+    for (const Case& c : {Case{&modGeneral::showAllAccounts, "Alle Accounts", ""},
+             Case{[](modGeneral& g) { g.showFreeAccounts(QStringLiteral("ReadAccount")); }, "Freie Accounts", ""},
+             Case{&modGeneral::showOpenOrders, "Alle offenen Bestellungen", ""},
+             Case{&modGeneral::showAllOrders, "Alle Bestellungen", ""},
+             Case{&modGeneral::showNotPayedOrders, "Nicht bezahlte Bestellungen", "ViewNotPayedOrders"},
+             Case{&modGeneral::showPaymentForms, "", ""},
+             Case{&modGeneral::showEmployeeLog, "Log für alle Mitarbeiter", "ReadEmployeeLog"}}) {
         SCOPED_TRACE(c.captionAtRender);
         windows.unload(QStringLiteral("frmAccounts"));
         windows.unload(QStringLiteral("frmOrders"));
         windows.unload(QStringLiteral("frmPaymentForms"));
         windows.unload(QStringLiteral("frmEmployeeLog"));
         renderers.calls.clear();
-        c.run();
+        c.run(general);
         ASSERT_EQ(renderers.calls.size(), 1u);
         EXPECT_EQ(renderers.calls[0].caption, QString::fromUtf8(c.captionAtRender));
         EXPECT_EQ(renderers.calls[0].action, QString::fromUtf8(c.actionAtRender));
@@ -313,16 +315,16 @@ TEST_F(CommandLayerTest, TheReadsUseTheirEngineOperations)
         return -1;
     };
     struct Case {
-        std::function<void()> run;
+        ShowCommand run;
         int mode;
     };
-    for (const Case& c : {Case{modGeneral::showAllAccounts, 0},
-             Case{[] { modGeneral::showFreeAccounts(QStringLiteral("ReadAccount")); }, 1},
-             Case{modGeneral::showLoggedInUsers, 3}, Case{modGeneral::showExpiredGuestAccounts, 4},
-             Case{modGeneral::showExpiredCustomerAccounts, 5}, Case{modGeneral::showCustomerAccounts, 6}}) {
+    for (const Case& c : {Case{&modGeneral::showAllAccounts, 0},
+             Case{[](modGeneral& g) { g.showFreeAccounts(QStringLiteral("ReadAccount")); }, 1},
+             Case{&modGeneral::showLoggedInUsers, 3}, Case{&modGeneral::showExpiredGuestAccounts, 4},
+             Case{&modGeneral::showExpiredCustomerAccounts, 5}, Case{&modGeneral::showCustomerAccounts, 6}}) {
         SCOPED_TRACE(c.mode);
         RecordingEngine::script().calls.clear();
-        c.run();
+        c.run(general);
         EXPECT_EQ(modeOf(), c.mode);
     }
 }
@@ -340,7 +342,7 @@ TEST_F(CommandLayerTest, ShowAppConfigAsksNoEngine)
         ModGlobal::setLoggedInSecurityLevel(level);
         dialogs.clear();
         prompter.asked.clear();
-        modGeneral::showAppConfig();
+        general.showAppConfig();
         if (level == 0 || level == 2) {
             EXPECT_EQ(dialogs, QStringList{QStringLiteral("frmAppConfig")});
             EXPECT_TRUE(prompter.asked.empty());
@@ -356,7 +358,7 @@ TEST_F(CommandLayerTest, ShowAppConfigAsksNoEngine)
     ModGlobal::setLoggedInSecurityLevel(0);
     dialogs.clear();
     renderers.appConfigOutcome = FillOutcome::Failed;
-    modGeneral::showAppConfig();
+    general.showAppConfig();
     EXPECT_TRUE(dialogs.isEmpty());
     KolmDataEngine::registerClasses();
 }
@@ -369,8 +371,8 @@ TEST_F(CommandLayerTest, TheUserViewsRestoreThePointerOnEveryPath)
         bool readFails;
     };
     for (const Case& c : {Case{"allowed", 0, false}, Case{"refused", 32, false}, Case{"read fails", 0, true}}) {
-        for (auto run : {modGeneral::showAllUsers, modGeneral::showBalanceUsers, modGeneral::showUsersWithNoAccount,
-                 modGeneral::showFoundUsers}) {
+        for (auto run : {&modGeneral::showAllUsers, &modGeneral::showBalanceUsers, &modGeneral::showUsersWithNoAccount,
+                 &modGeneral::showFoundUsers}) {
             SCOPED_TRACE(c.what);
             ModGlobal::setLoggedInSecurityLevel(c.level);
             RecordingEngine::script().failures.clear();
@@ -378,7 +380,7 @@ TEST_F(CommandLayerTest, TheUserViewsRestoreThePointerOnEveryPath)
                 for (const char* m : {"getUsers", "getBalanceUsers", "getUsersWithNoAccount", "getUserByID"})
                     RecordingEngine::script().failures.insert(QString::fromLatin1(m), {100, QStringLiteral("x")});
             pointer.clear();
-            run();
+            (general.*run)();
             ASSERT_FALSE(pointer.empty());
             EXPECT_TRUE(pointer.front());
             EXPECT_FALSE(pointer.back());
@@ -391,17 +393,18 @@ TEST_F(CommandLayerTest, TheLongListsShowTheCountersHourglassWhileTheyRead)
 {
     ModGlobal::setLoggedInSecurityLevel(0);
     for (const bool readFails : {false, true}) {
-        for (auto run : {modGeneral::showIpCallLog, modGeneral::showComputerLog, modGeneral::showAllAccounts,
-                 modGeneral::showExpiredGuestAccounts, modGeneral::showExpiredCustomerAccounts,
-                 modGeneral::showCustomerAccounts, modGeneral::showBalanceAccounts, modGeneral::showLoggedInUsers,
-                 +[] { modGeneral::showFreeAccounts(QStringLiteral("ReadAccount")); }}) {
+        for (const ShowCommand& run : std::initializer_list<ShowCommand>{&modGeneral::showIpCallLog,
+                 &modGeneral::showComputerLog, &modGeneral::showAllAccounts, &modGeneral::showExpiredGuestAccounts,
+                 &modGeneral::showExpiredCustomerAccounts, &modGeneral::showCustomerAccounts,
+                 &modGeneral::showBalanceAccounts, &modGeneral::showLoggedInUsers,
+                 [](modGeneral& g) { g.showFreeAccounts(QStringLiteral("ReadAccount")); }}) {
             SCOPED_TRACE(readFails ? "read fails" : "read answers");
             RecordingEngine::script().failures.clear();
             if (readFails)
                 for (const char* m : {"getAccounts", "getIPCallLog", "getComputerLog"})
                     RecordingEngine::script().failures.insert(QString::fromLatin1(m), {100, QStringLiteral("x")});
             pointer.clear();
-            run();
+            run(general);
             EXPECT_EQ(pointer, (std::vector<bool>{true, false}));
         }
     }
@@ -411,7 +414,7 @@ TEST_F(CommandLayerTest, AFailureToCreateThePermissionObjectIsShownAndStops)
 {
     ObjectFactory::registerClass(modGeneral::securityProgId(), [] { return std::unique_ptr<EngineObject>(); });
     ModGlobal::setLoggedInSecurityLevel(0);
-    modGeneral::showAllAccounts();
+    general.showAllAccounts();
     ASSERT_EQ(prompter.asked.size(), 1u);
     EXPECT_EQ(prompter.asked[0].icon, Icon::Critical);
     EXPECT_TRUE(renderers.calls.empty());
@@ -423,14 +426,14 @@ TEST_F(CommandLayerTest, EmployeeLogCaptionAndDeleteButtonFollowTheSelection)
 {
     ModGlobal::setLoggedInSecurityLevel(0);
     ModGlobal::setCurrentEmployeeID(4);
-    modGeneral::showEmployeeLog();
+    general.showEmployeeLog();
     ListWindow* w = windows.find(QStringLiteral("frmEmployeeLog"));
     ASSERT_NE(w, nullptr);
     EXPECT_EQ(w->caption(), QStringLiteral("Log für ausgewählten Mitarbeiter"));
     EXPECT_FALSE(w->isSwitchedOn(QStringLiteral("CmdDelete")));
 
     ModGlobal::setCurrentEmployeeID(0);
-    modGeneral::showEmployeeLog();
+    general.showEmployeeLog();
     EXPECT_EQ(w->caption(), QStringLiteral("Log für alle Mitarbeiter"));
     EXPECT_TRUE(w->isSwitchedOn(QStringLiteral("CmdDelete")));
 }
@@ -444,7 +447,7 @@ TEST_F(CommandLayerTest, FoundAccountsListTheOneAccountAndSwitchOffNew)
         QStringLiteral("True"), QStringLiteral("True"), QStringLiteral("0,05")});
     RecordingEngine::script().results.insert(QStringLiteral("getAccountByID"), QStringList{record});
     cafe::test::LocaleGuard locale("de_DE");
-    modGeneral::showFoundAccounts();
+    general.showFoundAccounts();
     ASSERT_EQ(renderers.calls.size(), 1u);
     EXPECT_EQ(renderers.calls[0].rows, 1);
     EXPECT_FALSE(windows.window(QStringLiteral("frmAccounts")).isSwitchedOn(QStringLiteral("mnuAddNew")));
@@ -454,7 +457,7 @@ TEST_F(CommandLayerTest, AListCommandWaitsForTheRunningOne)
 {
     ModGlobal::setLoggedInSecurityLevel(0);
     ASSERT_TRUE(progress.begin());
-    modGeneral::showAllAccounts();
+    general.showAllAccounts();
     EXPECT_TRUE(renderers.calls.empty());
     EXPECT_FALSE(windows.isLoaded(QStringLiteral("frmAccounts")));
     EXPECT_EQ(prompter.texts(), QStringList{ProgressWindow::busyText()});
@@ -465,7 +468,7 @@ TEST_F(CommandLayerTest, AListCommandWaitsForTheRunningOne)
 TEST_F(CommandLayerTest, OrderDetailsTakeTheOrderOnlyFromTheOpenOrders)
 {
     ModGlobal::setLoggedInSecurityLevel(0);
-    modGeneral::showOrderDetail(0, QStringLiteral("Muster Max"), QStringLiteral("PC01"),
+    general.showOrderDetail(0, QStringLiteral("Muster Max"), QStringLiteral("PC01"),
         QStringLiteral("ViewOpenOrders"));
     EXPECT_EQ(RecordingEngine::script().methods().count(QStringLiteral("getOrderDetailByOrderID")), 1);
     ASSERT_EQ(renderers.calls.size(), 1u);

@@ -237,7 +237,8 @@ TEST_F(MainMenusTest, TheDispatchKnowsEveryCommandTheMenusName)
     modDataAccess data{prompter};
     test::RecordingPanels panels;
     test::RecordedOperations operations(prompter, data, panels);
-    CommandDispatch dispatch(operations.operations);
+    test::QuietGeneral general(prompter, data, panels);
+    CommandDispatch dispatch(operations.operations, general.general);
     for (const char* hook : {"lockApplication", "closeMainWindow", "hourglassOn", "hourglassOff", "printWareHouse",
              "checkStockQuantity", "showIpCallReport", "showCodeBuilder"})
         dispatch.setHook(QString::fromLatin1(hook), [] {});

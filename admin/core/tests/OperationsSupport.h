@@ -1,8 +1,11 @@
 #pragma once
 
 #include "admin/core/EditorDialog.h"
+#include "admin/core/ListWindow.h"
 #include "admin/core/ProgressWindow.h"
+#include "admin/core/Renderers.h"
 #include "admin/core/StatusPanel.h"
+#include "admin/core/modGeneral.h"
 #include "admin/core/modOperations.h"
 #include "testsupport/ManualClock.h"
 #include "testsupport/RecordingTicketPrinter.h"
@@ -194,6 +197,46 @@ struct RecordedOperations {
     cafe::test::RecordingTicketPrinter printer;
     OperationServices services;
     modOperations operations{services};
+};
+
+// Renderers that show nothing, for read commands whose views a test does not look at; a test overrides the one
+// it follows.
+class QuietRenderers : public Renderers {
+public:
+    void renderAccounts(ResultTable&) override {}
+    void renderUsers(ResultTable&) override {}
+    void renderGeneralLog(ResultTable&, const QString&) override {}
+    void renderOrders(ResultTable&) override {}
+    void renderPayments(const QStringList&) override {}
+    void renderStockItems(const QStringList&) override {}
+    void renderPaymentForms(const QStringList&) override {}
+    void renderEmployees(const QStringList&) override {}
+    void renderEmployeeLog(const QStringList&) override {}
+    void renderComputers(const QStringList&) override {}
+    void renderApplications(const QStringList&) override {}
+    void renderPhoneNumbers(const QStringList&) override {}
+    void renderScreenSaverSites(const QStringList&) override {}
+    void renderOrderDetail(const QStringList&, const QString&, const QString&) override {}
+    void renderProgressiveRate(const QStringList&) override {}
+    FillOutcome fillSpecialOffer(const QStringList&) override { return FillOutcome::Empty; }
+    FillOutcome fillClientConfig(const QString&) override { return FillOutcome::Empty; }
+    FillOutcome fillReportingPackages(const QStringList&) override { return FillOutcome::Empty; }
+    FillOutcome fillAppConfig() override { return FillOutcome::Empty; }
+};
+
+// The read commands a window is handed where its test does not follow them: their views render nothing, into
+// list windows of their own.
+struct QuietGeneral {
+    QuietGeneral(Prompter& prompter, modDataAccess& data, StatusPanel& status)
+        : progress(clock, status), services{prompter, data, renderers, windows, progress, {}, {}}
+    {
+    }
+    cafe::test::ManualClock clock;
+    ProgressWindow progress;
+    QuietRenderers renderers;
+    ListWindows windows;
+    CommandServices services;
+    modGeneral general{services};
 };
 
 } // namespace cafe::admin::test

@@ -1,8 +1,8 @@
 #include "CounterMainSupport.h"
+#include "OperationsSupport.h"
 
 #include "admin/core/ListWindow.h"
 #include "admin/core/ProgressWindow.h"
-#include "admin/core/Renderers.h"
 #include "admin/core/StatusPanel.h"
 #include "admin/core/modGeneral.h"
 #include "engine/Registration.h"
@@ -17,28 +17,10 @@
 namespace cafe::admin {
 namespace {
 
-class LinesOnly final : public Renderers {
+class LinesOnly final : public test::QuietRenderers {
 public:
     QStringList lines;
-    void renderAccounts(ResultTable&) override {}
-    void renderUsers(ResultTable&) override {}
-    void renderGeneralLog(ResultTable&, const QString&) override {}
-    void renderOrders(ResultTable&) override {}
-    void renderPayments(const QStringList&) override {}
-    void renderStockItems(const QStringList&) override {}
-    void renderPaymentForms(const QStringList&) override {}
-    void renderEmployees(const QStringList&) override {}
-    void renderEmployeeLog(const QStringList&) override {}
-    void renderComputers(const QStringList&) override {}
-    void renderApplications(const QStringList&) override {}
-    void renderPhoneNumbers(const QStringList&) override {}
-    void renderScreenSaverSites(const QStringList&) override {}
     void renderOrderDetail(const QStringList& l, const QString&, const QString&) override { lines = l; }
-    void renderProgressiveRate(const QStringList&) override {}
-    FillOutcome fillSpecialOffer(const QStringList&) override { return FillOutcome::Empty; }
-    FillOutcome fillClientConfig(const QString&) override { return FillOutcome::Empty; }
-    FillOutcome fillReportingPackages(const QStringList&) override { return FillOutcome::Empty; }
-    FillOutcome fillAppConfig() override { return FillOutcome::Empty; }
 };
 
 class DetailPanels final : public StatusPanel {
@@ -73,26 +55,25 @@ TEST(OrderDetailView, OnlyTheOpenOrdersViewTakesTheOrderInHand)
     ProgressWindow progress(clock, panels);
     LinesOnly renderers;
     CommandServices services{prompter, data, renderers, windows, progress, {}, {}};
-    modGeneral::setServices(&services);
+    modGeneral general(services);
     auto done = [&] { return db.scalar(QStringLiteral("SELECT Done FROM Tbl_Orders WHERE ID = ?"), {order}).toBool(); };
 
     for (const char* mode : {"ViewAllOrders", "ViewNotPayedOrders"}) {
         renderers.lines.clear();
-        modGeneral::showOrderDetail(int(order), QStringLiteral("Muster Max"), QStringLiteral("PC01"), QString::fromLatin1(mode));
+        general.showOrderDetail(int(order), QStringLiteral("Muster Max"), QStringLiteral("PC01"), QString::fromLatin1(mode));
         EXPECT_EQ(renderers.lines.size(), 1) << mode;
         EXPECT_FALSE(done()) << mode;
     }
     // The mode of the open order list decides when none is given.
     windows.window(QStringLiteral("frmOrders")).setAction(QStringLiteral("ViewAllOrders"));
-    modGeneral::showOrderDetail(int(order), QStringLiteral("Muster Max"), QStringLiteral("PC01"));
+    general.showOrderDetail(int(order), QStringLiteral("Muster Max"), QStringLiteral("PC01"));
     EXPECT_FALSE(done());
 
     windows.window(QStringLiteral("frmOrders")).setAction(QStringLiteral("ViewOpenOrders"));
-    modGeneral::showOrderDetail(int(order), QStringLiteral("Muster Max"), QStringLiteral("PC01"));
+    general.showOrderDetail(int(order), QStringLiteral("Muster Max"), QStringLiteral("PC01"));
     EXPECT_EQ(renderers.lines.size(), 1);
     EXPECT_TRUE(done());
     EXPECT_TRUE(prompter.asked.empty()) << prompter.texts().join(QLatin1Char('|')).toStdString();
-    modGeneral::setServices(nullptr);
 }
 
 } // namespace

@@ -73,7 +73,7 @@ protected:
     SearchWindow& open(int tab)
     {
         search = std::make_unique<SearchWindow>(
-            DialogPresenter::Services{prompter, panels, nullptr}, operations, data, windows, renderers());
+            DialogPresenter::Services{prompter, panels, nullptr}, operations, general, data, windows, renderers());
         search->selectTab(QStringLiteral("TabStrip"), tab);
         searches = 0;
         return *search;
@@ -92,6 +92,9 @@ protected:
     OperationServices services{prompter, data, dialogs, fillers, progress, panels, printer, {}};
     modOperations operations{services};
     ListWindows windows;
+    test::QuietRenderers views;
+    CommandServices commands{prompter, data, views, windows, progress, {}, {}};
+    modGeneral general{commands};
     std::unique_ptr<SearchWindow> search;
     int searches = 0;
 };

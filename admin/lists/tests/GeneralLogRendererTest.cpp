@@ -190,9 +190,8 @@ TEST_F(GeneralLogRendererTest, TheCallReportOpensItsDialog)
     modDataAccess data(prompter);
     CommandServices commands{prompter, data, renderers, windows, progress, {},
         [&](const QString& form) { shown << form; }};
-    modGeneral::setServices(&commands);
-    showIpCallReport();
-    modGeneral::setServices(nullptr);
+    modGeneral general(commands);
+    showIpCallReport(general);
     EXPECT_EQ(shown, QStringList{"frmIpCallReport"});
     prompter.expectEmpty();
 }

@@ -25,11 +25,9 @@ protected:
         ModGlobal::setDataBasePath(locator());
         ModGlobal::setLoggedInSecurityLevel(0);
         ModGlobal::setLoggedInEmployeeID(1);
-        modGeneral::setServices(&commands);
     }
     void TearDown() override
     {
-        modGeneral::setServices(nullptr);
         EngineTest::TearDown();
     }
 
@@ -85,6 +83,7 @@ protected:
     ListRenderers others{services};
     SalesRenderers renderers{others, services, screen};
     CommandServices commands{prompter, data, renderers, windows, progress, {}, {}};
+    modGeneral general{commands};
     qint64 employee = 0;
     qint64 cola = 0;
     qint64 order = 0;
@@ -93,7 +92,7 @@ protected:
 TEST_P(SalesCommandsTest, OrdersAndTheirDetails)
 {
     fillCafe();
-    modGeneral::showAllOrders();
+    general.showAllOrders();
     ListWindow* orders = windows.find(QStringLiteral("frmOrders"));
     ASSERT_NE(orders, nullptr);
     EXPECT_EQ(orders->caption(), QStringLiteral("Alle Bestellungen [2]"));
@@ -105,7 +104,7 @@ TEST_P(SalesCommandsTest, OrdersAndTheirDetails)
     EXPECT_EQ(rowTexts(orders->list(), 1).mid(2, 3),
         (QStringList{QStringLiteral("N/A"), QStringLiteral("N/A"), QStringLiteral("N/A")}));
 
-    modGeneral::showOrderDetail(int(order), QStringLiteral("Max Muster"), QStringLiteral("PC01"));
+    general.showOrderDetail(int(order), QStringLiteral("Max Muster"), QStringLiteral("PC01"));
     ListWindow* detail = windows.find(QStringLiteral("frmOrderDetail"));
     ASSERT_NE(detail, nullptr);
     EXPECT_EQ(detail->caption(), QStringLiteral("Bestellungsdetail, Bestellung von Max Muster auf Computer PC01"));
@@ -123,7 +122,7 @@ TEST_P(SalesCommandsTest, OrdersAndTheirDetails)
 TEST_P(SalesCommandsTest, StockPaymentsAndPaymentForms)
 {
     fillCafe();
-    modGeneral::showStockItems();
+    general.showStockItems();
     ListWindow* stock = windows.find(QStringLiteral("frmStockItems"));
     ASSERT_NE(stock, nullptr);
     EXPECT_EQ(stock->caption(), QStringLiteral("Alle Waren [2 ]"));
@@ -135,7 +134,7 @@ TEST_P(SalesCommandsTest, StockPaymentsAndPaymentForms)
                                                      QStringLiteral("Dose"), QStringLiteral("12"),
                                                      QStringLiteral("01.05.2004")}));
 
-    modGeneral::showLastAccountPayments();
+    general.showLastAccountPayments();
     EXPECT_EQ(screen.modal, QStringList{QStringLiteral("frmPayments")});
     ListWindow* payments = windows.find(QStringLiteral("frmPayments"));
     ASSERT_NE(payments, nullptr);
@@ -146,7 +145,7 @@ TEST_P(SalesCommandsTest, StockPaymentsAndPaymentForms)
                                                         QStringLiteral("13.05.2004 09:00:00"),
                                                         QStringLiteral("Account")}));
 
-    modGeneral::showPaymentForms();
+    general.showPaymentForms();
     ListWindow* forms = windows.find(QStringLiteral("frmPaymentForms"));
     ASSERT_NE(forms, nullptr);
     EXPECT_EQ(forms->caption(), QStringLiteral("Alle Zahlungsarten"));
@@ -159,7 +158,7 @@ TEST_P(SalesCommandsTest, StockPaymentsAndPaymentForms)
 TEST_P(SalesCommandsTest, TariffsAndClientConfiguration)
 {
     fillCafe();
-    modGeneral::showProgressiveRate();
+    general.showProgressiveRate();
     ListWindow* steps = windows.find(QStringLiteral("frmProgressiveRate"));
     ASSERT_NE(steps, nullptr);
     EXPECT_EQ(rowTexts(steps->list(), 0), (QStringList{QStringLiteral("30"), QStringLiteral("2,50 €")}));
@@ -168,12 +167,12 @@ TEST_P(SalesCommandsTest, TariffsAndClientConfiguration)
     RecordingForm config;
     screen.dialogs.insert(QStringLiteral("frmSpecialOffer"), &offers);
     screen.dialogs.insert(QStringLiteral("frmClientConfig"), &config);
-    modGeneral::showSpecialOffers();
+    general.showSpecialOffers();
     // Nothing stored: the engine's defaults in every group.
     EXPECT_EQ(offers.writes.size(), 40);
     EXPECT_EQ(offers.field(QStringLiteral("cboSoStartTime")), QStringLiteral("00:00"));
     EXPECT_EQ(offers.field(QStringLiteral("chkEveryDayActivate")), false);
-    modGeneral::showClientConfiguration();
+    general.showClientConfiguration();
     // No shutdown time stored: its box stays as the window's loading left it.
     EXPECT_EQ(config.writes.size(), 15);
     EXPECT_FALSE(config.values.contains(QStringLiteral("cboShutDownTime")));

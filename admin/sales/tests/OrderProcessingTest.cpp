@@ -37,10 +37,9 @@ protected:
     void SetUp() override
     {
         OrderTest::SetUp();
-        modGeneral::setServices(&commands);
         QObject::connect(&windows, &ListWindows::loaded, [this](ListWindow* w) {
             if (w->formName() == OrdersWindow::formName())
-                new OrdersWindow(*w, prompter, panels, windows, *shownOperations, data,
+                new OrdersWindow(*w, prompter, panels, windows, *shownOperations, general, data,
                     {[this](bool on) { poll << on; }, [this](bool on) { pointer << on; }, [this] { ++ordersTold; },
                         &reports});
             else if (w->formName() == OrderDetail::formName())
@@ -52,7 +51,6 @@ protected:
     {
         windows.unload(OrderDetail::formName());
         windows.unload(OrdersWindow::formName());
-        modGeneral::setServices(nullptr);
         OrderTest::TearDown();
     }
 
@@ -107,6 +105,7 @@ protected:
     ListRenderers others{render};
     SalesRenderers renderers{others, render, screen};
     CommandServices commands{prompter, data, renderers, windows, progress, {}, {}};
+    modGeneral general{commands};
     QList<bool> poll;
     QList<bool> pointer;
     int ordersTold = 0; // the main window's notice after each write to the orders
@@ -116,7 +115,7 @@ protected:
 TEST_P(OrderProcessingTest, TwoOfThreeLinesDoneAreBookedChargedAndOfferedForPayment)
 {
     const int order = placeOrder({{"Cola", 2}, {"Cornflakes", 1}, {"Wasser", 1}});
-    modGeneral::showOpenOrders();
+    general.showOpenOrders();
     ASSERT_NE(ordersList(), nullptr);
     EXPECT_EQ(ordersList()->caption(), "Alle offenen Bestellungen [1]");
     EXPECT_EQ(poll, QList<bool>{false}) << "the poll rests while the open orders show";
@@ -158,7 +157,7 @@ TEST_P(OrderProcessingTest, TwoOfThreeLinesDoneAreBookedChargedAndOfferedForPaym
 TEST_P(OrderProcessingTest, CancelPutsTheOrderBackAmongTheOpenOnes)
 {
     const int order = placeOrder({{"Cola", 1}});
-    modGeneral::showOpenOrders();
+    general.showOpenOrders();
     openDetails(0);
     EXPECT_TRUE(done(order));
     detail().cmdCancel_Click();
@@ -227,7 +226,7 @@ TEST_P(OrderProcessingTest, TheDetailsWriteTheirOwnOrderWhateverIsPickedMeanwhil
         SCOPED_TRACE(c.way);
         const int mine = placeOrder({{"Cola", 1}, {"Wasser", 1}});
         const int other = placeOrder({{"Cornflakes", 1}});
-        modGeneral::showOpenOrders();
+        general.showOpenOrders();
         ASSERT_NE(ordersList(), nullptr);
         const ListModel& list = ordersList()->list();
         int row = 0;
@@ -253,7 +252,7 @@ TEST_P(OrderProcessingTest, AllLinesOpenAskBeforeTheWholeOrderGoes)
 {
     const int order = placeOrder({{"Cola", 1}, {"Wasser", 2}});
     const int empty = placeOrder({});
-    modGeneral::showOpenOrders();
+    general.showOpenOrders();
     openDetails(0);
     prompter.answer(Answer::No);
     detail().cmdOK_Click();
@@ -283,7 +282,7 @@ TEST_P(OrderProcessingTest, AllLinesOpenAskBeforeTheWholeOrderGoes)
 TEST_P(OrderProcessingTest, RefusedDeletionsKeepTheLinesAndAMissingLineProcessesNothing)
 {
     const int order = placeOrder({{"Cola", 2}, {"Cornflakes", 1}, {"Wasser", 1}});
-    modGeneral::showOpenOrders();
+    general.showOpenOrders();
     ModGlobal::setLoggedInSecurityLevel(8);
     openDetails(0, {0, 1});
     // The Cola line went meanwhile.
@@ -320,7 +319,7 @@ TEST_P(OrderProcessingTest, RefusedDeletionsKeepTheLinesAndAMissingLineProcesses
 TEST_P(OrderProcessingTest, ARefusedProcessingKeepsTheOpenLinesWithOneMessage)
 {
     const int order = placeOrder({{"Cola", 2}, {"Cornflakes", 1}, {"Wasser", 1}});
-    modGeneral::showOpenOrders();
+    general.showOpenOrders();
     openDetails(0, {0});
     // This counter's hand lapsed (it was busy elsewhere): another one takes the order over and processes it.
     db().exec(QStringLiteral("UPDATE Tbl_Orders SET HeldSince = ? WHERE ID = ?"),
@@ -349,7 +348,7 @@ TEST_P(OrderProcessingTest, ALapsedCountersOkAndAbbrechenLeaveTheOrderToTheCount
         SCOPED_TRACE(ok ? "OK" : "Abbrechen");
         const int order = placeOrder({{"Cola", 2}, {"Cornflakes", 1}});
         const int cola = stock("Cola");
-        modGeneral::showOpenOrders();
+        general.showOpenOrders();
         openDetails(0, {0});
         db().exec(QStringLiteral("UPDATE Tbl_Orders SET HeldSince = ? WHERE ID = ?"),
             {orderValue(order, "HeldSince").toDateTime().addSecs(-11 * 60), order});
@@ -394,7 +393,7 @@ TEST_P(OrderProcessingTest, AnOrderTakenElsewhereIsRefusedFromAListReadBefore)
         db().exec(QStringLiteral("DELETE FROM Tbl_Orders"));
         db().exec(QStringLiteral("UPDATE Tbl_WareHouse SET Quantity = 10"));
         const int order = placeOrder({{"Cola", 6}});
-        modGeneral::showOpenOrders();
+        general.showOpenOrders();
         auto other = ObjectFactory::createDataAccess(modDataAccess::progId());
         const QStringList taken = other->getOrderDetailByOrderID(locator(), 0, order);
         if (c.processed)
@@ -423,7 +422,7 @@ TEST_P(OrderProcessingTest, AFailureAtAnyStatementTakesNothingAndOkAgainProcesse
     ObjectFactory::createDataAccess(modDataAccess::progId())
         ->createCounterOrderAs(0, locator(), 7, 0.0, {}, QStringLiteral("earlier"));
     const int counted = placeOrder({{"Cola", 2}, {"Cornflakes", 1}});
-    modGeneral::showOpenOrders();
+    general.showOpenOrders();
     openDetails(0, {0, 1});
     {
         StatementFaultScope fault(locator(), 1);
@@ -442,7 +441,7 @@ TEST_P(OrderProcessingTest, AFailureAtAnyStatementTakesNothingAndOkAgainProcesse
 
     const int order = placeOrder({{"Cola", 2}, {"Cornflakes", 1}});
     db().exec(QStringLiteral("UPDATE Tbl_Orders SET TotalPrice = 1.0 WHERE ID = ?"), {order});
-    modGeneral::showOpenOrders();
+    general.showOpenOrders();
     openDetails(0, {0, 1});
     for (int k = 1; k <= statements; ++k) {
         {
@@ -475,7 +474,7 @@ TEST_P(OrderProcessingTest, OpeningAgainAfterTheServerWasPausedAtCommitGetsTheOr
     if (GetParam() != Database::Backend::PostgreSQL || !cafe::test::PgTestCluster::instance().ownCluster())
         GTEST_SKIP() << "needs a PostgreSQL server of the test's own to stop";
     const int order = placeOrder({{"Cola", 1}});
-    modGeneral::showOpenOrders();
+    general.showOpenOrders();
     {
         cafe::test::PauseAtCommit pause(
             cafe::test::PgTestCluster::instance(), QStringLiteral("UPDATE Tbl_Orders SET Done"), 2s);
@@ -506,7 +505,7 @@ TEST_P(OrderProcessingTest, AfterTheServerWasPausedAtCommitTheStockIsTakenOnceAn
         SCOPED_TRACE(okAgain ? "OK again" : "Abbrechen");
         db().exec(QStringLiteral("UPDATE Tbl_WareHouse SET Quantity = 10"));
         const int order = placeOrder({{"Cola", 2}, {"Cornflakes", 3}});
-        modGeneral::showOpenOrders();
+        general.showOpenOrders();
         openDetails(0, {0, 1});
         {
             cafe::test::PauseAtCommit pause(
@@ -555,7 +554,7 @@ TEST_P(OrderProcessingTest, AProcessingWhoseAnswerWasLostOnTheWireTakesTheStockO
     ModGlobal::setDataBasePath(wire.locator());
     const auto direct = qScopeGuard([&] { ModGlobal::setDataBasePath(locator()); });
     const int order = placeOrder({{"Cola", 2}, {"Cornflakes", 3}, {"Wasser", 1}});
-    modGeneral::showOpenOrders();
+    general.showOpenOrders();
     openDetails(0, {0, 1});
     wire.loseAnswerOfCommit(QStringLiteral("UPDATE Tbl_Orders SET TotalPrice"));
     prompter.answer(Answer::Ok);
@@ -588,7 +587,7 @@ TEST_P(OrderProcessingTest, DetailsOfTheOtherViewsOnlyShowTheLines)
     db().exec(QStringLiteral("UPDATE Tbl_Orders SET Done = TRUE"));
     for (const char* view : {"showAllOrders", "showNotPayedOrders"}) {
         SCOPED_TRACE(view);
-        QString(view) == "showAllOrders" ? modGeneral::showAllOrders() : modGeneral::showNotPayedOrders();
+        QString(view) == "showAllOrders" ? general.showAllOrders() : general.showNotPayedOrders();
         openDetails(0, {0});
         EXPECT_EQ(detailWindow()->list().cell(0, 5).text, "Open");
         detail().cmdOK_Click(); // OK cannot be pressed: no question
@@ -609,9 +608,9 @@ TEST_P(OrderProcessingTest, TheListNamesWhatAnOrderLacksAndTheOpenViewNeedsCusto
         {"Payed", false}, {"DatePlaced", QDateTime(QDate(2004, 5, 13), QTime(8, 0))}});
     insertRow(QStringLiteral("Tbl_Orders"), {{"UserID", 0}, {"ComputerID", 0}, {"EmployeeID", 7}, {"TotalPrice", 2.0},
         {"Done", true}, {"Payed", false}, {"DatePlaced", QDateTime(QDate(2004, 5, 13), QTime(7, 0))}});
-    modGeneral::showOpenOrders();
+    general.showOpenOrders();
     EXPECT_EQ(ordersList()->caption(), "Alle offenen Bestellungen [1]");
-    modGeneral::showAllOrders();
+    general.showAllOrders();
     EXPECT_EQ(poll, (QList<bool>{false, true})) << "another view in the same window starts the poll again";
     const ListModel& list = ordersList()->list();
     EXPECT_EQ(row(list, 1).mid(2, 3), (QStringList{"N/A", "N/A", "PC01"}));
@@ -623,7 +622,7 @@ TEST_P(OrderProcessingTest, DeleteTakesTheSelectedOrdersInOneBatchAndKeepsThePoi
     const int first = placeOrder({{"Cola", 1}});
     const int second = placeOrder({{"Wasser", 1}});
     const int third = placeOrder({{"Cornflakes", 1}});
-    modGeneral::showAllOrders();
+    general.showAllOrders();
     ListModel& list = ordersList()->list();
     list.setCurrentRow(-1);
     prompter.answer(Answer::Yes).answer(Answer::Ok);
@@ -702,7 +701,7 @@ TEST_P(OrderProcessingTest, PayingARowDropsItOnlyWhenThePaymentWasBooked)
     const int unpaid = placeOrder({{"Wasser", 2}});
     db().exec(QStringLiteral("UPDATE Tbl_Orders SET Done = TRUE WHERE ID = ?"), {unpaid});
     ModGlobal::setCurrentUserID(pc01 + 100); // another customer chosen elsewhere
-    modGeneral::showAllOrders();
+    general.showAllOrders();
     ListModel& list = ordersList()->list();
     ASSERT_EQ(list.cell(0, 0).text, QString::number(unpaid));
 
@@ -725,7 +724,7 @@ TEST_P(OrderProcessingTest, PayingARowDropsItOnlyWhenThePaymentWasBooked)
     EXPECT_TRUE(ordersList()->caption().endsWith(QStringLiteral(" [1]"))) << ordersList()->caption().toStdString();
 
     // The paid order listed again: told so before any payment dialog, and paid once.
-    modGeneral::showAllOrders();
+    general.showAllOrders();
     ASSERT_EQ(list.cell(0, 0).text, QString::number(unpaid));
     list.setCurrentRow(0);
     prompter.answer(Answer::Ok);
@@ -751,7 +750,7 @@ TEST_P(OrderProcessingTest, AViewEmptiedByItsLastPaymentOrDeletionStaysOpenAndSa
         const int order = placeOrder({{"Wasser", 1}});
         db().exec(QStringLiteral("UPDATE Tbl_Orders SET Done = TRUE WHERE ID = ?"), {order});
         ModGlobal::setCurrentUserID(0);
-        modGeneral::showNotPayedOrders();
+        general.showNotPayedOrders();
         ASSERT_NE(ordersList(), nullptr);
         ListModel& list = ordersList()->list();
         ASSERT_EQ(list.writtenRows(), 1);
@@ -789,9 +788,9 @@ TEST_P(OrderProcessingTest, AnOrderInHandElsewhereIsPaidOnlyOnceProcessed)
     auto other = ObjectFactory::createDataAccess(modDataAccess::progId());
     const QStringList taken = other->getOrderDetailByOrderID(locator(), 0, order, QStringLiteral("elsewhere"));
     prompter.answer(Answer::Ok); // "Keine Bestellungen zum anzeigen."
-    modGeneral::showNotPayedOrders();
+    general.showNotPayedOrders();
     EXPECT_EQ(ordersList(), nullptr) << "not among the orders to be paid";
-    modGeneral::showAllOrders();
+    general.showAllOrders();
     ListModel& list = ordersList()->list();
     list.setCurrentRow(0);
     prompter.answer(Answer::Ok);
@@ -814,7 +813,7 @@ TEST_P(OrderProcessingTest, AnOrderInHandElsewhereIsPaidOnlyOnceProcessed)
 TEST_P(OrderProcessingTest, TheInvoiceIsTheRowsOrdersAndEveryRowCommandNeedsARow)
 {
     const int order = placeOrder({{"Cola", 1}});
-    modGeneral::showAllOrders();
+    general.showAllOrders();
     ordersList()->list().setCurrentRow(-1);
     for (auto command : {&OrdersWindow::cmdEdit_Click, &OrdersWindow::cmdProcessPayment_Click,
              &OrdersWindow::cmdPrintInvoice_Click}) {

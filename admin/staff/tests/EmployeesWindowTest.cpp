@@ -39,7 +39,7 @@ TEST_P(EmployeesWindowTest, DeletingSparesTheOwnRowOnceWhicheverWayTheRowsWereSe
     for (const auto& [current, end] : {std::pair{0, 2}, std::pair{2, 0}}) {
         makeEmployees();
         logInAs(0);
-        EmployeesWindow list(window, prompter, panels, operations);
+        EmployeesWindow list(window, prompter, panels, operations, quiet.general);
         window.list().setSelection(current, end);
         prompter.answer(Answer::Yes).answer(Answer::Ok);
         list.CmdDelete_Click();
@@ -54,7 +54,7 @@ TEST_P(EmployeesWindowTest, DeletingSparesTheOwnRowOnceWhicheverWayTheRowsWereSe
 TEST_P(EmployeesWindowTest, ARowAboveTheWritersLevelKeepsTheRowsSelectedWithItAndIsToldOnce)
 {
     logInAs(1);
-    EmployeesWindow list(window, prompter, panels, operations);
+    EmployeesWindow list(window, prompter, panels, operations, quiet.general);
     window.list().setSelection(0, 3);
     prompter.answer(Answer::Yes).answer(Answer::Ok).answer(Answer::Ok);
     list.CmdDelete_Click();
@@ -70,7 +70,7 @@ TEST_P(EmployeesWindowTest, ARowAboveTheWritersLevelKeepsTheRowsSelectedWithItAn
 
 TEST_P(EmployeesWindowTest, OneEmployeeActionsTakeOneRowAndAskTheirOwnRights)
 {
-    EmployeesWindow list(window, prompter, panels, operations);
+    EmployeesWindow list(window, prompter, panels, operations, quiet.general);
     window.list().setSelection(1, 2);
     prompter.answer(Answer::Ok);
     list.cmdEdit_Click();
@@ -89,7 +89,7 @@ TEST_P(EmployeesWindowTest, OneEmployeeActionsTakeOneRowAndAskTheirOwnRights)
 TEST_P(EmployeesWindowTest, ClosingTheListLetsTheCurrentEmployeeGo)
 {
     {
-        EmployeesWindow list(window, prompter, panels, operations);
+        EmployeesWindow list(window, prompter, panels, operations, quiet.general);
         list.Form_Activate();
         EXPECT_EQ(panels.panelText(3), EmployeesWindow::hintText());
         ModGlobal::setCurrentEmployeeID(ids[2]);

@@ -54,6 +54,7 @@ protected:
     QStringList shown; // the progress text at each turn of the events
     std::function<void()> onEvents;
     test::RecordedOperations operations{prompter, data, panels};
+    test::QuietGeneral general{prompter, data, panels};
     GeneralLogWindow log{window,
         {prompter, data, panels, progress, clock,
             [this] {
@@ -62,7 +63,7 @@ protected:
                     onEvents();
             },
             std::chrono::milliseconds(50), [this] { return ++reads / 10; }},
-        operations.operations};
+        operations.operations, general.general};
 };
 
 TEST_F(GeneralLogWalkTest, TheExportShowsItsStepsByTimeAndWritesEveryRow)

@@ -68,6 +68,8 @@ protected:
     QtTicketPrinter printer;
     OperationServices services{prompter, data, dialogs, fillers, progress, panels, printer, {}};
     modOperations operations{services};
+    // The read commands the lists are handed, for the views they open.
+    QuietGeneral quiet{prompter, data, panels};
     int ids[4] = {};
 };
 

@@ -37,7 +37,7 @@ TEST_F(ComputersWindowTest, OneComputerActionsAskForASingleEntry)
     CounterMain counter(prompter, data, clock);
     CounterOperations operations(counter, prompter);
     counter.start();
-    modGeneral::showAllComputers();
+    counter.general().showAllComputers();
     ListWindow& list = counter.windows().window(QStringLiteral("frmComputers"));
     QWidget* window = counter.window().findChild<QWidget*>(QStringLiteral("frmComputers"));
     ASSERT_NE(window, nullptr);
@@ -60,7 +60,7 @@ TEST_F(ComputersWindowTest, TheExportWritesEveryNameInOneLineAndAsksBeforeReplac
     CounterMain counter(prompter, data, clock);
     CounterOperations operations(counter, prompter);
     counter.start();
-    modGeneral::showAllComputers();
+    counter.general().showAllComputers();
     counter.windows().window(QStringLiteral("frmComputers")).list().setCurrentRow(1);
     QAction* exportList = counter.window().findChild<QAction*>(QStringLiteral("mnuExportList"));
     ASSERT_NE(exportList, nullptr);
@@ -88,7 +88,7 @@ TEST_F(ComputersWindowTest, RefreshOfTheFoundComputerAfterItsDeletionShowsNothin
     CounterOperations operations(counter, prompter);
     counter.start();
     ModGlobal::setCurrentComputerID(2);
-    modGeneral::showFoundComputers();
+    counter.general().showFoundComputers();
     ListWindow& list = counter.windows().window(QStringLiteral("frmComputers"));
     EXPECT_EQ(list.caption(), QStringLiteral("Gefundene Computer [1]"));
     Database::open(path).exec(QStringLiteral("DELETE FROM Tbl_Computer WHERE ID = 2"));
@@ -108,14 +108,14 @@ TEST_F(ComputersWindowTest, ACafeWithoutComputersShowsNeitherTheListNorItsToolba
     auto* bar = counter.window().findChild<QToolBar*>(QStringLiteral("ComputerToolBar"));
     ASSERT_NE(bar, nullptr);
     prompter.answer(Answer::Ok);
-    modGeneral::showAllComputers();
+    counter.general().showAllComputers();
     EXPECT_EQ(prompter.lastQuestion().text, QStringLiteral("Keine Computer zum anzeigen."));
     EXPECT_TRUE(bar->isHidden());
 
     // Once there is a computer, the list comes with its toolbar.
     Database::open(path).exec(QStringLiteral("INSERT INTO Tbl_Computer (ComputerName, Enabled) VALUES ('PC9', ?)"),
         {true});
-    modGeneral::showAllComputers();
+    counter.general().showAllComputers();
     EXPECT_FALSE(bar->isHidden());
     prompter.expectEmpty();
 }

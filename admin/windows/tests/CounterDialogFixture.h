@@ -64,6 +64,8 @@ protected:
     QtTicketPrinter printer;
     OperationServices services{prompter, data, dialogs, fillers, progress, panels, printer, {}};
     modOperations operations{services};
+    // The read commands the presenters are handed, for the views they open.
+    QuietGeneral quiet{prompter, data, panels};
 };
 
 } // namespace cafe::admin::test

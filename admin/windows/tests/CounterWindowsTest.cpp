@@ -276,9 +276,9 @@ TEST_F(CounterWindowsTest, AnEmptyOrdersViewLeavesNoHiddenWindow)
     CounterMain counter(prompter, data, clock);
     CounterOperations operations(counter, prompter);
     counter.start();
-    for (void (*show)() : {&modGeneral::showOpenOrders, &modGeneral::showAllOrders}) {
+    for (void (modGeneral::*show)() : {&modGeneral::showOpenOrders, &modGeneral::showAllOrders}) {
         prompter.answer(Answer::Ok);
-        show();
+        (counter.general().*show)();
         EXPECT_EQ(prompter.lastQuestion().text, QStringLiteral("Keine Bestellungen zum anzeigen."));
         EXPECT_FALSE(counter.windows().isLoaded(QStringLiteral("frmOrders")));
     }

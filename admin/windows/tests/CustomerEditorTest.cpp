@@ -205,7 +205,7 @@ TEST_P(CustomerEditorTest, TheChoiceProposesTheNamedOrARandomAccountAndClosesBot
     EditorDialog& customerDialog = dialogs.dialog(QStringLiteral("frmNewUser"));
     customerDialog.setField(QStringLiteral("txtFirstName"), QStringLiteral("Anna"));
     customerDialog.setField(QStringLiteral("txtLastName"), QStringLiteral("Muster"));
-    AccountCreation named(presenterServices(), operations);
+    AccountCreation named(presenterServices(), operations, quiet.general);
     named.cmdOK_Click();
     test::RecordingDialog* account = dialogs.get(QStringLiteral("frmNewAccount"));
     ASSERT_NE(account, nullptr);
@@ -220,7 +220,7 @@ TEST_P(CustomerEditorTest, TheChoiceProposesTheNamedOrARandomAccountAndClosesBot
     this->account(0, taken.toUtf8().constData());
     dialogs.unload(QStringLiteral("frmNewAccount"));
     dialogs.dialog(QStringLiteral("frmNewUser"));
-    AccountCreation random(presenterServices(), operations);
+    AccountCreation random(presenterServices(), operations, quiet.general);
     random.setField(QStringLiteral("optNewAccount"), false);
     random.setField(QStringLiteral("optRandomAccount"), true);
     random.cmdOK_Click();
@@ -256,7 +256,7 @@ TEST_P(CustomerEditorTest, TheProposedUserNameIsOneNoAccountHolds)
                 EditorDialog& customerDialog = dialogs.dialog(QStringLiteral("frmNewUser"));
                 customerDialog.setField(QStringLiteral("txtFirstName"), QStringLiteral("Eva"));
                 customerDialog.setField(QStringLiteral("txtLastName"), QStringLiteral("Kunde"));
-                AccountCreation(presenterServices(), operations).cmdOK_Click();
+                AccountCreation(presenterServices(), operations, quiet.general).cmdOK_Click();
             }},
         {"guest conversion",
             [&] {
@@ -319,7 +319,7 @@ TEST_P(CustomerEditorTest, AnAccountRefusedForItsTakenNameKeepsTheEditorUntilAno
             u->setField(QStringLiteral("txtLastName"), QStringLiteral("Kunde"));
             u->cmdOK_Click();
             if (w.option) {
-                AccountCreation choice(presenterServices(), operations);
+                AccountCreation choice(presenterServices(), operations, quiet.general);
                 choice.setField(QStringLiteral("optNewAccount"), false);
                 choice.setField(QString::fromLatin1(w.option), true);
                 choice.cmdOK_Click();
@@ -363,7 +363,7 @@ TEST_P(CustomerEditorTest, AnAccountRefusedForItsTakenNameKeepsTheEditorUntilAno
 TEST_P(CustomerEditorTest, WithoutAFreeAccountTheAssignmentLeavesBothDialogsOpen)
 {
     dialogs.dialog(QStringLiteral("frmNewUser"));
-    AccountCreation choice(presenterServices(), operations);
+    AccountCreation choice(presenterServices(), operations, quiet.general);
     choice.setField(QStringLiteral("optNewAccount"), false);
     choice.setField(QStringLiteral("optAssignAccount"), true);
     prompter.answer(Answer::Ok);

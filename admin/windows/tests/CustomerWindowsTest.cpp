@@ -290,7 +290,7 @@ TEST_F(CustomerWindowsTest, ATopUpFromTheAccountsListShowsItsNewBalanceThere)
 {
     m_engine->createPaymentFormAs(0, path, QStringLiteral("Bar"), QString());
     account(customer(QStringLiteral("Anna"), QStringLiteral("Muster")), QStringLiteral("anna"));
-    modGeneral::showAllAccounts();
+    m_counter->general().showAllAccounts();
     ListWindow* accounts = list("frmAccounts");
     ASSERT_NE(accounts, nullptr);
     const auto balance = [&] { return accounts->list().cell(0, 6).text; };
@@ -310,12 +310,12 @@ TEST_F(CustomerWindowsTest, ATopUpFromTheUsersListShowsInTheAccountsListBeside)
 {
     m_engine->createPaymentFormAs(0, path, QStringLiteral("Bar"), QString());
     account(customer(QStringLiteral("Anna"), QStringLiteral("Muster")), QStringLiteral("anna"));
-    modGeneral::showAllAccounts();
+    m_counter->general().showAllAccounts();
     QPointer<ListWindow> accounts = list("frmAccounts");
     ASSERT_NE(accounts, nullptr);
     const auto balance = [&] { return accounts ? accounts->list().cell(0, 6).text : QString(); };
     EXPECT_EQ(balance(), QStringLiteral("5,00 €"));
-    modGeneral::showAllUsers();
+    m_counter->general().showAllUsers();
     list("frmUsers")->list().setCurrentRow(0);
     auto* usersWindow = m_counter->window().findChild<QWidget*>(QStringLiteral("frmUsers"));
     ASSERT_TRUE(usersWindow->isAncestorOf(m_counter->window().focusWidget()));
@@ -333,7 +333,7 @@ TEST_F(CustomerWindowsTest, OneCustomerActionsTellWhatIsMissing)
     const int both = customer(QStringLiteral("Bert"), QStringLiteral("Zweier"));
     account(both, QStringLiteral("bert1"));
     account(both, QStringLiteral("bert2"));
-    modGeneral::showAllUsers();
+    m_counter->general().showAllUsers();
     ListWindow* users = list("frmUsers");
     ASSERT_NE(users, nullptr);
 
@@ -366,7 +366,7 @@ TEST_F(CustomerWindowsTest, ALookUpThatCannotReadIsToldAsAFailedRead)
 {
     customer(QStringLiteral("Anna"), QStringLiteral("Muster"));
     account(customer(QStringLiteral("Bert"), QStringLiteral("Zweier")), QStringLiteral("bert1"));
-    modGeneral::showAllUsers();
+    m_counter->general().showAllUsers();
     ListWindow* users = list("frmUsers");
     ASSERT_NE(users, nullptr);
     const QString broken = m_dir.filePath(QStringLiteral("kaputt.db"));
@@ -408,7 +408,7 @@ TEST_F(CustomerWindowsTest, LogoutTakesEveryAccountOfTheSelectedCustomers)
     account(both, QStringLiteral("bert2"), true);
     const int other = customer(QStringLiteral("Carl"), QStringLiteral("Zzz"));
     account(other, QStringLiteral("carl"), true);
-    modGeneral::showAllUsers();
+    m_counter->general().showAllUsers();
     ListWindow* users = list("frmUsers");
     users->list().setCurrentRow(0);
     prompter.answer(Answer::Yes);
@@ -436,7 +436,7 @@ TEST_F(CustomerWindowsTest, TheOnlineUsersBesideFollowALogOutMadeInTheUsersList)
         db().exec(QStringLiteral("DELETE FROM Tbl_Users"));
         account(customer(QStringLiteral("Anna"), QStringLiteral("Muster")), QStringLiteral("anna"), true);
         account(customer(QStringLiteral("Bert"), QStringLiteral("Zweier")), QStringLiteral("bert"), true);
-        modGeneral::showLoggedInUsers();
+        m_counter->general().showLoggedInUsers();
         QPointer<ListWindow> online = list("frmAccounts");
         ASSERT_NE(online, nullptr);
         const auto names = [&] {
@@ -447,7 +447,7 @@ TEST_F(CustomerWindowsTest, TheOnlineUsersBesideFollowALogOutMadeInTheUsersList)
         };
         const int bert = int(names().indexOf(QStringLiteral("bert")));
         online->list().setCurrentRow(bert);
-        modGeneral::showAllUsers();
+        m_counter->general().showAllUsers();
         ListWindow* users = list("frmUsers");
         ASSERT_NE(users, nullptr);
         for (int row = 0; row < users->list().writtenRows(); ++row)
@@ -479,7 +479,7 @@ TEST_F(CustomerWindowsTest, ACancelledDeletionDeletesWhatWasCollectedAndRefusedR
 {
     for (const char* last : {"Alpha", "Beta", "Gamma"})
         customer(QStringLiteral("X"), QString::fromLatin1(last));
-    modGeneral::showAllUsers();
+    m_counter->general().showAllUsers();
     ListWindow* users = list("frmUsers");
     // Every row of the walk shows, so that the cancel comes at the second.
     m_operations->operations().services().refreshEvery = std::chrono::milliseconds(0);
@@ -528,7 +528,7 @@ TEST_F(CustomerWindowsTest, DeletedRowsKeptForTheBalanceLeaveTheListAndTheHintsS
         for (const char* name : {"alpha", "beta", "gamma"})
             account(customer(QStringLiteral("X"), QString::fromLatin1(name)), QString::fromLatin1(name));
         const bool users = QLatin1String(c.form) == QLatin1String("frmUsers");
-        users ? modGeneral::showAllUsers() : modGeneral::showAllAccounts();
+        users ? m_counter->general().showAllUsers() : m_counter->general().showAllAccounts();
         test::settle();
         ListWindow* window = list(c.form);
         ASSERT_NE(window, nullptr);
@@ -560,7 +560,7 @@ TEST_F(CustomerWindowsTest, AViewThatFindsNoCustomerNeverSaysSoOverRowsItShows)
 {
     account(customer(QStringLiteral("Anna"), QStringLiteral("Muster")), QStringLiteral("anna"));
     const int bert = customer(QStringLiteral("Bert"), QStringLiteral("Beispiel"));
-    modGeneral::showUsersWithNoAccount();
+    m_counter->general().showUsersWithNoAccount();
     ASSERT_EQ(list("frmUsers")->list().rowCount(), 1);
 
     // Its own refresh reads in place: the list stays, empty and counted, without a message over it.
@@ -574,7 +574,7 @@ TEST_F(CustomerWindowsTest, AViewThatFindsNoCustomerNeverSaysSoOverRowsItShows)
 
     // Opened again from the menu, the view closes before it says that it found nothing.
     prompter.answer(Answer::Ok);
-    modGeneral::showUsersWithNoAccount();
+    m_counter->general().showUsersWithNoAccount();
     EXPECT_EQ(prompter.lastQuestion().text, QStringLiteral("Keine Users zum anzeigen."));
     EXPECT_EQ(list("frmUsers"), nullptr);
     prompter.expectEmpty();
@@ -584,7 +584,7 @@ TEST_F(CustomerWindowsTest, OkInTheAssignModeGivesTheFreeAccountToTheCustomerAnd
 {
     const int anna = customer(QStringLiteral("Anna"), QStringLiteral("Muster"));
     account(0, QStringLiteral("free1"));
-    modGeneral::showAllUsers();
+    m_counter->general().showAllUsers();
     list("frmUsers")->list().setCurrentRow(0);
     call(QStringLiteral("frmUsers.mnuAssignAccount_Click"));
     EXPECT_EQ(list("frmUsers"), nullptr) << "the customers list hands over and closes";
@@ -609,13 +609,13 @@ TEST_F(CustomerWindowsTest, NewIsRefusedForTheFoundAccountButOfferedInTheChoices
 {
     account(0, QStringLiteral("free1"));
     ModGlobal::setCurrentAccountID(int(rows(QStringLiteral("SELECT ID FROM Tbl_Accounts"))));
-    modGeneral::showFoundAccounts();
+    m_counter->general().showFoundAccounts();
     prompter.answer(Answer::Ok);
     call(QStringLiteral("frmAccounts.mnuAddNew_Click"));
     EXPECT_EQ(prompter.lastQuestion().text, QStringLiteral("Die angeforderte Aktion ist in diesem Kontext nicht möglich."));
     m_counter->windows().unload(QStringLiteral("frmAccounts"));
 
-    modGeneral::showFreeAccounts(QStringLiteral("AssignAccount"));
+    m_counter->general().showFreeAccounts(QStringLiteral("AssignAccount"));
     bool opened = false;
     cafe::test::whenModal<frmNewAccount>([&](frmNewAccount* editor) {
         opened = true;
@@ -630,7 +630,7 @@ TEST_F(CustomerWindowsTest, LoggingOutEveryLoggedInAccountLeavesTheViewOpenAndEm
 {
     account(customer(QStringLiteral("Anna"), QStringLiteral("Muster")), QStringLiteral("anna"), true);
     account(0, QStringLiteral("free1"), true);
-    modGeneral::showLoggedInUsers();
+    m_counter->general().showLoggedInUsers();
     ListWindow* accounts = list("frmAccounts");
     ASSERT_NE(accounts, nullptr);
     accounts->list().setSelection(0, 1);
@@ -648,7 +648,7 @@ TEST_F(CustomerWindowsTest, LoggingOutEveryLoggedInAccountLeavesTheViewOpenAndEm
     EXPECT_EQ(list("frmAccounts"), accounts);
     prompter.expectEmpty();
     prompter.answer(Answer::Ok);
-    modGeneral::showLoggedInUsers();
+    m_counter->general().showLoggedInUsers();
     EXPECT_EQ(prompter.lastQuestion().text, QStringLiteral("Keine Accounts zum anzeigen."));
     EXPECT_EQ(list("frmAccounts"), nullptr);
     prompter.expectEmpty();
@@ -661,7 +661,7 @@ TEST_F(CustomerWindowsTest, TheOnlineUsersShowTheTimeTheBalanceBuysAtTheAccounts
     m_engine->createAccountAs(0, path, QStringLiteral("flat1"), QStringLiteral("CC"), QStringLiteral("pw"),
         QStringLiteral("FLAT"), 6.0, 0.1, 0, QString(), 0, true);
     db().exec(QStringLiteral("UPDATE Tbl_Accounts SET LoggedIn = ? WHERE UserName = 'flat1'"), {true});
-    modGeneral::showLoggedInUsers();
+    m_counter->general().showLoggedInUsers();
     ListWindow* accounts = list("frmAccounts");
     ASSERT_NE(accounts, nullptr);
     ASSERT_EQ(accounts->list().rowCount(), 2);
@@ -678,7 +678,7 @@ TEST_F(CustomerWindowsTest, EscAtTheOwnersQuestionDeletesNothing)
 {
     AdminSettings::writeBalanceDelete(false);
     account(customer(QStringLiteral("Anna"), QStringLiteral("Muster")), QStringLiteral("anna"));
-    modGeneral::showAllAccounts();
+    m_counter->general().showAllAccounts();
     ListWindow* accounts = list("frmAccounts");
     ASSERT_NE(accounts, nullptr);
     accounts->list().setCurrentRow(0);
@@ -698,7 +698,7 @@ TEST_F(CustomerWindowsTest, DeletingAccountsAsksForTheOwnersAndMarksThemForTheBa
         AdminSettings::writeBalanceDelete(balance);
         account(customer(QStringLiteral("Anna"), QStringLiteral("Muster")), QStringLiteral("anna"));
         account(customer(QStringLiteral("Bert"), QStringLiteral("Zweier")), QStringLiteral("bert"));
-        modGeneral::showAllAccounts();
+        m_counter->general().showAllAccounts();
         ListWindow* accounts = list("frmAccounts");
         ASSERT_NE(accounts, nullptr);
         accounts->list().setCurrentRow(0);

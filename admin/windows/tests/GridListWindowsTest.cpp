@@ -25,7 +25,7 @@ TEST_F(GridListWindowsTest, TheyShowTheirHintKeepTheirButtonsHiddenAndCloseOnEsc
     Database::open(path).exec(QStringLiteral("INSERT INTO Tbl_Stocks (StockName, SinglePrice) VALUES ('Cola', 1.5)"));
     const struct {
         const char* formName;
-        void (*show)();
+        void (modGeneral::*show)();
         const char* hint;
         const char* selectAll;
     } lists[] = {
@@ -42,7 +42,7 @@ TEST_F(GridListWindowsTest, TheyShowTheirHintKeepTheirButtonsHiddenAndCloseOnEsc
         CounterMain counter(prompter, data, clock);
         CounterOperations operations(counter, prompter);
         counter.start();
-        l.show();
+        (counter.general().*l.show)();
         QWidget* window = counter.window().findChild<QWidget*>(formName);
         ASSERT_NE(window, nullptr);
         EXPECT_EQ(counter.presenter().panelText(3), QString::fromUtf8(l.hint));

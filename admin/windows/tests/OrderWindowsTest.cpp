@@ -303,7 +303,7 @@ TEST_F(OrderWindowsTest, AnOrdersLinesAreMarkedDoneAndOpenByKeys)
     counter.start();
     counter.window().show();
     QApplication::setActiveWindow(&counter.window()); // the offscreen platform activates nothing itself
-    modGeneral::showOpenOrders();
+    counter.general().showOpenOrders();
     ListWindow* list = counter.windows().find(OrdersWindow::formName());
     ASSERT_NE(list, nullptr);
     list->list().setCurrentRow(0);

@@ -77,7 +77,7 @@ protected:
 TEST_F(PeopleListsWindowTest, EachPeopleListLoadsAtTheTopLeftWithItsMenusInTheMenuBarWhileItIsTheActiveOne)
 {
     struct Case {
-        void (*show)();
+        void (modGeneral::*show)();
         QString form;
         QStringList menus;
         QString popup;
@@ -99,7 +99,7 @@ TEST_F(PeopleListsWindowTest, EachPeopleListLoadsAtTheTopLeftWithItsMenusInTheMe
     QMdiArea* area = counter->window().mdiArea();
     QList<QMdiSubWindow*> subs;
     for (const Case& c : cases) {
-        c.show();
+        (counter->general().*c.show)();
         ASSERT_NE(area->activeSubWindow(), nullptr) << c.form.toStdString();
         EXPECT_EQ(area->activeSubWindow()->widget()->objectName(), c.form);
         subs << area->activeSubWindow();
@@ -123,7 +123,7 @@ TEST_F(PeopleListsWindowTest, EachPeopleListLoadsAtTheTopLeftWithItsMenusInTheMe
 
 TEST_F(PeopleListsWindowTest, EscPressesTheAccountsListsCloseButton)
 {
-    modGeneral::showAllAccounts();
+    counter->general().showAllAccounts();
     ListWindow* accounts = counter->windows().find(QStringLiteral("frmAccounts"));
     ASSERT_TRUE(accounts && accounts->isShown());
     auto* list = widget(QStringLiteral("frmAccounts"))->findChild<QTableView*>(QStringLiteral("List"));
@@ -147,7 +147,7 @@ TEST_F(PeopleListsWindowTest, TheSearchOpensInTheWorkAreasTopLeftCornerAndAListO
     ASSERT_NE(frame, nullptr);
     EXPECT_EQ(frame->widget(), search);
     EXPECT_EQ(frame->pos(), QPoint(0, 0));
-    modGeneral::showAllUsers();
+    counter->general().showAllUsers();
     ASSERT_NE(area->activeSubWindow(), nullptr);
     EXPECT_EQ(area->activeSubWindow()->widget()->objectName(), QStringLiteral("frmUsers"));
     const QList<QMdiSubWindow*> stack = area->subWindowList(QMdiArea::StackingOrder);

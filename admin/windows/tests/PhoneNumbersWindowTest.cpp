@@ -51,7 +51,7 @@ TEST_F(PhoneNumbersWindowTest, TheSelectedRowsGoTogetherAndLeaveTheListWithoutRe
     CounterMain counter(prompter, data, clock);
     CounterOperations operations(counter, prompter);
     counter.start();
-    modGeneral::showPhoneNumbers();
+    counter.general().showPhoneNumbers();
     ListWindow& list = counter.windows().window(QStringLiteral("frmPhoneNumbers"));
     QWidget* window = listWidget(counter);
     ASSERT_NE(window, nullptr);
@@ -86,7 +86,7 @@ TEST_F(PhoneNumbersWindowTest, EditRightAfterFillingAsksForAnEntryAndAnEditWrite
     CounterMain counter(prompter, data, clock);
     CounterOperations operations(counter, prompter);
     counter.start();
-    modGeneral::showPhoneNumbers();
+    counter.general().showPhoneNumbers();
     ListWindow& list = counter.windows().window(QStringLiteral("frmPhoneNumbers"));
     QWidget* window = listWidget(counter);
     ASSERT_NE(window, nullptr);

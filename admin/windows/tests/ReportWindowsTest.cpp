@@ -206,7 +206,7 @@ TEST_F(ReportWindowsTest, TheCallReportOpensFromTheMenuAndFromTheCallLogAndLeave
     whenShown(QStringLiteral("frmIpCallReport"), report);
     counter.window().findChild<QAction*>(QStringLiteral("mnuCreateIpPhoneLogReport"))->trigger();
     whenShown(QStringLiteral("frmIpCallReport"), report);
-    showIpCallReport(); // the call log's "Report erstellen"
+    showIpCallReport(counter.general()); // the call log's "Report erstellen"
 
     EXPECT_EQ(opened, 2);
     ASSERT_EQ(viewer.shown.size(), 2);
@@ -226,7 +226,7 @@ TEST_F(ReportWindowsTest, TheCallLogsIdColumnHoldsThePictureAndTheWholeNumber)
     CounterOperations operations(counter, prompter);
     counter.start();
     counter.window().show();
-    modGeneral::showIpCallLog();
+    counter.general().showIpCallLog();
     auto* log = counter.window().findChild<QWidget*>(QStringLiteral("frmGeneralLog"));
     ASSERT_NE(log, nullptr);
     auto* grid = log->findChild<QTableView*>();
@@ -268,7 +268,7 @@ TEST_F(ReportWindowsTest, ReportProgramsAreAddedSavedByEscAndStartedFromTheirFol
         click(w, "cmdRun");
         QTest::keyClick(&w, Qt::Key_Escape);
     });
-    modGeneral::showReportingPackages();
+    counter.general().showReportingPackages();
 
     EXPECT_EQ(prompter.questions().first().text, QStringLiteral("Applikations (*)"));
     ASSERT_EQ(processes.starts.size(), 1);
@@ -303,7 +303,7 @@ TEST_F(ReportWindowsTest, ARefusedSaveKeepsTheProgramsWindowOpenAndTheCloseBoxDo
         stillOpen = w.isVisible();
         w.close();
     });
-    modGeneral::showReportingPackages();
+    counter.general().showReportingPackages();
 
     EXPECT_TRUE(stillOpen);
     EXPECT_EQ(prompter.lastQuestion().text,

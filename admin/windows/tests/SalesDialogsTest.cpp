@@ -863,16 +863,14 @@ protected:
     {
         SalesDialogsTest::SetUp();
         ids = {form("Bar"), form("Karte"), form("Scheck"), form("Gutschein")};
-        modGeneral::setServices(&command);
-        modGeneral::showPaymentForms();
+        general.showPaymentForms();
         window = windows.find(QStringLiteral("frmPaymentForms"));
         ASSERT_NE(window, nullptr);
-        list = std::make_unique<PaymentFormsWindow>(*window, prompter, panels, operations);
+        list = std::make_unique<PaymentFormsWindow>(*window, prompter, panels, operations, general);
     }
     void TearDown() override
     {
         list.release(); // a child of its window
-        modGeneral::setServices(nullptr);
         SalesDialogsTest::TearDown();
     }
     QStringList names()
@@ -890,6 +888,7 @@ protected:
     NoScreen screen;
     SalesRenderers renderers{others, others.services(), screen};
     CommandServices command{prompter, data, renderers, windows, progress, [](bool) {}, {}};
+    modGeneral general{command};
     ListWindow* window = nullptr;
     std::unique_ptr<PaymentFormsWindow> list;
 };
@@ -964,7 +963,7 @@ TEST_P(SalesDialogsTest, RatesShowPerHourAndStorePerMinuteAndTheProgramEnds)
     ModGlobal::setLoginTime(Regional::dateText(clock().now()));
     data.dbSetEmployeeLogDateStart(1, ModGlobal::getLoginTime());
     int ended = 0;
-    SetRate rates(presenterServices(), data, clock(), [&] { ++ended; });
+    SetRate rates(presenterServices(), data, quiet.general, clock(), [&] { ++ended; });
     EXPECT_EQ(rates.text(QStringLiteral("txtMaxRate")), "3");
     EXPECT_EQ(rates.text(QStringLiteral("txtMinRate")), "1,2");
     EXPECT_EQ(rates.text(QStringLiteral("txtWaitForRecalcAfterLogin")), "2");
@@ -990,7 +989,7 @@ TEST_P(SalesDialogsTest, TheWaitBoxAndItsSliderAgreeWhenTheStoredWaitIsOutsideTh
 {
     for (const auto& [storedMs, shown] : {std::pair{0, 1}, std::pair{90000, 60}, std::pair{7000, 7}}) {
         engine().setRateAs(0, locator(), 0.02, 0.05, 0.03, storedMs, QStringLiteral("linear"), 5);
-        SetRate rates(presenterServices(), data, clock(), [] {});
+        SetRate rates(presenterServices(), data, quiet.general, clock(), [] {});
         frmSetRate form(rates);
         auto* slider = form.findChild<QSlider*>(QStringLiteral("SlideWait"));
         auto* box = form.findChild<QLineEdit*>(QStringLiteral("txtWaitForRecalcAfterLogin"));
@@ -1005,7 +1004,7 @@ TEST_P(SalesDialogsTest, ARefusedRateKeepsTheProgramRunningAndTheTypingGoesOnInI
 {
     engine().setRateAs(0, locator(), 0.02, 0.05, 0.03, 1000, QString(), 5);
     int ended = 0;
-    SetRate rates(presenterServices(), data, clock(), [&] { ++ended; });
+    SetRate rates(presenterServices(), data, quiet.general, clock(), [&] { ++ended; });
     EXPECT_TRUE(rates.isChecked(QStringLiteral("optDynamicExponetial")));
     const char* const waitLabel = "Wartezeit für Satzupdate nach Login [sec.]: ";
     for (const auto& [box, typed, label] : {std::tuple{"txtCurrentRate", "", "Aktueller Stundensatz: "},
@@ -1056,7 +1055,7 @@ TEST_P(SalesDialogsTest, RatesThatCannotBeReadAreToldAndNoZeroIsShown)
     } cases[] = {
         {"the rate dialog", modDataAccess::rateSettingsUnreadText(),
             [&] {
-                SetRate rates(presenterServices(), data, clock(), [] {});
+                SetRate rates(presenterServices(), data, quiet.general, clock(), [] {});
                 EXPECT_FALSE(rates.ratesRead());
                 for (const char* box : {"txtMinRate", "txtMaxRate", "txtCurrentRate", "txtMinAmountForTouristAccount"})
                     EXPECT_EQ(rates.text(QString::fromLatin1(box)), QString()) << box;

@@ -74,7 +74,7 @@ protected:
 TEST_F(StaffWindowsTest, TheComputerLogExportWritesTheShownRowsAsTheyAreAndReplacesOnlyOnYes)
 {
     addComputerLog();
-    modGeneral::showComputerLog();
+    counter->general().showComputerLog();
     const QString file = m_dir.filePath(QStringLiteral("log.txt"));
     ASSERT_NE(action("mnuExport"), nullptr);
 
@@ -120,7 +120,7 @@ TEST_F(StaffWindowsTest, TheComputerLogExportWritesTheShownRowsAsTheyAreAndRepla
 TEST_F(StaffWindowsTest, DeletingRowsTwoAndThreeKeepsTheOthersInOrderAndOnlyLevelsUpToTwoMayDelete)
 {
     addComputerLog();
-    modGeneral::showComputerLog();
+    counter->general().showComputerLog();
     ListModel& list = log().list();
     ASSERT_EQ(list.writtenRows(), 5);
     list.setSelection(2, 1);
@@ -163,7 +163,7 @@ TEST_F(StaffWindowsTest, DeletingRowsTwoAndThreeKeepsTheOthersInOrderAndOnlyLeve
 TEST_F(StaffWindowsTest, TheCallLogsReportEntryReachesTheCallReport)
 {
     Database::open(path).exec(QStringLiteral("INSERT INTO Tbl_IpCallLog (ComputerName, CalledNumber) VALUES ('PC1', '0049')"));
-    modGeneral::showIpCallLog();
+    counter->general().showIpCallLog();
     ASSERT_NE(action("mnuCreateReport"), nullptr);
     bool opened = false;
     QTimer poll;
@@ -211,7 +211,7 @@ TEST_F(StaffWindowsTest, TheWorkTimeLogBlocksItsOpenerAndSumsTheSelectedRows)
             dialog->findChild<QPushButton*>(QStringLiteral("cmdClose"))->click();
         });
         poll.start(10);
-        modGeneral::showEmployeeLog();
+        counter->general().showEmployeeLog();
         EXPECT_TRUE(shown) << "the command returns once the window is closed";
         EXPECT_EQ(prompter.lastQuestion().text,
             QStringLiteral("Ergebnis:                      \r\n\r\nStunden:\t\t\t4,25\r\nEinträge:\t\t\t3\r\n"

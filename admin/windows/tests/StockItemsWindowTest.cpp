@@ -66,7 +66,7 @@ TEST_F(StockItemsWindowTest, DeletingWalksEverySelectedRowWhateverTheDirectionAn
     CounterMain counter(prompter, data, clock);
     CounterOperations operations(counter, prompter);
     counter.start();
-    modGeneral::showStockItems();
+    counter.general().showStockItems();
     ListWindow& list = counter.windows().window(QStringLiteral("frmStockItems"));
 
     list.list().setSelection(2, 1); // upward, from Tee to Cornflakes
@@ -109,7 +109,7 @@ TEST_F(StockItemsWindowTest, EditTakesOneRowWithStockAndANewItemReadsTheListAgai
     CounterMain counter(prompter, data, clock);
     CounterOperations operations(counter, prompter);
     counter.start();
-    modGeneral::showStockItems();
+    counter.general().showStockItems();
     ListWindow& list = counter.windows().window(QStringLiteral("frmStockItems"));
 
     prompter.answer(Answer::Ok);
@@ -177,12 +177,12 @@ TEST_F(StockItemsWindowTest, TheStockAndPaymentFormListsShowTheirToolbarAloneWhi
         {std::tuple{&modGeneral::showStockItems, "frmStockItems", "StockToolbar"},
             std::tuple{&modGeneral::showPaymentForms, "frmPaymentForms", "PaymentFormToolbar"}}) {
         SCOPED_TRACE(form);
-        show();
+        (counter.general().*show)();
         QMdiSubWindow* list = area->activeSubWindow();
         ASSERT_NE(list, nullptr);
         EXPECT_TRUE(shown(toolbar));
         EXPECT_FALSE(shown("GeneralToolbar"));
-        modGeneral::showAllEmployees();
+        counter.general().showAllEmployees();
         EXPECT_FALSE(shown(toolbar)) << "another list's toolbar in its place";
         area->setActiveSubWindow(list);
         EXPECT_TRUE(shown(toolbar));

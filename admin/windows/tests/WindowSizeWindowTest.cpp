@@ -264,8 +264,8 @@ TEST_F(WindowSizeWindowTest, AListOpensWideEnoughForItsTextsWhereTheWorkAreaHasR
     counter.window().resize(1280, 900);
     counter.window().show();
     QMdiArea* area = counter.window().mdiArea();
-    const auto opened = [&](void (*show)(), const char* form) -> QMdiSubWindow* {
-        show();
+    const auto opened = [&](void (modGeneral::*show)(), const char* form) -> QMdiSubWindow* {
+        (counter.general().*show)();
         test::settle();
         QMdiSubWindow* sub = area->activeSubWindow();
         return sub && sub->widget()->objectName() == QLatin1String(form) ? sub : nullptr;

@@ -79,7 +79,7 @@ TEST_F(WorkAreaWindowsTest, TheComputerLogOpensInsideTheWorkAreaWithWholeDates)
     counter.start();
     counter.window().resize(640, 480);
     counter.window().show();
-    modGeneral::showComputerLog();
+    counter.general().showComputerLog();
     QMdiArea* area = counter.window().mdiArea();
     ASSERT_EQ(area->subWindowList().size(), 1);
     const QMdiSubWindow* sub = area->subWindowList().first();

@@ -81,7 +81,7 @@ TEST_F(WorkstationListsWindowTest, AComputerWithoutProgramsGetsNoListAndItsFirst
     CounterMain counter(prompter, data, clock);
     CounterOperations operations(counter, prompter);
     counter.start();
-    modGeneral::showAllComputers();
+    counter.general().showAllComputers();
     ListWindow& computers = counter.windows().window(QStringLiteral("frmComputers"));
 
     computers.list().setCurrentRow(1); // PC02
@@ -114,7 +114,7 @@ TEST_F(WorkstationListsWindowTest, ProgramsDeletedStayOnScreenAndRefreshListsThe
     CounterOperations operations(counter, prompter);
     counter.start();
     ModGlobal::setCurrentComputerID(1);
-    modGeneral::showApplications();
+    counter.general().showApplications();
     ListWindow& apps = counter.windows().window(QStringLiteral("frmApplications"));
     ASSERT_EQ(apps.list().writtenRows(), 2);
 
@@ -154,7 +154,7 @@ TEST_F(WorkstationListsWindowTest, SwitchingAllPagesOnTurnsEveryPictureOnlineAft
     CounterMain counter(prompter, data, clock);
     CounterOperations operations(counter, prompter);
     counter.start();
-    modGeneral::showScreenSaverSites();
+    counter.general().showScreenSaverSites();
     ListWindow& pages = counter.windows().window(QStringLiteral("frmScreenSaver"));
     auto icons = [&] {
         QList<int> all;
@@ -202,7 +202,7 @@ TEST_F(WorkstationListsWindowTest, OnlyLevels0And2OpenTheAdvertisingPages)
         ModGlobal::setLoggedInSecurityLevel(level);
         if (level > 2)
             prompter.answer(Answer::Ok);
-        modGeneral::showScreenSaverSites();
+        counter.general().showScreenSaverSites();
         ListWindow* pages = counter.windows().find(QStringLiteral("frmScreenSaver"));
         EXPECT_EQ(pages && pages->isShown(), level <= 2) << level;
         if (level > 2) {
@@ -221,7 +221,7 @@ TEST_F(WorkstationListsWindowTest, ThePrefixListsMenuStandsInTheMenuBarWhileItIs
     ASSERT_FALSE(own.isEmpty());
     EXPECT_TRUE(toolbarShown(counter, "GeneralToolbar"));
 
-    modGeneral::showPhoneNumbers();
+    counter.general().showPhoneNumbers();
     QMdiArea* area = counter.window().mdiArea();
     QMdiSubWindow* phones = area->activeSubWindow();
     ASSERT_NE(phones, nullptr);
@@ -230,7 +230,7 @@ TEST_F(WorkstationListsWindowTest, ThePrefixListsMenuStandsInTheMenuBarWhileItIs
     EXPECT_FALSE(toolbarShown(counter, "GeneralToolbar"));
 
     // The computer list has its menu as a pop-up only: the main window's menus come back.
-    modGeneral::showAllComputers();
+    counter.general().showAllComputers();
     area->setActiveSubWindow(area->subWindowList().constLast());
     EXPECT_EQ(menuBar(counter), own);
     EXPECT_TRUE(toolbarShown(counter, "ComputerToolBar"));
@@ -241,7 +241,7 @@ TEST_F(WorkstationListsWindowTest, ThePrefixListsMenuStandsInTheMenuBarWhileItIs
     EXPECT_FALSE(toolbarShown(counter, "ComputerToolBar"));
 
     // Two lists with their menus: the bar holds the active one's alone.
-    modGeneral::showScreenSaverSites();
+    counter.general().showScreenSaverSites();
     EXPECT_EQ(menuBar(counter), QStringList({QStringLiteral("&Bearbeiten")}));
     EXPECT_TRUE(toolbarShown(counter, "ScreenSaverToolBar"));
     area->setActiveSubWindow(phones);
@@ -280,7 +280,7 @@ TEST_F(WorkstationListsWindowTest, TheClientSettingsOpenWithTheStoredValuesOnThe
         printer->setEditText(QStringLiteral("Farbe am Platz 3"));
         dialog.findChild<QPushButton*>(QStringLiteral("CmdSave"))->click();
     };
-    modGeneral::showClientConfiguration();
+    counter.general().showClientConfiguration();
     EXPECT_TRUE(seen);
     EXPECT_EQ(Database::open(path).scalar(QStringLiteral("SELECT ColorPrinterName FROM Tbl_PrintManagement")).toString(),
         QStringLiteral("Farbe am Platz 3"));

@@ -73,7 +73,7 @@ TEST_F(WorkstationWindowsTest, ComputersOpenWithTheirPicturesAndColumnsFollowing
 {
     CounterMain counter(prompter, data, clock);
     counter.start();
-    modGeneral::showAllComputers();
+    counter.general().showAllComputers();
 
     QMdiSubWindow* sub = subWindow(counter, QStringLiteral("frmComputers"));
     ASSERT_NE(sub, nullptr);
@@ -97,7 +97,7 @@ TEST_F(WorkstationWindowsTest, ComputersOpenWithTheirPicturesAndColumnsFollowing
     test::settle();
     const int twips = gridWidthTwips(w);
     EXPECT_EQ(twips, int(std::lround(grid->viewport()->width() * 1440.0 / grid->logicalDpiX())));
-    modGeneral::showAllComputers();
+    counter.general().showAllComputers();
     const int expected = twipsToPixels(sharedWidth(twips, 6), grid->logicalDpiX());
     const int last = ComputerColumns::Count - 1;
     for (int c = 1; c < last; ++c)
@@ -114,7 +114,7 @@ TEST_F(WorkstationWindowsTest, AFirstFillSharesTheGridsLaidOutWidth)
 {
     CounterMain counter(prompter, data, clock);
     counter.start();
-    modGeneral::showAllComputers();
+    counter.general().showAllComputers();
     test::settle();
 
     QMdiSubWindow* sub = subWindow(counter, QStringLiteral("frmComputers"));
@@ -150,10 +150,10 @@ TEST_F(WorkstationWindowsTest, PrefixesPagesAndProgramsOpenFromTheirCommands)
 {
     CounterMain counter(prompter, data, clock);
     counter.start();
-    modGeneral::showPhoneNumbers();
-    modGeneral::showScreenSaverSites();
+    counter.general().showPhoneNumbers();
+    counter.general().showScreenSaverSites();
     ModGlobal::setCurrentComputerID(1);
-    modGeneral::showApplications();
+    counter.general().showApplications();
 
     QMdiSubWindow* prefixes = subWindow(counter, QStringLiteral("frmPhoneNumbers"));
     ASSERT_NE(prefixes, nullptr);
@@ -209,7 +209,7 @@ TEST_F(WorkstationWindowsTest, ReportProgramsOpenModalAndStartEmptyAgainAfterClo
     };
     // Runs inside the dialog's own event loop: the command returns only once it is closed.
     cafe::test::whenUp(shown, inspectAndClose);
-    modGeneral::showReportingPackages();
+    counter.general().showReportingPackages();
 
     EXPECT_TRUE(closed);
     EXPECT_TRUE(modal);
@@ -223,7 +223,7 @@ TEST_F(WorkstationWindowsTest, ReportProgramsOpenModalAndStartEmptyAgainAfterClo
     seen.clear();
     closed = false;
     cafe::test::whenUp(shown, inspectAndClose);
-    modGeneral::showReportingPackages();
+    counter.general().showReportingPackages();
     EXPECT_TRUE(closed);
     EXPECT_EQ(seen.size(), 2);
     test::settle();

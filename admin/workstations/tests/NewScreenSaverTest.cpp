@@ -136,7 +136,8 @@ TEST(ScreenSaverWindowTest, PreviewOpensTheCurrentRowsPageAndNothingWhileTheHead
     QList<QUrl> opened;
     modDataAccess data{prompter};
     test::RecordedOperations operations(prompter, data, panels);
-    ScreenSaverWindow behaviour(window, prompter, panels, operations.operations, [&](const QUrl& url) {
+    test::QuietGeneral general(prompter, data, panels);
+    ScreenSaverWindow behaviour(window, prompter, panels, operations.operations, general.general, [&](const QUrl& url) {
         opened << url;
         return false; // a page that does not open says nothing
     });

@@ -167,7 +167,7 @@ protected:
             db.exec(QStringLiteral("INSERT INTO Tbl_Accounts (UserName, UserID, AccountType, AccountAmount) "
                                    "VALUES (?, ?, 'DYNAMIC', 5)"),
                 {name, owner});
-        modGeneral::showAllAccounts();
+        counter->general().showAllAccounts();
         ListWindow* accounts = counter->windows().find(QStringLiteral("frmAccounts"));
         return accounts && accounts->list().writtenRows() == names.size() ? accounts : nullptr;
     }
@@ -897,7 +897,7 @@ TEST_F(DialogFocusTest, AltNTypedWithTheEscThatClosesAListDialogOpensAnOrder)
         {anna});
     for (int round = 1; round <= 2; ++round) {
         SCOPED_TRACE("round " + std::to_string(round));
-        ASSERT_TRUE(run([] { modGeneral::showEmployeeLog(); },
+        ASSERT_TRUE(run([this] { counter->general().showEmployeeLog(); },
             {{"frmEmployeeLog",
                  [&](cafe::test::Desk&, QDialog&) {
                      typeBehind(cafe::test::XK_Escape, {cafe::test::XK_Alt_L, 'n'});

@@ -105,9 +105,9 @@ protected:
     }
     QWidget* focused() { return QApplication::focusWidget(); }
     // Shows a list and gives its window, the active one in the work area; null, and a failure, when it is not.
-    QMdiSubWindow* showList(const std::function<void()>& show, const char* form)
+    QMdiSubWindow* showList(const std::function<void(modGeneral&)>& show, const char* form)
     {
-        show();
+        show(counter->general());
         activateMain();
         QMdiSubWindow* sub = area()->activeSubWindow();
         if (!sub || sub->widget()->objectName() != QLatin1String(form)) {
@@ -173,7 +173,7 @@ protected:
 
 struct ListCase {
     const char* form;
-    void (*show)();
+    void (modGeneral::*show)();
 };
 
 const ListCase listCases[] = {
@@ -245,7 +245,7 @@ TEST_F(KeyboardWindowTest, ReturnOnARowOpensWhatADoubleClickOpensInEveryList)
     };
     for (const ListCase& c : opening) {
         SCOPED_TRACE(c.form);
-        c.show();
+        (counter->general().*c.show)();
         activateMain();
         QWidget* window = counter->window().findChild<QWidget*>(QString::fromLatin1(c.form));
         ASSERT_NE(window, nullptr);
@@ -358,7 +358,8 @@ TEST_F(KeyboardWindowTest, CtrlF4ClosesAListAndTheSearchAlsoWhereThePlatformClos
             if (a->shortcuts().contains(QKeySequence(Qt::CTRL | Qt::Key_F4)))
                 a->setShortcuts({QKeySequence(Qt::CTRL | Qt::Key_W)});
     };
-    for (const auto& [form, show] : {std::pair<const char*, std::function<void()>>{"frmUsers", &modGeneral::showAllUsers},
+    for (const auto& [form, show] : {std::pair<const char*, std::function<void()>>{"frmUsers",
+                                         [this] { counter->general().showAllUsers(); }},
              std::pair<const char*, std::function<void()>>{"frmSearch", [this] { showSearch(); }}}) {
         SCOPED_TRACE(form);
         show();
@@ -380,8 +381,8 @@ TEST_F(KeyboardWindowTest, TheListBelowTakesTheKeysWhenTheActiveListGoes)
 {
     for (const bool byItself : {false, true}) {
         SCOPED_TRACE(byItself ? "by itself" : "Ctrl+F4");
-        modGeneral::showAllUsers();
-        modGeneral::showAllEmployees();
+        counter->general().showAllUsers();
+        counter->general().showAllEmployees();
         activateMain();
         ASSERT_EQ(area()->activeSubWindow()->widget()->objectName(), QStringLiteral("frmEmployees"));
         if (byItself) {
@@ -408,7 +409,7 @@ TEST_F(KeyboardWindowTest, AListsOwnMenusOpenByAltLetterAndF10)
 {
     struct Case {
         const char* form;
-        std::function<void()> show;
+        std::function<void(modGeneral&)> show;
         QList<std::pair<Qt::Key, const char*>> menus;
     };
     const QList<Case> cases{
@@ -417,13 +418,13 @@ TEST_F(KeyboardWindowTest, AListsOwnMenusOpenByAltLetterAndF10)
         {"frmAccounts", &modGeneral::showAllAccounts, {{Qt::Key_B, "mnuEdit"}}},
         {"frmEmployees", &modGeneral::showAllEmployees, {{Qt::Key_B, "mnuEdit"}, {Qt::Key_A, "mnuView"}}},
         {"frmGeneralLog", &modGeneral::showComputerLog, {{Qt::Key_B, "mnuEdit"}}},
-        {"frmSearch", [this] { showSearch(); },
+        {"frmSearch", [this](modGeneral&) { showSearch(); },
             {{Qt::Key_B, "mnuEdit"}, {Qt::Key_A, "mnuAction"}, {Qt::Key_R, "mnuReport"}}},
     };
     QMenuBar* bar = counter->window().menuBar();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.form);
-        c.show();
+        c.show(counter->general());
         activateMain();
         QWidget* window = counter->window().findChild<QWidget*>(QString::fromLatin1(c.form));
         ASSERT_NE(window, nullptr);
@@ -465,7 +466,7 @@ TEST_F(KeyboardWindowTest, TheMainWindowsAltUReachesTheUsersMenu)
         opened = popupAfter(&counter->window(), Qt::Key_U, Qt::AltModifier);
     EXPECT_EQ(opened.toStdString(), "mnuUsers");
     // Also after a list with menus of its own was active and closed again.
-    modGeneral::showAllEmployees();
+    counter->general().showAllEmployees();
     activateMain();
     QTest::keyClick(focused(), Qt::Key_F4, Qt::ControlModifier);
     test::settle();
@@ -480,7 +481,7 @@ TEST_F(KeyboardWindowTest, TheActiveListsCommandHasASharedKeyAndTheMainWindowsKe
 {
     auto* rate = counter->window().findChild<QAction*>(QStringLiteral("mnuSetRate"));
     ASSERT_NE(rate, nullptr);
-    modGeneral::showAllComputers();
+    counter->general().showAllComputers();
     activateMain();
     QWidget* computers = counter->window().findChild<QWidget*>(QStringLiteral("frmComputers"));
     ASSERT_NE(computers, nullptr);
@@ -503,14 +504,14 @@ TEST_F(KeyboardWindowTest, TheActiveListsCommandHasASharedKeyAndTheMainWindowsKe
 
 TEST_F(KeyboardWindowTest, TheWorkstationStockAndPaymentFormListsOpenAtTheWorkAreasTopLeftAlsoOverAnother)
 {
-    modGeneral::showAllUsers();
+    counter->general().showAllUsers();
     for (const auto& [show, form] :
         {std::pair{&modGeneral::showAllComputers, "frmComputers"}, std::pair{&modGeneral::showStockItems, "frmStockItems"},
             std::pair{&modGeneral::showPaymentForms, "frmPaymentForms"},
             std::pair{&modGeneral::showPhoneNumbers, "frmPhoneNumbers"},
             std::pair{&modGeneral::showScreenSaverSites, "frmScreenSaver"}}) {
         SCOPED_TRACE(form);
-        show();
+        (counter->general().*show)();
         QMdiSubWindow* sub = area()->activeSubWindow();
         ASSERT_NE(sub, nullptr);
         ASSERT_EQ(sub->widget()->objectName().toStdString(), form);
@@ -704,7 +705,7 @@ TEST_F(KeyboardWindowTest, ThePaymentsWindowOpensInItsGridSoTheArrowsChooseThePa
         if (open)
             d.findChild<QPushButton*>(QStringLiteral("cmdClose"))->click();
     };
-    modGeneral::showLastAccountPayments();
+    counter->general().showLastAccountPayments();
     EXPECT_EQ(opened.toStdString(), "Grid");
     EXPECT_EQ(walk.join(QLatin1Char(' ')).toStdString(), "Grid cmdPrintInvoice cmdClose");
     EXPECT_FALSE(open);
@@ -752,7 +753,7 @@ TEST_F(KeyboardWindowTest, TheSearchTabsFromItsButtonToTheResultsAndIsActiveAgai
     EXPECT_EQ(counter->presenter().panelText(3).toStdString(), SearchWindow::hintText().toStdString())
         << "the editor took its hint away";
     // Back from another window of the work area, its hint is the search's again.
-    modGeneral::showAllEmployees();
+    counter->general().showAllEmployees();
     ASSERT_TRUE(cafe::test::waitFor([&] { return area()->activeSubWindow() != search; }, cafe::test::ProgramWaitMs));
     area()->setActiveSubWindow(search);
     EXPECT_EQ(counter->presenter().panelText(3).toStdString(), SearchWindow::hintText().toStdString());
@@ -761,7 +762,7 @@ TEST_F(KeyboardWindowTest, TheSearchTabsFromItsButtonToTheResultsAndIsActiveAgai
 
 TEST_F(KeyboardWindowTest, ANewEmployeeSavedFromTheEmployeesListLeavesTheKeysInItsRefilledGrid)
 {
-    modGeneral::showAllEmployees();
+    counter->general().showAllEmployees();
     activateMain();
     QMdiSubWindow* list = area()->activeSubWindow();
     ASSERT_NE(list, nullptr);
@@ -1051,7 +1052,7 @@ TEST_F(KeyboardWindowTest, TheActiveWindowsAccessKeysWinOverTheMenuBarWhoseTitle
 {
     const struct {
         const char* form; // none: no window in the work area
-        void (*show)();
+        void (modGeneral::*show)();
         Qt::Key key;
         const char* button; // of the window, pressed by the key
         const char* menu; // opened by the key
@@ -1218,7 +1219,7 @@ TEST_F(KeyboardWindowTest, ShiftF10OpensAListsPopupMenuAndTheOrdersCommandsHaveK
 {
     for (const ListCase& c : listCases) {
         SCOPED_TRACE(c.form);
-        c.show();
+        (counter->general().*c.show)();
         activateMain();
         QWidget* grid = focused();
         ASSERT_NE(qobject_cast<QTableView*>(grid), nullptr);
@@ -1290,7 +1291,7 @@ TEST_F(KeyboardWindowTest, AFailedRefreshKeepsTheListAndShowsNoStatement)
         const int rows = grid->model()->rowCount();
         ASSERT_GT(rows, 0);
         StatementFault::count(path);
-        c.show();
+        (counter->general().*c.show)();
         const int statements = StatementFault::counted();
         StatementFault::disarm();
         ASSERT_GT(statements, 0);
@@ -1300,7 +1301,7 @@ TEST_F(KeyboardWindowTest, AFailedRefreshKeepsTheListAndShowsNoStatement)
             prompter.answer(Answer::Ok).answer(Answer::Ok).answer(Answer::Ok);
             {
                 StatementFaultScope fault(path, k);
-                c.show();
+                (counter->general().*c.show)();
             }
             test::settle();
             while (prompter.pending() > 0) // the messages' answers left over
