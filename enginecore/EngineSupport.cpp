@@ -170,7 +170,9 @@ bool isRefusedText(const DbError& error)
 
 void refuseHostileText(Database& db)
 {
-    db.refuseCharactersInText(QString(RecordString::separator()));
+    // Made once: every engine call opens.
+    static const QString separator(RecordString::separator());
+    db.refuseCharactersInText(separator);
 }
 
 Database openDatabase(const QString& DatabaseName)

@@ -187,11 +187,28 @@ std::optional<double> realOf(const char* text, int length)
     return std::nullopt;
 }
 
+// A workstation reads the same few columns at every booking: the last names read on the thread are handed out again
+// when the result names the same columns, so that no text is made for them.
 QStringList columnNames(const PGresult* result)
 {
+    thread_local QStringList lastNames;
+    thread_local std::vector<QByteArray> lastBytes;
+    const int count = PQnfields(result);
+    bool same = std::size_t(count) == lastBytes.size();
+    for (int c = 0; same && c < count; ++c)
+        same = std::strcmp(PQfname(result, c), lastBytes[std::size_t(c)].constData()) == 0;
+    if (same)
+        return lastNames;
     QStringList names;
-    for (int c = 0; c < PQnfields(result); ++c)
-        names.append(QString::fromUtf8(PQfname(result, c)));
+    std::vector<QByteArray> bytes;
+    names.reserve(count);
+    bytes.reserve(std::size_t(count));
+    for (int c = 0; c < count; ++c) {
+        bytes.emplace_back(PQfname(result, c));
+        names.append(QString::fromUtf8(bytes.back()));
+    }
+    lastNames = names;
+    lastBytes = std::move(bytes);
     return names;
 }
 

@@ -986,6 +986,30 @@ TEST_P(DatabaseTest, ColumnsOfATableComeInTheirOrderWhateverTheCaseOfItsName)
     EXPECT_TRUE(db->columnsOf(QStringLiteral("no_such_table")).isEmpty());
 }
 
+// Answers read one after another each name their own columns, whether the one before named the same, others of the
+// same number, a part of them, or the same in another case.
+TEST_P(DatabaseTest, EachAnswerNamesItsOwnColumns)
+{
+    const QList<QPair<QString, QStringList>> cases{
+        {QStringLiteral("SELECT 1 AS a, 2 AS b"), {QStringLiteral("a"), QStringLiteral("b")}},
+        {QStringLiteral("SELECT 1 AS a, 2 AS b"), {QStringLiteral("a"), QStringLiteral("b")}},
+        {QStringLiteral("SELECT 1 AS a, 2 AS c"), {QStringLiteral("a"), QStringLiteral("c")}},
+        {QStringLiteral("SELECT 1 AS a"), {QStringLiteral("a")}},
+        {QStringLiteral("SELECT 1 AS a, 2 AS c, 3 AS d"), {QStringLiteral("a"), QStringLiteral("c"), QStringLiteral("d")}},
+        {QStringLiteral("SELECT 1 AS \"A\", 2 AS \"C\""), {QStringLiteral("A"), QStringLiteral("C")}},
+        {QStringLiteral("SELECT 1 AS \"Größe\", 2 AS \"Grösse\""), {QStringLiteral("Größe"), QStringLiteral("Grösse")}},
+        {QStringLiteral("SELECT 1 AS a, 2 AS b"), {QStringLiteral("a"), QStringLiteral("b")}},
+    };
+    for (const auto& [sql, columns] : cases) {
+        SCOPED_TRACE(sql.toStdString());
+        EXPECT_EQ(db->query(sql).columnNames(), columns);
+        const ResultTable prepared = db->queryPrepared(sql);
+        EXPECT_EQ(prepared.columnNames(), columns);
+        ASSERT_EQ(prepared.rowCount(), 1);
+        EXPECT_EQ(prepared.value(0, columns.last()).toInt(), columns.size());
+    }
+}
+
 // PostgreSQL's rows are taken while the server still sends: what the whole answer gave, a read still gives. A text
 // of several statements gives its last statement's rows; a failure after some rows gives none and the connection
 // serves on.
