@@ -29,8 +29,10 @@
 #include <sqlite3.h>
 
 #include <cerrno>
+#include <csignal>
 #include <optional>
 
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -412,6 +414,7 @@ std::optional<int> inOwnSession(char* argv[])
     if (::getsid(0) == ::getpid())
         return std::nullopt;
     std::fflush(nullptr);
+    const pid_t parent = ::getpid();
     const pid_t child = ::fork();
     if (child < 0) {
         std::perror("stallbench: fork");
@@ -422,6 +425,10 @@ std::optional<int> inOwnSession(char* argv[])
             std::perror("stallbench: setsid");
             ::_exit(1);
         }
+        // A Ctrl+C reaches the caller's session only: the bench ends with the caller as it would have there.
+        ::prctl(PR_SET_PDEATHSIG, SIGINT);
+        if (::getppid() != parent)
+            ::_exit(1);
         ::execv("/proc/self/exe", argv);
         std::perror("stallbench: exec");
         ::_exit(1);
