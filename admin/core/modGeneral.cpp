@@ -96,11 +96,6 @@ void runCommand(CommandServices& s, const QString& action, unsigned frame, Body&
     }
 }
 
-ListWindow& window(CommandServices& s, const QString& formName)
-{
-    return s.windows.window(formName);
-}
-
 // After a render that closes an empty view: a closed window is not loaded again, hidden, just for its action.
 void setActionOfShown(CommandServices& s, const QString& formName, const QString& action)
 {
@@ -125,7 +120,7 @@ template <class Read>
 void accountsView(CommandServices& s, const QString& action, const QString& viewText, Read&& read)
 {
     runCommand(s, action, Recordset | UsesProgress, [&](CommandContext& c) {
-        ListWindow& w = window(s, QStringLiteral("frmAccounts"));
+        ListWindow& w = s.windows.window(QStringLiteral("frmAccounts"));
         nameBeforeRead(w, viewText, &viewText);
         std::invoke(read, s.data, c.rs, c.hourglass, endsCommand);
         w.setCaption(viewText);
@@ -138,7 +133,7 @@ template <class Read>
 void usersView(CommandServices& s, const QString& viewText, Read&& read)
 {
     runCommand(s, QStringLiteral("ReadUser"), Recordset | Hourglass | UsesProgress, [&](CommandContext& c) {
-        ListWindow& w = window(s, QStringLiteral("frmUsers"));
+        ListWindow& w = s.windows.window(QStringLiteral("frmUsers"));
         nameBeforeRead(w, viewText, &viewText);
         std::invoke(read, s.data, c.rs, endsCommand);
         w.setCaption(viewText);
@@ -153,7 +148,7 @@ void recordView(CommandServices& s, const QString& action, const QString& formNa
                 const QString* context, unsigned frame, Read&& read, Render&& render)
 {
     runCommand(s, action, frame, [&](CommandContext&) {
-        ListWindow& w = window(s, formName);
+        ListWindow& w = s.windows.window(formName);
         nameBeforeRead(w, caption, context);
         const QStringList records = read();
         w.setCaption(caption);
@@ -169,7 +164,7 @@ void paymentsView(CommandServices& s, const QString& caption, Read&& read)
 {
     runCommand(s, QStringLiteral("ReadPayment"), UsesProgress, [&](CommandContext&) {
         const QStringList records = read();
-        window(s, QStringLiteral("frmPayments")).setCaption(caption);
+        s.windows.window(QStringLiteral("frmPayments")).setCaption(caption);
         s.renderers.renderPayments(records);
     });
 }
